@@ -1,0 +1,29 @@
+#pragma once
+
+#include "RenderCommand.h"
+#include "Vertex.h"
+
+#include <cstdint>
+
+namespace Zorva
+{
+    class Window;
+
+    // Turns meshes and render commands into GPU work.
+    class GraphicsDevice
+    {
+    public:
+        // The window whose device, queue and frame command list are used. No GPU work.
+        virtual void SetWindow(Window* window) = 0;
+        // Builds the scene pipeline; the window is open by now.
+        virtual void Init() = 0;
+        virtual void Shutdown() = 0;
+        // Uploads a mesh; ids come from one counter starting at 0 and are never released.
+        virtual uint32_t CreateMesh(const Vertex* vertices, uint32_t vertexCount, const uint16_t* indices,
+                                    uint32_t indexCount) = 0;
+        // Binds the pipeline state for the frame's scene draws.
+        virtual void BeginRender() = 0;
+        // One indexed draw of the command's mesh into the frame's command list.
+        virtual void Draw(const RenderCommand& command) = 0;
+    };
+}

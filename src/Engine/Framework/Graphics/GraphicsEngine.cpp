@@ -1,0 +1,64 @@
+#include "GraphicsEngine.h"
+
+#include "Engine/Core/Assert.h"
+
+namespace Zorva
+{
+    // Four vertices per face; the normals point out of the cube.
+    const Vertex GraphicsEngine::s_cubeVertices[24] = {
+        {{-1, -1, -1}, {0, 0, -1}, {1, 1, 1}}, {{1, -1, -1}, {0, 0, -1}, {1, 1, 1}},
+        {{-1, 1, -1}, {0, 0, -1}, {1, 1, 1}},  {{1, 1, -1}, {0, 0, -1}, {1, 1, 1}},
+
+        {{-1, -1, 1}, {0, 0, 1}, {1, 1, 1}},   {{1, -1, 1}, {0, 0, 1}, {1, 1, 1}},
+        {{-1, 1, 1}, {0, 0, 1}, {1, 1, 1}},    {{1, 1, 1}, {0, 0, 1}, {1, 1, 1}},
+
+        {{-1, -1, -1}, {-1, 0, 0}, {1, 1, 1}}, {{-1, 1, -1}, {-1, 0, 0}, {1, 1, 1}},
+        {{-1, -1, 1}, {-1, 0, 0}, {1, 1, 1}},  {{-1, 1, 1}, {-1, 0, 0}, {1, 1, 1}},
+
+        {{1, -1, -1}, {1, 0, 0}, {1, 1, 1}},   {{1, 1, -1}, {1, 0, 0}, {1, 1, 1}},
+        {{1, -1, 1}, {1, 0, 0}, {1, 1, 1}},    {{1, 1, 1}, {1, 0, 0}, {1, 1, 1}},
+
+        {{-1, -1, -1}, {0, -1, 0}, {1, 1, 1}}, {{-1, -1, 1}, {0, -1, 0}, {1, 1, 1}},
+        {{1, -1, -1}, {0, -1, 0}, {1, 1, 1}},  {{1, -1, 1}, {0, -1, 0}, {1, 1, 1}},
+
+        {{-1, 1, -1}, {0, 1, 0}, {1, 1, 1}},   {{-1, 1, 1}, {0, 1, 0}, {1, 1, 1}},
+        {{1, 1, -1}, {0, 1, 0}, {1, 1, 1}},    {{1, 1, 1}, {0, 1, 0}, {1, 1, 1}},
+    };
+
+    const uint16_t GraphicsEngine::s_cubeIndices[36] = {
+        0,  1,  2,  1,  3,  2,  4,  6,  5,  7,  5,  6,  8,  9,  10, 9,  11, 10,
+        12, 14, 13, 15, 13, 14, 16, 17, 18, 17, 19, 18, 20, 22, 21, 23, 21, 22,
+    };
+
+    void GraphicsEngine::Init()
+    {
+        m_pDevice->Init();
+        m_cubeMeshId = m_pDevice->CreateMesh(s_cubeVertices, 24, s_cubeIndices, 36);
+    }
+
+    void GraphicsEngine::Shutdown() { m_pDevice->Shutdown(); }
+
+    uint32_t GraphicsEngine::CreateMesh(const Vertex* vertices, uint32_t vertexCount, const uint16_t* indices,
+                                        uint32_t indexCount)
+    {
+        return m_pDevice->CreateMesh(vertices, vertexCount, indices, indexCount);
+    }
+
+    uint32_t GraphicsEngine::GetPrimitiveMeshId(Primitive primitive) const
+    {
+        if (primitive == Primitive::Cube)
+            return m_cubeMeshId;
+        ZORVA_ASSERT_MSG(false, "No valid mesh ID for primitive!");
+        return 0;
+    }
+
+    void GraphicsEngine::Render()
+    {
+        m_pDevice->BeginRender();
+        while (!m_renderQueue.empty())
+        {
+            m_pDevice->Draw(m_renderQueue.front());
+            m_renderQueue.pop_front();
+        }
+    }
+}

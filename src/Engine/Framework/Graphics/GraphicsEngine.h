@@ -1,0 +1,47 @@
+#pragma once
+
+#include "GraphicsDevice.h"
+#include "RenderCommand.h"
+#include "Vertex.h"
+
+#include <cstdint>
+#include <deque>
+
+namespace Zorva
+{
+    class Window;
+
+    // The only rendering object the engine and the game talk to. Collects the frame's
+    // render commands and draws them, in submission order, once per frame.
+    class GraphicsEngine
+    {
+    public:
+        // Creates the platform graphics device and hands it the window. No GPU work.
+        void CreateDevice(Window* window);
+        // Uses a device made elsewhere (tests give a recording device).
+        void SetDevice(GraphicsDevice* pDevice) { m_pDevice = pDevice; }
+
+        // Pipeline and the built-in cube, which as the first mesh gets id 0.
+        void Init();
+        void Shutdown();
+
+        GraphicsDevice* GetDevice() const { return m_pDevice; }
+
+        uint32_t CreateMesh(const Vertex* vertices, uint32_t vertexCount, const uint16_t* indices,
+                            uint32_t indexCount);
+        uint32_t GetPrimitiveMeshId(Primitive primitive) const;
+
+        void BeginFrame() {}
+        void Submit(const RenderCommand& command) { m_renderQueue.push_back(command); }
+        void Render();
+
+        // The built-in cube: a 2 x 2 x 2 white cube centred at the origin.
+        static const Vertex s_cubeVertices[24];
+        static const uint16_t s_cubeIndices[36];
+
+    private:
+        GraphicsDevice* m_pDevice = nullptr;
+        std::deque<RenderCommand> m_renderQueue;
+        uint32_t m_cubeMeshId = 0;
+    };
+}

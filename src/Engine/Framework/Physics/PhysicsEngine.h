@@ -1,0 +1,133 @@
+#pragma once
+
+#include "Engine/Core/Assert.h"
+#include "Engine/Core/Type.h"
+
+#include <cstdint>
+
+#include <glm/vec3.hpp>
+
+namespace Zorva
+{
+    struct PhysicsConstants
+    {
+        static constexpr int MAX_KDTREE_DEPTH = 50;
+    };
+
+    class PhysicsEngine;
+    class PhysicsObject;
+
+    // Bodies near a searcher, nearest first.
+    struct QueryResult
+    {
+        static constexpr int Capacity = 10;
+
+        int Count() const { return m_count; }
+        PhysicsObject* Get(int i) const
+        {
+            ZORVA_ASSERT(i >= 0 && i < m_count && m_objects[i] != nullptr);
+            return m_objects[i];
+        }
+
+        int m_count = 0;
+        PhysicsObject* m_objects[Capacity] = {};
+        float m_distances[Capacity] = {};
+    };
+
+    // A sphere body, a member of its owning record. Registers itself with the engine on
+    // construction and unregisters on destruction.
+    class PhysicsObject
+    {
+    public:
+        explicit PhysicsObject(PhysicsEngine* pEngine);
+        ~PhysicsObject();
+
+        PhysicsObject(const PhysicsObject&) = delete;
+        PhysicsObject& operator=(const PhysicsObject&) = delete;
+
+        void SetPosition(const glm::vec3& position)
+        {
+            m_position = position;
+            m_previousPosition = position;
+        }
+        void SetVelocity(const glm::vec3& velocity) { m_velocity = velocity; }
+        void SetRadius(float radius) { m_radius = radius; }
+        void SetCategory(uint32_t category) { m_category = category; }
+        void SetMask(uint32_t mask) { m_mask = mask; }
+        void SetMass(float mass)
+        {
+            m_mass = mass;
+            m_inverseMass = mass != 0.0f ? 1.0f / mass : 0.0f;
+        }
+
+        template <typename T>
+        void SetUserData(T* pRecord)
+        {
+            m_userDataType = Type<T>::Id();
+            m_pUserData = pRecord;
+        }
+        template <typename T>
+        T* GetUserData() const
+        {
+            ZORVA_ASSERT(m_userDataType == Type<T>::Id());
+            return static_cast<T*>(m_pUserData);
+        }
+        uint64_t GetUserDataType() const { return m_userDataType; }
+
+        const glm::vec3& GetPosition() const { return m_position; }
+        const glm::vec3& GetVelocity() const { return m_velocity; }
+        float GetRadius() const { return m_radius; }
+
+        // Forces accumulate for the body's whole life: nothing clears the sum.
+        void AddForce(const glm::vec3& force) { m_force += force; }
+        bool HasCollision(uint32_t bits) const { return (bits & m_collisionFlags) != 0; }
+        const QueryResult& GetNeighbours() const { return m_neighbours; }
+        PhysicsObject* GetNextContact() const { return m_pNextContact; }
+
+    private:
+        friend class PhysicsEngine;
+
+        PhysicsEngine* m_pEngine = nullptr;
+        glm::vec3 m_previousPosition{0.0f};
+        glm::vec3 m_position{0.0f};
+        glm::vec3 m_velocity{0.0f};
+        glm::vec3 m_force{0.0f};
+        float m_radius = 1.0f;
+        float m_mass = 1.0f;
+        float m_inverseMass = 1.0f;
+        uint32_t m_category = 0;
+        uint32_t m_mask = 0xFFFFFFFFu;
+        uint32_t m_collisionFlags = 0;
+        void* m_pUserData = nullptr;
+        uint64_t m_userDataType = 0;
+        PhysicsObject* m_pNext = nullptr;
+        PhysicsObject* m_pNextInCell = nullptr;
+        glm::vec3 m_cellMin{0.0f};
+        glm::vec3 m_cellMax{0.0f};
+        PhysicsObject* m_pLeft = nullptr;
+        PhysicsObject* m_pRight = nullptr;
+        QueryResult m_neighbours;
+        float m_reach = 1.0f;
+        PhysicsObject* m_pNextContact = nullptr;
+    };
+
+    // Euler integration, a kd-tree rebuilt every step, neighbour lists, collision flags
+    // and contact rings. No collision response. Allocates nothing.
+    class PhysicsEngine
+    {
+    public:
+        void AddObject(PhysicsObject* pObj);
+        void RemoveObject(PhysicsObject* pObj);
+        void Update(float dt, int pass);
+        int Query(const glm::vec3& point, float radius, int maxCount, PhysicsObject** objects, float* distances,
+                  uint32_t mask);
+
+        int GetObjectCount() const { return m_objectCount; }
+        PhysicsObject* GetRoot() const { return m_pRoot; }
+
+    private:
+        int m_objectCount = 0;
+        PhysicsObject* m_pFirst = nullptr;
+        PhysicsObject* m_pRoot = nullptr;
+    };
+}

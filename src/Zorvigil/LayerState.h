@@ -1,0 +1,25 @@
+#pragma once
+
+namespace Zorva
+{
+    enum LayerId
+    {
+        Game = 0,
+        MainMenu = 1,
+        GameSettings = 2,
+        Pause = 3,
+        Credits = 4,
+        GameOver = 5,
+        Win = 6,
+    };
+
+    // The layer a layer asks for (`current`) and the one whose Enter ran last (`previous`).
+    // A request takes effect at the start of the screen's next update.
+    struct LayerState
+    {
+        int current = MainMenu;
+        int previous = MainMenu;
+
+        void SetState(int id) { current = id; }
+    };
+}
