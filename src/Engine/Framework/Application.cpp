@@ -24,6 +24,13 @@ namespace Zorva
         CreateEngineServices();
     }
 
+    Application::~Application()
+    {
+        delete m_loader;
+        delete m_physicsEngine;
+        delete m_graphicsEngine;
+    }
+
     void Application::CreateEngineServices()
     {
         m_physicsEngine = new PhysicsEngine();

@@ -33,6 +33,12 @@ namespace Zorva
         explicit Application(const ApplicationConfig& config);
         // Runs on services made elsewhere (tests give recording doubles).
         Application(const ApplicationConfig& config, const ApplicationServices& services);
+        // Releases the engine services it made itself (graphics engine, physics engine, loader).
+        // The platform services are left to the process exit, as the game never destroys its application.
+        ~Application();
+
+        Application(const Application&) = delete;
+        Application& operator=(const Application&) = delete;
 
         void SetScreen(Screen* pScreen) { m_screen = pScreen; }
 

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the Release build (unit, platform and end-to-end tests), the
+# ASan + UBSan build (unit and platform tests) and the ThreadSanitizer build (audio engine tests).
+# Installs missing Debian packages first. Exits non-zero if any stage fails.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+jobs=$(nproc)
+
+scripts/deps.sh test || exit 1
+
+failed=()
+stage() {
+  local name=$1
+  shift
+  echo "=== $name"
+  if ! "$@"; then
+    failed+=("$name")
+  fi
+}
+
+release() {
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null &&
+    cmake --build build -j"$jobs" &&
+    (cd build && ctest --output-on-failure -j"$jobs" -L 'unit|platform') &&
+    (cd build && ctest --output-on-failure -L e2e)
+}
+
+sanitized() {
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZORVA_SANITIZE=address,undefined \
+    -DZORVA_BUILD_BENCHMARKS=OFF -DZORVA_BUILD_TOOLS=OFF >/dev/null &&
+    cmake --build build-asan -j"$jobs" &&
+    (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      ctest --output-on-failure -j"$jobs" -L 'unit|platform')
+}
+
+thread() {
+  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DZORVA_SANITIZE=thread \
+    -DZORVA_BUILD_BENCHMARKS=OFF -DZORVA_BUILD_TOOLS=OFF >/dev/null || return 1
+  local targets
+  targets=$(cmake --build build-tsan --target help | sed -n 's/^\.\.\. \(PortAudio[A-Za-z]*Test\)$/\1/p')
+  [ -n "$targets" ] || { echo "no audio engine tests found"; return 1; }
+  # shellcheck disable=SC2086
+  cmake --build build-tsan -j"$jobs" --target $targets &&
+    (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R PortAudio)
+}
+
+stage "Release build: unit, platform and end-to-end tests" release
+stage "ASan + UBSan build: unit and platform tests" sanitized
+stage "ThreadSanitizer build: audio engine tests" thread
+
+if [ ${#failed[@]} -ne 0 ]; then
+  printf 'FAILED: %s\n' "${failed[@]}"
+  exit 1
+fi
+echo "All test stages passed."
