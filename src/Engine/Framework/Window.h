@@ -25,6 +25,9 @@ namespace Zorva
         virtual void Shutdown() = 0;
         // True until the window has been asked to close.
         virtual bool IsOpen() = 0;
+        // Asks the window to close, as the user closing it would: IsOpen turns false and the
+        // frame loop ends after the current frame.
+        virtual void RequestClose() {}
 
         void SetClearColor(const glm::vec4& color)
         {
