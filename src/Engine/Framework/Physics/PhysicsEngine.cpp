@@ -1,13 +1,53 @@
 #include "PhysicsEngine.h"
 
-// Placeholder so the engine links; the stepping lands with the physics work.
+#include <cfloat>
+#include <cmath>
+
+// One step: integrate every body, rebuild the kd-tree by plain insertion in list order, give
+// every body its neighbour list, then flag overlapping pairs and join them into contact rings.
+// Everything is threaded through the bodies; nothing is allocated.
+
 namespace Zorva
 {
-    PhysicsObject::PhysicsObject(PhysicsEngine* pEngine) : m_pEngine(pEngine) { pEngine->AddObject(this); }
-    PhysicsObject::~PhysicsObject() { m_pEngine->RemoveObject(this); }
+    namespace
+    {
+        // Search radius of a body: how far it moved in the step plus this many radii.
+        constexpr float REACH_RADII = 10.0f;
+
+        // A tree path visits one node per level and leaves at most one sibling pending per
+        // level, so an explicit stack this deep never overflows.
+        constexpr int QUERY_STACK_SIZE = 64;
+        static_assert(PhysicsConstants::MAX_KDTREE_DEPTH + 2 <= QUERY_STACK_SIZE);
+
+        float ManhattanDistance(const glm::vec3& a, const glm::vec3& b)
+        {
+            return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z);
+        }
+
+        float DistanceSquared(const glm::vec3& a, const glm::vec3& b)
+        {
+            const glm::vec3 d = a - b;
+            return d.x * d.x + d.y * d.y + d.z * d.z;
+        }
+    }
+
+    PhysicsObject::PhysicsObject(PhysicsEngine* pEngine) : m_pEngine(pEngine)
+    {
+        if (m_pEngine != nullptr)
+            m_pEngine->AddObject(this);
+    }
+
+    PhysicsObject::~PhysicsObject()
+    {
+        if (m_pEngine != nullptr)
+            m_pEngine->RemoveObject(this);
+    }
 
     void PhysicsEngine::AddObject(PhysicsObject* pObj)
     {
+        ZORVA_ASSERT(pObj != nullptr);
+        if (pObj == nullptr)
+            return;
         pObj->m_pNext = m_pFirst;
         m_pFirst = pObj;
         ++m_objectCount;
@@ -15,18 +55,282 @@ namespace Zorva
 
     void PhysicsEngine::RemoveObject(PhysicsObject* pObj)
     {
-        for (PhysicsObject** pp = &m_pFirst; *pp; pp = &(*pp)->m_pNext)
+        ZORVA_ASSERT(pObj != nullptr);
+        if (pObj == nullptr)
+            return;
+        for (PhysicsObject** ppLink = &m_pFirst; *ppLink != nullptr; ppLink = &(*ppLink)->m_pNext)
         {
-            if (*pp == pObj)
+            if (*ppLink == pObj)
             {
-                *pp = pObj->m_pNext;
+                *ppLink = pObj->m_pNext;
                 --m_objectCount;
+                // The tree may hold the body; a search before the next step must not reach it.
+                m_pRoot = nullptr;
                 return;
             }
         }
     }
 
-    void PhysicsEngine::Update(float, int) {}
+    // A body goes into the tree, the bounds and the searches only with a finite position and
+    // reach: one NaN coordinate would otherwise make every comparison on its path false.
+    bool PhysicsEngine::IsTracked(const PhysicsObject& obj)
+    {
+        return std::isfinite(obj.m_position.x) && std::isfinite(obj.m_position.y) &&
+               std::isfinite(obj.m_position.z) && std::isfinite(obj.m_reach);
+    }
 
-    int PhysicsEngine::Query(const glm::vec3&, float, int, PhysicsObject**, float*, uint32_t) { return 0; }
+    void PhysicsEngine::Update(float dt, int pass)
+    {
+        if (m_objectCount == 0)
+            return;
+
+        glm::vec3 lo(FLT_MAX);
+        glm::vec3 hi(-FLT_MAX);
+        Integrate(dt, lo, hi);
+        Build(lo, hi);
+        RefreshNeighbours();
+        DetectCollisions();
+        OnStepEnd(pass);
+    }
+
+    void PhysicsEngine::Integrate(float dt, glm::vec3& lo, glm::vec3& hi)
+    {
+        for (PhysicsObject* pObj = m_pFirst; pObj != nullptr; pObj = pObj->m_pNext)
+        {
+            PhysicsObject& b = *pObj;
+            b.m_collisionFlags = 0;
+            b.m_pNextInCell = nullptr;
+            b.m_cellMin = glm::vec3(0.0f);
+            b.m_cellMax = glm::vec3(0.0f);
+            b.m_pLeft = nullptr;
+            b.m_pRight = nullptr;
+            b.m_pNextContact = nullptr;
+            b.m_pLastInCell = nullptr;
+            b.m_pPrevContact = nullptr;
+            b.m_pRingParent = nullptr;
+
+            // The force is a running sum that is never cleared.
+            b.m_velocity += b.m_force * b.m_inverseMass * dt;
+            b.m_previousPosition = b.m_position;
+            b.m_position += b.m_velocity * dt;
+            b.m_reach = ManhattanDistance(b.m_position, b.m_previousPosition) + b.m_radius * REACH_RADII;
+
+            if (!IsTracked(b))
+                continue;
+            const glm::vec3 low = b.m_position - b.m_radius;
+            const glm::vec3 high = b.m_position + b.m_radius;
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                if (low[axis] < lo[axis])
+                    lo[axis] = low[axis];
+                if (high[axis] > hi[axis])
+                    hi[axis] = high[axis];
+            }
+        }
+    }
+
+    void PhysicsEngine::Build(const glm::vec3& lo, const glm::vec3& hi)
+    {
+        ZORVA_ASSERT(m_pFirst != nullptr);
+
+        // The root is the list head, or the first body after it that can be placed.
+        PhysicsObject* pRoot = m_pFirst;
+        while (pRoot != nullptr && !IsTracked(*pRoot))
+            pRoot = pRoot->m_pNext;
+        m_pRoot = pRoot;
+        if (pRoot == nullptr)
+            return;
+
+        pRoot->m_cellMin = lo;
+        pRoot->m_cellMax = hi;
+        for (PhysicsObject* pObj = pRoot->m_pNext; pObj != nullptr; pObj = pObj->m_pNext)
+        {
+            if (IsTracked(*pObj))
+                Insert(pObj, pRoot);
+        }
+    }
+
+    void PhysicsEngine::Insert(PhysicsObject* pObj, PhysicsObject* pRoot)
+    {
+        PhysicsObject* pNode = pRoot;
+        int axis = 0;
+        for (int depth = 0;; ++depth)
+        {
+            if (depth == PhysicsConstants::MAX_KDTREE_DEPTH)
+            {
+                PhysicsObject* pLast = pNode->m_pLastInCell != nullptr ? pNode->m_pLastInCell : pNode;
+                pObj->m_cellMin = pNode->m_cellMin;
+                pObj->m_cellMax = pNode->m_cellMax;
+                pLast->m_pNextInCell = pObj;
+                pNode->m_pLastInCell = pObj;
+                return;
+            }
+            ZORVA_ASSERT(depth < PhysicsConstants::MAX_KDTREE_DEPTH);
+
+            const float c = pObj->m_position[axis];
+            const float d = pNode->m_position[axis];
+            PhysicsObject** ppChild;
+            if (c <= d)
+                ppChild = &pNode->m_pLeft;
+            else if (c > d)
+                ppChild = &pNode->m_pRight;
+            else
+                return; // not a number: neither side
+
+            if (*ppChild == nullptr)
+            {
+                pObj->m_cellMin = pNode->m_cellMin;
+                pObj->m_cellMax = pNode->m_cellMax;
+                if (ppChild == &pNode->m_pLeft)
+                    pObj->m_cellMax[axis] = d;
+                else
+                    pObj->m_cellMin[axis] = d;
+                *ppChild = pObj;
+                return;
+            }
+            pNode = *ppChild;
+            axis = axis == 2 ? 0 : axis + 1;
+        }
+    }
+
+    int PhysicsEngine::Query(const glm::vec3& point, float radius, int maxCount, PhysicsObject** objects,
+                             float* distances, uint32_t mask)
+    {
+        // With no category wanted nothing can be found; with no room nothing can be kept.
+        if (m_pRoot == nullptr || maxCount <= 0 || mask == 0)
+            return 0;
+
+        // Local copies: the result arrays may belong to the searching body itself.
+        const glm::vec3 p = point;
+        const float queryRadius = radius;
+
+        int found = 0;
+        // Keep the nearest maxCount, sorted; an equal distance goes after the ones already
+        // held, which is what bubble-sorting with strict swaps after each change gives.
+        auto consider = [&](PhysicsObject* pObj) {
+            if ((mask & pObj->m_category) == 0)
+                return;
+            const float distance = ManhattanDistance(p, pObj->m_position);
+            int slot;
+            if (found < maxCount)
+                slot = found++;
+            else if (distances[found - 1] > distance)
+                slot = found - 1;
+            else
+                return;
+            while (slot > 0 && distances[slot - 1] > distance)
+            {
+                objects[slot] = objects[slot - 1];
+                distances[slot] = distances[slot - 1];
+                --slot;
+            }
+            objects[slot] = pObj;
+            distances[slot] = distance;
+        };
+
+        // Pre-order walk: node, its chain, left subtree, right subtree. Only depth-limit nodes
+        // carry a chain and only shallower nodes have children, so no depth is needed.
+        PhysicsObject* stack[QUERY_STACK_SIZE];
+        int top = 0;
+        stack[top++] = m_pRoot;
+        while (top > 0)
+        {
+            PhysicsObject* pNode = stack[--top];
+            const float r = queryRadius + pNode->m_reach;
+            const glm::vec3& cellMin = pNode->m_cellMin;
+            const glm::vec3& cellMax = pNode->m_cellMax;
+            if (!(p.x + r > cellMin.x && cellMax.x > p.x - r && p.y + r > cellMin.y && cellMax.y > p.y - r &&
+                  p.z + r > cellMin.z && cellMax.z > p.z - r))
+                continue;
+
+            consider(pNode);
+            for (PhysicsObject* pChained = pNode->m_pNextInCell; pChained != nullptr;
+                 pChained = pChained->m_pNextInCell)
+                consider(pChained);
+
+            if (pNode->m_pRight != nullptr)
+                stack[top++] = pNode->m_pRight;
+            if (pNode->m_pLeft != nullptr)
+                stack[top++] = pNode->m_pLeft;
+        }
+
+        // Count the nearest entries up to the first whose reach sphere misses the query sphere.
+        int count = 0;
+        for (; count < found; ++count)
+        {
+            const PhysicsObject* pObj = objects[count];
+            ZORVA_ASSERT(pObj != nullptr);
+            const float limit = pObj->m_reach + queryRadius;
+            if (!(DistanceSquared(p, pObj->m_position) <= limit * limit))
+                break;
+        }
+        return count;
+    }
+
+    void PhysicsEngine::RefreshNeighbours()
+    {
+        for (PhysicsObject* pObj = m_pFirst; pObj != nullptr; pObj = pObj->m_pNext)
+        {
+            QueryResult& neighbours = pObj->m_neighbours;
+            neighbours.m_count = IsTracked(*pObj)
+                                     ? Query(pObj->m_position, pObj->m_reach, QueryResult::Capacity,
+                                             neighbours.m_objects, neighbours.m_distances, pObj->m_mask)
+                                     : 0;
+        }
+    }
+
+    void PhysicsEngine::DetectCollisions()
+    {
+        for (PhysicsObject* p = m_pFirst; p != nullptr; p = p->m_pNext)
+        {
+            const QueryResult& neighbours = p->m_neighbours;
+            for (int i = 0; i < neighbours.m_count; ++i)
+            {
+                PhysicsObject* q = neighbours.m_objects[i];
+                if (q == p || (p->m_mask & q->m_mask) == 0)
+                    continue;
+                const float contact = p->m_radius + q->m_radius;
+                if (!(DistanceSquared(p->m_position, q->m_position) <= contact * contact))
+                    continue;
+
+                p->m_collisionFlags |= q->m_category;
+                q->m_collisionFlags |= p->m_category;
+
+                PhysicsObject* pRingP = FindRing(p);
+                PhysicsObject* pRingQ = FindRing(q);
+                if (pRingP != pRingQ)
+                {
+                    Link(p, q);
+                    pRingP->m_pRingParent = pRingQ;
+                }
+            }
+        }
+    }
+
+    PhysicsObject* PhysicsEngine::FindRing(PhysicsObject* pObj)
+    {
+        // Path halving keeps the union-find trees flat.
+        while (PhysicsObject* pParent = pObj->m_pRingParent)
+        {
+            PhysicsObject* pGrandParent = pParent->m_pRingParent;
+            if (pGrandParent == nullptr)
+                return pParent;
+            pObj->m_pRingParent = pGrandParent;
+            pObj = pGrandParent;
+        }
+        return pObj;
+    }
+
+    // Joins the rings of p and q (each may be alone): p's predecessor now leads to q and q's
+    // predecessor to p, so one ring runs p ... pp, q ... pq. A body alone acts as its own
+    // predecessor, which gives the two-body ring and the insertions of a lone body.
+    void PhysicsEngine::Link(PhysicsObject* p, PhysicsObject* q)
+    {
+        PhysicsObject* pp = p->m_pPrevContact != nullptr ? p->m_pPrevContact : p;
+        PhysicsObject* pq = q->m_pPrevContact != nullptr ? q->m_pPrevContact : q;
+        pp->m_pNextContact = q;
+        q->m_pPrevContact = pp;
+        pq->m_pNextContact = p;
+        p->m_pPrevContact = pq;
+    }
 }

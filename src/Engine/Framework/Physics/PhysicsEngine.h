@@ -78,6 +78,18 @@ namespace Zorva
         const glm::vec3& GetVelocity() const { return m_velocity; }
         float GetRadius() const { return m_radius; }
 
+        // Read-only views of the last step, for tests, tools and debug drawing.
+        float GetInverseMass() const { return m_inverseMass; }
+        uint32_t GetCategory() const { return m_category; }
+        uint32_t GetMask() const { return m_mask; }
+        uint32_t GetCollisionFlags() const { return m_collisionFlags; }
+        float GetReach() const { return m_reach; }
+        const glm::vec3& GetCellMin() const { return m_cellMin; }
+        const glm::vec3& GetCellMax() const { return m_cellMax; }
+        PhysicsObject* GetLeft() const { return m_pLeft; }
+        PhysicsObject* GetRight() const { return m_pRight; }
+        PhysicsObject* GetNextInCell() const { return m_pNextInCell; }
+
         // Forces accumulate for the body's whole life: nothing clears the sum.
         void AddForce(const glm::vec3& force) { m_force += force; }
         bool HasCollision(uint32_t bits) const { return (bits & m_collisionFlags) != 0; }
@@ -109,6 +121,13 @@ namespace Zorva
         QueryResult m_neighbours;
         float m_reach = 1.0f;
         PhysicsObject* m_pNextContact = nullptr;
+
+        // Step bookkeeping, so that no chain or ring is ever walked to find its end or a member:
+        // the last body chained at a depth-limit node, the ring predecessor (null when alone),
+        // and a union-find parent whose root names the ring (null for a root).
+        PhysicsObject* m_pLastInCell = nullptr;
+        PhysicsObject* m_pPrevContact = nullptr;
+        PhysicsObject* m_pRingParent = nullptr;
     };
 
     // Euler integration, a kd-tree rebuilt every step, neighbour lists, collision flags
@@ -123,9 +142,23 @@ namespace Zorva
                   uint32_t mask);
 
         int GetObjectCount() const { return m_objectCount; }
+        PhysicsObject* GetFirst() const { return m_pFirst; }
+        // Null until a step has built a tree, after any removal, and while no body has a
+        // finite position.
         PhysicsObject* GetRoot() const { return m_pRoot; }
 
     private:
+        void Integrate(float dt, glm::vec3& lo, glm::vec3& hi);
+        void Build(const glm::vec3& lo, const glm::vec3& hi);
+        static void Insert(PhysicsObject* pObj, PhysicsObject* pRoot);
+        void RefreshNeighbours();
+        void DetectCollisions();
+        static PhysicsObject* FindRing(PhysicsObject* pObj);
+        static void Link(PhysicsObject* p, PhysicsObject* q);
+        static bool IsTracked(const PhysicsObject& obj);
+        // Runs last in every step; nothing uses it yet.
+        void OnStepEnd(int pass) { (void)pass; }
+
         int m_objectCount = 0;
         PhysicsObject* m_pFirst = nullptr;
         PhysicsObject* m_pRoot = nullptr;
