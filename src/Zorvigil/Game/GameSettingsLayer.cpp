@@ -1,0 +1,127 @@
+#include "GameSettingsLayer.h"
+
+#include "MenuWindow.h"
+#include "Zorvigil/LayerState.h"
+
+#include <cstdio>
+
+namespace Zorva
+{
+    namespace
+    {
+        // Red marks an active portal, grey an inactive one (and "Start Game" while it cannot start).
+        // Each style also pushes its own id, so a button's state is part of its identity.
+        struct ButtonStyle
+        {
+            int id;
+            ImVec4 normal;
+            ImVec4 hovered;
+            ImVec4 active;
+        };
+
+        const ButtonStyle s_redStyle = {2, ImVec4(0.7f, 0.0f, 0.0f, 1.0f), ImVec4(1.0f, 0.0f, 0.0f, 1.0f),
+                                        ImVec4(0.9f, 0.0f, 0.0f, 1.0f)};
+        const ButtonStyle s_greyStyle = {1, ImVec4(0.5f, 0.5f, 0.5f, 0.5f), ImVec4(0.8f, 0.8f, 0.8f, 0.8f),
+                                         ImVec4(0.7f, 0.7f, 0.7f, 0.7f)};
+
+        void PushStyle(const ButtonStyle& style)
+        {
+            ImGui::PushID(style.id);
+            ImGui::PushStyleColor(ImGuiCol_Button, style.normal);
+            ImGui::PushStyleColor(ImGuiCol_ButtonHovered, style.hovered);
+            ImGui::PushStyleColor(ImGuiCol_ButtonActive, style.active);
+        }
+
+        void PopStyle()
+        {
+            ImGui::PopStyleColor(3);
+            ImGui::PopID();
+        }
+
+        const char* const s_portalLabels[8] = {"P##1", "P##2", "P##3", "P##4", "P##5", "P##6", "P##7", "P##8"};
+        const ImVec2 s_gridButtonSize(25.0f, 25.0f);
+    }
+
+    GameSettingsLayer::GameSettingsLayer(LayerState* pLayerState) : m_pLayerState(pLayerState) {}
+
+    void GameSettingsLayer::Enter()
+    {
+        std::printf("Switched to GameSettingsLayer\n");
+        m_winCondition = 3;
+        m_portalLocations = 16;
+    }
+
+    void GameSettingsLayer::Leave(int& winCondition, int& portalLocations)
+    {
+        winCondition = m_winCondition;
+        portalLocations = m_portalLocations;
+        Leave();
+    }
+
+    // Drawn inside the red style: an inactive portal swaps in the grey one for its button only.
+    void GameSettingsLayer::PortalButton(int portal)
+    {
+        const int bit = 1 << (portal - 1);
+        const bool active = (m_portalLocations & bit) != 0;
+        if (!active)
+            PushStyle(s_greyStyle);
+        if (ImGui::Button(s_portalLabels[portal - 1], s_gridButtonSize))
+            m_portalLocations ^= bit;
+        if (!active)
+            PopStyle();
+    }
+
+    void GameSettingsLayer::Render(float)
+    {
+        BeginMenuWindow("GameSettingMenu", 210.0f, 300.0f);
+
+        ImGui::Text("Game Settings:");
+        ImGui::RadioButton("2   Waves    (Super Easy)", &m_winCondition, 3);
+        ImGui::RadioButton("5   Waves    (Easy)", &m_winCondition, 5);
+        ImGui::RadioButton("10  Waves    (Medium)", &m_winCondition, 10);
+        ImGui::RadioButton("20  Waves    (Hard)", &m_winCondition, 20);
+        ImGui::RadioButton("Endless mode (Impossible)", &m_winCondition, 21);
+        MenuSeparator();
+
+        // The grid is the map seen from above, the core in the middle.
+        PushStyle(s_redStyle);
+        ImGui::Text("Select the active portals:");
+        PortalButton(1);
+        ImGui::SameLine(0.0f, -1.0f);
+        PortalButton(2);
+        ImGui::SameLine(0.0f, -1.0f);
+        PortalButton(3);
+        ImGui::Spacing();
+        PortalButton(4);
+        ImGui::SameLine(0.0f, -1.0f);
+        PopStyle();
+        ImGui::Button("C", s_gridButtonSize);
+        PushStyle(s_redStyle);
+        ImGui::SameLine(0.0f, -1.0f);
+        PortalButton(5);
+        ImGui::Spacing();
+        PortalButton(6);
+        ImGui::SameLine(0.0f, -1.0f);
+        PortalButton(7);
+        ImGui::SameLine(0.0f, -1.0f);
+        PortalButton(8);
+        PopStyle();
+
+        const bool canStart = m_portalLocations != 0;
+        if (!canStart)
+            ImGui::Text("You need to select at least\n1 portal to start the game");
+        MenuSeparator();
+
+        const ImVec2 buttonSize(200.0f, 40.0f);
+        if (!canStart)
+            PushStyle(s_greyStyle);
+        if (ImGui::Button("Start Game", buttonSize) && canStart)
+            m_pLayerState->SetState(Game);
+        if (!canStart)
+            PopStyle();
+        if (ImGui::Button("Go Back", buttonSize))
+            m_pLayerState->SetState(MainMenu);
+
+        ImGui::End();
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+namespace Zorva
+{
+    struct LayerState;
+
+    // Chooses the length of the match and its active portals before it starts.
+    class GameSettingsLayer
+    {
+    public:
+        explicit GameSettingsLayer(LayerState* pLayerState);
+
+        // Every entry starts from the defaults: 2 waves (3) and portal P5 alone.
+        void Enter();
+        // Hands the chosen settings to the match about to start.
+        void Leave(int& winCondition, int& portalLocations);
+        void Leave() {}
+        void Update() {}
+        void Render(float dt);
+
+        // Waves to survive: 3, 5, 10, 20, or 21 for endless.
+        int GetWinCondition() const { return m_winCondition; }
+        // Bit i set: portal P(i+1) is active.
+        int GetPortalLocations() const { return m_portalLocations; }
+
+    private:
+        void PortalButton(int portal);
+
+        LayerState* m_pLayerState;
+        int m_winCondition = 3;
+        int m_portalLocations = 16;
+    };
+}

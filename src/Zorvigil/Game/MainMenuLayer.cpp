@@ -1,0 +1,36 @@
+#include "MainMenuLayer.h"
+
+#include "Engine/Framework/Application.h"
+#include "Engine/Framework/Window.h"
+#include "MenuWindow.h"
+#include "Zorvigil/LayerState.h"
+
+#include <cstdio>
+
+namespace Zorva
+{
+    MainMenuLayer::MainMenuLayer(LayerState* pLayerState, Application* pApplication)
+        : m_pLayerState(pLayerState), m_pApplication(pApplication)
+    {
+    }
+
+    void MainMenuLayer::Enter()
+    {
+        std::printf("Switched to MainMenuLayer\n");
+        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+    }
+
+    void MainMenuLayer::Render(float)
+    {
+        const ImVec2 buttonSize(300.0f, 100.0f);
+        BeginMenuWindow("MainMenu", 310.0f, 315.0f);
+        if (ImGui::Button("Start Game", buttonSize))
+            m_pLayerState->SetState(GameSettings);
+        if (ImGui::Button("Credits", buttonSize))
+            m_pLayerState->SetState(Credits);
+        // Closing the window ends the frame loop after this frame, then the normal shut-down runs.
+        if (ImGui::Button("Quit Game", buttonSize) && m_pApplication && m_pApplication->GetWindow())
+            m_pApplication->GetWindow()->RequestClose();
+        ImGui::End();
+    }
+}

@@ -1,0 +1,30 @@
+#include "PauseLayer.h"
+
+#include "MenuWindow.h"
+#include "Zorvigil/LayerState.h"
+
+#include <cstdio>
+
+namespace Zorva
+{
+    PauseLayer::PauseLayer(LayerState* pLayerState) : m_pLayerState(pLayerState) {}
+
+    void PauseLayer::Enter() { std::printf("Switched to PauseLayer\n"); }
+
+    void PauseLayer::Update()
+    {
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), true))
+            m_pLayerState->SetState(Game);
+    }
+
+    void PauseLayer::Render(float)
+    {
+        const ImVec2 buttonSize(300.0f, 100.0f);
+        BeginMenuWindow("PauseMenu", 310.0f, 215.0f);
+        if (ImGui::Button("Continue", buttonSize))
+            m_pLayerState->SetState(Game);
+        if (ImGui::Button("Quit", buttonSize))
+            m_pLayerState->SetState(MainMenu);
+        ImGui::End();
+    }
+}

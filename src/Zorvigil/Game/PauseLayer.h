@@ -1,0 +1,22 @@
+#pragma once
+
+namespace Zorva
+{
+    struct LayerState;
+
+    // Shown instead of the match while it is suspended; the match itself keeps its state.
+    class PauseLayer
+    {
+    public:
+        explicit PauseLayer(LayerState* pLayerState);
+
+        void Enter();
+        void Leave() {}
+        // Escape resumes, like "Continue".
+        void Update();
+        void Render(float dt);
+
+    private:
+        LayerState* m_pLayerState;
+    };
+}
