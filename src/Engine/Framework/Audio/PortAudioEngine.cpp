@@ -1,0 +1,258 @@
+#include "PortAudioEngine.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace Zorva
+{
+    namespace
+    {
+        void PrintError(PaError error)
+        {
+            std::printf("PortAudio error: %s\n", Pa_GetErrorText(error));
+        }
+
+        void WriteSilence(float* output, unsigned long fromFrame, unsigned long frameCount)
+        {
+            if (fromFrame < frameCount)
+                std::memset(output + 2 * fromFrame, 0, (frameCount - fromFrame) * 2 * sizeof(float));
+        }
+    }
+
+    PortAudioEngine::PortAudioEngine() = default;
+
+    bool PortAudioEngine::Init()
+    {
+        PaError error = Pa_Initialize();
+        if (error != paNoError)
+        {
+            PrintError(error);
+            return false;
+        }
+
+        for (Voice& voice : m_voices)
+        {
+            voice.engine = this;
+            // Opened at the device's own rate; Play re-opens it for a clip that needs another.
+            if (!OpenVoiceStream(voice, 0.0))
+            {
+                error = Pa_Terminate(); // closes the streams already opened
+                if (error != paNoError)
+                    PrintError(error);
+                for (Voice& opened : m_voices)
+                    opened.stream = nullptr;
+                return false;
+            }
+        }
+        m_initialised = true;
+        return true;
+    }
+
+    bool PortAudioEngine::OpenVoiceStream(Voice& voice, double sampleRate)
+    {
+        PaDeviceIndex deviceCount = Pa_GetDeviceCount();
+        if (deviceCount < 0)
+        {
+            std::printf("PortAudio error: Pa_CountDevices returned 0x%x\n", static_cast<unsigned>(deviceCount));
+            return false;
+        }
+
+        PaStreamParameters outputParameters = {};
+        outputParameters.device = Pa_GetDefaultOutputDevice();
+        if (outputParameters.device == paNoDevice)
+        {
+            std::printf("PortAudio error: No default device found");
+            return false;
+        }
+
+        const PaDeviceInfo* deviceInfo = Pa_GetDeviceInfo(outputParameters.device);
+        outputParameters.channelCount = 2;
+        outputParameters.sampleFormat = paFloat32;
+        outputParameters.suggestedLatency = deviceInfo->defaultLowOutputLatency;
+        outputParameters.hostApiSpecificStreamInfo = nullptr;
+        if (sampleRate <= 0.0)
+            sampleRate = deviceInfo->defaultSampleRate;
+
+        PaError error = Pa_OpenStream(&voice.stream, nullptr, &outputParameters, sampleRate, kFramesPerBuffer,
+                                      paClipOff, &PortAudioEngine::StreamCallback, &voice);
+        if (error != paNoError)
+        {
+            PrintError(error);
+            voice.stream = nullptr;
+            return false;
+        }
+
+        error = Pa_SetStreamFinishedCallback(voice.stream, &PortAudioEngine::StreamFinished);
+        if (error != paNoError)
+        {
+            PrintError(error);
+            error = Pa_CloseStream(voice.stream);
+            if (error != paNoError)
+                PrintError(error);
+            voice.stream = nullptr;
+            return false;
+        }
+
+        voice.streamRate = sampleRate;
+        return true;
+    }
+
+    bool PortAudioEngine::PrepareVoiceStream(Voice& voice, double sampleRate)
+    {
+        // A stream whose callback completed is inactive but not stopped, and PortAudio refuses to start
+        // it again until it is stopped. Stopping joins its finished thread, so this does not wait.
+        if (voice.stream != nullptr && Pa_IsStreamStopped(voice.stream) == 0)
+            Pa_StopStream(voice.stream);
+
+        if (voice.stream != nullptr && sampleRate > 0.0 && sampleRate != voice.streamRate)
+        {
+            PaError error = Pa_CloseStream(voice.stream);
+            if (error != paNoError)
+                PrintError(error);
+            voice.stream = nullptr;
+        }
+        if (voice.stream == nullptr)
+            return OpenVoiceStream(voice, sampleRate);
+        return true;
+    }
+
+    uint32_t PortAudioEngine::AddClip(const AudioClip& clip)
+    {
+        ++m_lastClipId;
+        m_clips.emplace(m_lastClipId, clip);
+        return m_lastClipId;
+    }
+
+    void PortAudioEngine::Play(uint32_t clipId, float volume, bool loop)
+    {
+        if (!m_initialised)
+            return;
+        // Resolved here, on the main thread: an unknown id or an empty clip never reaches a stream.
+        auto it = m_clips.find(clipId);
+        if (it == m_clips.end())
+            return;
+        const AudioClip& clip = it->second;
+        int channels = clip.channels > 0 ? clip.channels : 1;
+        int frameCount = clip.samples != nullptr && clip.sampleCount > 0 ? clip.sampleCount / channels : 0;
+        if (frameCount == 0)
+            return;
+
+        for (Voice& voice : m_voices)
+        {
+            if (voice.playing.load(std::memory_order_acquire))
+                continue;
+
+            // Each clip plays at its own rate, so the stream follows the clip.
+            if (!PrepareVoiceStream(voice, static_cast<double>(clip.sampleRate)))
+                return;
+
+            voice.playing.store(true, std::memory_order_relaxed);
+            voice.volume = volume;
+            voice.loop = loop;
+            voice.samples = clip.samples;
+            voice.sampleCount = frameCount * channels;
+            voice.channels = channels;
+            voice.positionLeft = 0;
+            voice.positionRight = channels > 1 ? 1 : 0;
+            voice.clipId.store(clipId, std::memory_order_relaxed);
+            // Starting the stream starts its thread, which publishes the fields above to it.
+            if (Pa_StartStream(voice.stream) != paNoError)
+                ResetVoice(voice);
+            return;
+        }
+        // All ten voices busy: the sound is dropped.
+    }
+
+    void PortAudioEngine::Stop(uint32_t clipId)
+    {
+        if (!m_initialised || clipId == 0)
+            return;
+        for (Voice& voice : m_voices)
+        {
+            // Relaxed is enough: a stale id only leads to stopping a stream that has already finished.
+            if (voice.clipId.load(std::memory_order_relaxed) == clipId)
+            {
+                // Returns once the stream's thread has ended, after StreamFinished reset the voice.
+                if (voice.stream != nullptr)
+                    Pa_StopStream(voice.stream);
+                return;
+            }
+        }
+    }
+
+    void PortAudioEngine::Shutdown()
+    {
+        if (!m_initialised)
+            return;
+        for (Voice& voice : m_voices)
+        {
+            if (voice.stream == nullptr)
+                continue;
+            PaError error = Pa_CloseStream(voice.stream);
+            if (error != paNoError)
+                PrintError(error);
+            voice.stream = nullptr;
+        }
+        PaError error = Pa_Terminate();
+        if (error != paNoError)
+            PrintError(error);
+        m_initialised = false;
+    }
+
+    int PortAudioEngine::StreamCallback(const void*, void* output, unsigned long frameCount,
+                                        const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* userData)
+    {
+        Voice& voice = *static_cast<Voice*>(userData);
+        float* out = static_cast<float*>(output);
+
+        voice.playing.store(true, std::memory_order_relaxed);
+        if (voice.clipId.load(std::memory_order_relaxed) == 0 || voice.sampleCount <= 0)
+        {
+            WriteSilence(out, 0, frameCount);
+            return paComplete;
+        }
+
+        const float* samples = voice.samples;
+        const int count = voice.sampleCount;
+        const int step = voice.channels;
+        for (unsigned long frame = 0; frame < frameCount; ++frame)
+        {
+            out[2 * frame] = samples[voice.positionLeft] * voice.volume;
+            voice.positionLeft += step;
+            out[2 * frame + 1] = samples[voice.positionRight] * voice.volume;
+            voice.positionRight += step;
+
+            if (voice.loop)
+            {
+                voice.positionLeft %= count;
+                voice.positionRight %= count;
+            }
+            else if (voice.positionLeft >= count || voice.positionRight >= count)
+            {
+                WriteSilence(out, frame + 1, frameCount);
+                return paComplete;
+            }
+        }
+        return paContinue;
+    }
+
+    void PortAudioEngine::StreamFinished(void* userData)
+    {
+        Voice& voice = *static_cast<Voice*>(userData);
+        ResetVoice(voice);
+    }
+
+    void PortAudioEngine::ResetVoice(Voice& voice)
+    {
+        voice.volume = 0.5f;
+        voice.positionLeft = 0;
+        voice.positionRight = 0;
+        voice.loop = false;
+        voice.samples = nullptr;
+        voice.sampleCount = 0;
+        voice.channels = 1;
+        voice.clipId.store(0, std::memory_order_relaxed);
+        // Last: the main thread may take the voice as soon as it sees false.
+        voice.playing.store(false, std::memory_order_release);
+    }
+}
