@@ -1,25 +1,260 @@
 #include "GameLayer.h"
 
+#include "MapGrid.h"
+
+#include "Zorvigil/LayerState.h"
+#include "Zorvigil/Resources.h"
+
+#include "Engine/Framework/Application.h"
+#include "Engine/Framework/AudioEngine.h"
+#include "Engine/Framework/Graphics/GraphicsEngine.h"
+
+#include <cstdio>
+
+#include <imgui.h>
+
 namespace Zorva
 {
+    namespace
+    {
+        constexpr float MusicVolume = 0.5f;
+        constexpr float EndSoundVolume = 1.0f;
+        constexpr int BossLeadIn = 10; // the boss comes when at most this many ships are left
+    }
+
     GameLayer::GameLayer(Application* pApplication, LayerState* pLayerState, Resources* pResources)
-        : m_pLayerState(pLayerState), m_pResources(pResources), m_pApplication(pApplication)
+        : m_pLayerState(pLayerState),
+          m_pResources(pResources),
+          m_pApplication(pApplication),
+          m_world(pApplication->GetPhysicsEngine()),
+          m_cameraController(&m_world),
+          m_portalController(pApplication, &m_world, pResources),
+          m_shipSystem(pApplication, &m_world, pResources),
+          m_towerSystem(pApplication, &m_world, pResources),
+          m_bulletSystem(pApplication, &m_world),
+          m_asteroidSystem(pApplication, &m_world, pResources),
+          m_selectedTower()
     {
     }
 
-    void GameLayer::Enter(int winCondition, int) { m_winCondition = winCondition; }
+    void GameLayer::Enter(int winCondition, int portalLocations)
+    {
+        std::printf("Switched to GameLayer, with a win condition of %i waves\n", winCondition);
+        m_world.FlushRemoved();
+        m_winCondition = winCondition;
+        m_world.core.Init(glm::vec3(0.0f));
+        m_asteroidSystem.SpawnAsteroids(winCondition);
+        CreatePortals(portalLocations);
+        m_pApplication->GetAudioEngine()->Play(m_pResources->musicSound, MusicVolume, true);
+    }
+
+    void GameLayer::CreatePortals(int portalLocations)
+    {
+        for (int bit = 0; bit < PortalPlaceCount; ++bit)
+        {
+            if ((portalLocations & (1 << bit)) == 0)
+                continue;
+            Handle<Portal> newPortal = m_world.portals.Add(m_pApplication->GetPhysicsEngine());
+            if (!newPortal.IsValid())
+                return;
+            // The first portal created gets ordinal 1 and with it the wave timing.
+            newPortal->Init(PortalPlace(bit), m_world.portals.Count());
+        }
+    }
 
     void GameLayer::Leave(int& MaxWave, float& Coins, float& TotalCoins, int& Towers)
     {
-        MaxWave = 0;
-        Coins = 50.0f;
-        TotalCoins = 50.0f;
-        Towers = 0;
+        MaxWave = m_world.wave;
+        Coins = m_world.coins;
+        TotalCoins = m_world.totalCoins;
+        Towers = m_world.towersPlaced;
         Reset();
     }
 
-    void GameLayer::Reset() {}
-    void GameLayer::FlushRemoved() {}
-    void GameLayer::Update(float) {}
-    void GameLayer::Render(float) {}
+    void GameLayer::StopSounds()
+    {
+        AudioEngine* pAudio = m_pApplication->GetAudioEngine();
+        pAudio->Stop(m_pResources->musicSound);
+        pAudio->Stop(m_pResources->nextWaveSound);
+        pAudio->Stop(m_pResources->explosionSound);
+        pAudio->Stop(m_pResources->towerBuildSound);
+    }
+
+    void GameLayer::Reset()
+    {
+        StopSounds();
+
+        m_bossSpawned = false;
+        m_placingKind = 0;
+        Deselect();
+
+        m_world.coins = GameWorld::StartCoins;
+        m_world.lives = GameWorld::StartLives;
+        m_world.wave = 0;
+        m_world.showDebugInfo = false;
+        m_world.gamepadMode = false;
+        m_world.shakeOffset = glm::vec3(0.0f);
+        m_world.shakeTimer = 0.0f;
+        m_world.shakeCount = 0;
+        m_world.shakeMagnitude = 10.0f;
+        m_world.totalCoins = m_world.coins;
+        m_world.towersPlaced = 0;
+        m_world.archerPrice = GameWorld::StartPrice;
+        m_world.canonPrice = GameWorld::StartPrice;
+        // Gamepad mode is over, so the mouse must work again in the next match.
+        if (ImGui::GetCurrentContext() != nullptr)
+            ImGui::GetIO().ConfigFlags &= ~ImGuiConfigFlags_NoMouse;
+
+        m_world.FlushRemoved();
+        m_world.camera = Camera();
+        m_world.core.Reset();
+
+        for (Handle<Portal> portal : m_world.portals)
+            m_world.portals.Remove(portal);
+        for (Handle<Ship> ship : m_world.ships)
+            m_world.ships.Remove(ship);
+        for (Handle<Tower> tower : m_world.towers)
+            m_world.towers.Remove(tower);
+        for (Handle<Bullet> bullet : m_world.bullets)
+            m_world.bullets.Remove(bullet);
+        for (Handle<Asteroid> asteroid : m_world.asteroids)
+            m_world.asteroids.Remove(asteroid);
+        m_world.FlushRemoved();
+    }
+
+    void GameLayer::FlushRemoved() { m_world.FlushRemoved(); }
+
+    bool GameLayer::IsFinalWave()
+    {
+        int remaining = 0;
+        for (Handle<Portal> portal : m_world.portals)
+            remaining += portal->shipsToSpawn;
+        return m_winCondition != EndlessMode && m_world.wave >= m_winCondition && remaining == 0;
+    }
+
+    void GameLayer::Update(float dt)
+    {
+        AudioEngine* pAudio = m_pApplication->GetAudioEngine();
+
+        // Defeat first: a frame that meets both tests is a loss.
+        if (m_world.lives <= 0)
+        {
+            m_pLayerState->SetState(LayerId::GameOver);
+            pAudio->Play(m_pResources->gameOverSound, EndSoundVolume, false);
+            return;
+        }
+
+        if (IsFinalWave())
+        {
+            if (m_world.ships.Count() <= BossLeadIn)
+                UpdateBoss();
+            if (m_world.ships.Count() == 0)
+            {
+                m_pLayerState->SetState(LayerId::Win);
+                pAudio->Play(m_pResources->winGameSound, EndSoundVolume, false);
+                return;
+            }
+        }
+
+        if (!m_world.gamepadMode)
+            UpdatePicking();
+
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), true))
+            m_pLayerState->SetState(LayerId::Pause);
+
+        UpdateInputMode();
+        m_cameraController.UpdateCamera(dt);
+
+        m_portalController.Run(dt, 0);
+        m_bulletSystem.Run(dt, 0);
+        m_towerSystem.Run(dt, 0);
+        m_shipSystem.Run(dt, 0);
+        m_asteroidSystem.Run(dt, 0);
+    }
+
+    void GameLayer::UpdateBoss()
+    {
+        if (!m_bossSpawned)
+        {
+            m_bossSpawned = true;
+            SpawnBoss();
+            return;
+        }
+        for (Handle<Ship> ship : m_world.ships)
+        {
+            if (ship->isBoss)
+            {
+                DrawBossHealth(*ship);
+                return;
+            }
+        }
+    }
+
+    void GameLayer::SpawnBoss()
+    {
+        // The boss leaves the portal that times the waves; with none, no boss comes.
+        for (Handle<Portal> portal : m_world.portals)
+        {
+            if (!portal->controlsWaves)
+                continue;
+            Handle<Ship> newShip = m_world.ships.Add(m_pApplication->GetPhysicsEngine());
+            if (!newShip.IsValid())
+                return;
+            Ship& boss = *newShip;
+            boss.Init(portal->transform.position + glm::vec3(0.0f, -15.0f, 0.0f),
+                      static_cast<int>(m_pResources->cargoAModel), ShipKind::Tank, m_world.wave);
+            boss.isBoss = true;
+            boss.transform.scale = glm::vec3(20.0f);
+            boss.steering.maxSpeed = 40.0f;
+            boss.steering.maxForce = 4.0f;
+            boss.maxHealth = BossMaxHealth(boss.maxHealth);
+            boss.health = boss.maxHealth;
+            return;
+        }
+    }
+
+    float GameLayer::BossMaxHealth(float defaultHealth) const
+    {
+        switch (m_winCondition)
+        {
+        case 3:
+            return 20000.0f;
+        case 5:
+            return 30000.0f;
+        case 10:
+            return 100000.0f;
+        case 20:
+            return 180000.0f;
+        default:
+            return defaultHealth;
+        }
+    }
+
+    void GameLayer::Render(float dt)
+    {
+        m_portalController.Run(dt, 1);
+        m_bulletSystem.Run(dt, 1);
+        m_towerSystem.Run(dt, 1);
+        m_shipSystem.Run(dt, 1);
+        m_asteroidSystem.Run(dt, 1);
+
+        DrawCore();
+        if (m_placingKind != 0)
+            UpdatePlacementPreview();
+
+        DrawUpgradeMenu(dt);
+        DrawHud(dt);
+        DrawMinimap(dt);
+    }
+
+    void GameLayer::DrawCore()
+    {
+        RenderCommand command;
+        command.meshId = m_pResources->hangarModel;
+        command.view = m_world.camera.view;
+        command.projection = m_world.camera.projection;
+        command.model = glm::scale(glm::translate(glm::mat4(1.0f), m_world.core.transform.position),
+                                   m_world.core.transform.scale);
+        m_pApplication->GetGraphicsEngine()->Submit(command);
+    }
 }

@@ -1,0 +1,267 @@
+// Tower placement, purchase, selection, upgrade and sale.
+
+#include "GameLayer.h"
+
+#include "MapGrid.h"
+
+#include "Zorvigil/Resources.h"
+
+#include "Engine/Framework/Application.h"
+#include "Engine/Framework/AudioEngine.h"
+#include "Engine/Framework/Graphics/GraphicsEngine.h"
+
+#include <imgui.h>
+
+namespace Zorva
+{
+    namespace
+    {
+        constexpr float BuildVolume = 0.5f;
+        constexpr float UpgradeVolume = 1.0f;
+        constexpr float PreviewScale = 30.0f;
+        constexpr float PreviewGunHeight = 60.0f;
+        constexpr float UpgradeMenuHeight = 191.0f;
+        const glm::vec4 Red(1.0f, 0.0f, 0.0f, 1.0f);
+        const glm::vec4 White(1.0f, 1.0f, 1.0f, 1.0f);
+    }
+
+    uint32_t GameLayer::GunMesh(int kind) const
+    {
+        return kind == TowerKind::Canon ? m_pResources->turretGun2Model : m_pResources->turretGun1Model;
+    }
+
+    float GameLayer::GetTowerPrice(int kind) const
+    {
+        if (kind == TowerKind::Archer)
+            return m_world.archerPrice;
+        if (kind == TowerKind::Canon)
+            return m_world.canonPrice;
+        return 0.0f;
+    }
+
+    void GameLayer::PlaceTower(int kind)
+    {
+        m_world.towersPlaced += 1;
+        float price = GetTowerPrice(kind);
+
+        Handle<Tower> newTower = m_world.towers.Add();
+        if (newTower.IsValid())
+        {
+            newTower->Init(m_hoveredCell, kind, static_cast<int>(GunMesh(kind)));
+            m_pApplication->GetAudioEngine()->Play(m_pResources->towerBuildSound, BuildVolume, false);
+            PayForTower(kind);
+        }
+        else
+        {
+            m_world.towersPlaced -= 1; // full tower pool: nothing built, nothing paid
+        }
+
+        // Placement goes on only while the next tower of the kind is affordable and the
+        // player asks for more: Shift held, or the right shoulder button in gamepad mode.
+        if (price * 2.0f > m_world.coins)
+        {
+            m_placingKind = 0;
+            return;
+        }
+        const ImGuiIO& io = ImGui::GetIO();
+        bool more = m_world.gamepadMode ? io.NavInputs[ImGuiNavInput_FocusNext] != 0.0f : io.KeyShift;
+        if (!more)
+            m_placingKind = 0;
+    }
+
+    void GameLayer::PayForTower(int kind)
+    {
+        if (kind == TowerKind::Archer)
+        {
+            m_world.coins -= m_world.archerPrice;
+            m_world.archerPrice *= 2.0f;
+        }
+        else if (kind == TowerKind::Canon)
+        {
+            m_world.coins -= m_world.canonPrice;
+            m_world.canonPrice *= 2.0f;
+        }
+    }
+
+    void GameLayer::UpdatePlacementPreview()
+    {
+        m_placementBlocked = false;
+        glm::vec3 pos = CellToWorld(m_hoveredCell);
+        if (IsCellBuildable(m_world, m_hoveredCell))
+        {
+            SubmitPreview(pos, White);
+            return;
+        }
+
+        m_placementBlocked = true;
+        // A tower on the cell is tinted red for its next draw instead of showing a preview;
+        // a block from the core or a portal shows the preview in red.
+        for (Handle<Tower> tower : m_world.towers)
+        {
+            if (tower->gridCell == m_hoveredCell)
+            {
+                tower->color = Red;
+                return;
+            }
+        }
+        SubmitPreview(pos, Red);
+    }
+
+    void GameLayer::SubmitPreview(const glm::vec3& position, const glm::vec4& color)
+    {
+        GraphicsEngine* pGraphics = m_pApplication->GetGraphicsEngine();
+        const glm::vec3 scale(PreviewScale);
+
+        RenderCommand gun;
+        gun.meshId = GunMesh(m_placingKind);
+        gun.model = glm::scale(glm::translate(glm::mat4(1.0f), position + glm::vec3(0.0f, PreviewGunHeight, 0.0f)), scale);
+        gun.view = m_world.camera.view;
+        gun.projection = m_world.camera.projection;
+        gun.color = color;
+        pGraphics->Submit(gun);
+
+        RenderCommand base;
+        base.meshId = m_pResources->turretBaseModel;
+        base.model = glm::scale(glm::translate(glm::mat4(1.0f), position), scale);
+        base.view = m_world.camera.view;
+        base.projection = m_world.camera.projection;
+        base.color = color;
+        pGraphics->Submit(base);
+    }
+
+    void GameLayer::UpdatePlacementInput()
+    {
+        const ImGuiIO& io = ImGui::GetIO();
+        if (m_placingKind == 0 || (io.WantCaptureMouse && !m_world.gamepadMode))
+            return;
+        if (io.MouseReleased[1] || io.NavInputs[ImGuiNavInput_Cancel] != 0.0f)
+            m_placingKind = 0;
+        else if (io.MouseReleased[0] && !m_placementBlocked && !m_world.gamepadMode)
+            PlaceCurrentTower();
+    }
+
+    bool GameLayer::SelectTowerAt(GridCell cell)
+    {
+        for (Handle<Tower> tower : m_world.towers)
+        {
+            if (tower->gridCell != cell)
+                continue;
+            if (m_selectedTowerCell == cell)
+                return false;
+            if (m_selectedTowerCell != GridCell{0, 0})
+                Deselect();
+            m_selectedTowerCell = cell;
+            float displayHeight = ImGui::GetCurrentContext() != nullptr ? ImGui::GetIO().DisplaySize.y : 0.0f;
+            m_upgradeMenuPos = glm::vec2(0.0f, displayHeight - UpgradeMenuHeight);
+            tower->selected = true;
+            m_selectedTower = *tower;
+            return true;
+        }
+        return false;
+    }
+
+    bool GameLayer::UpdateSelection()
+    {
+        const ImGuiIO& io = ImGui::GetIO();
+        if (io.MouseReleased[0] && m_placingKind == 0)
+        {
+            // A click on a tower selects it; a click on the map away from towers and windows
+            // closes the menu.
+            for (Handle<Tower> tower : m_world.towers)
+            {
+                if (tower->gridCell == m_hoveredCell)
+                {
+                    SelectTowerAt(m_hoveredCell);
+                    break;
+                }
+                if (!io.WantCaptureMouse && m_selectedTowerCell != m_hoveredCell)
+                    Deselect();
+            }
+        }
+
+        if (m_selectedTowerCell == GridCell{0, 0})
+            return false;
+        if (io.MouseReleased[1] || m_placingKind != 0 || m_world.camera.moving)
+        {
+            Deselect();
+            return false;
+        }
+        return true;
+    }
+
+    void GameLayer::Deselect()
+    {
+        for (Handle<Tower> tower : m_world.towers)
+        {
+            if (tower->gridCell == m_selectedTowerCell)
+            {
+                tower->selected = false;
+                break;
+            }
+        }
+        m_selectedTowerCell = GridCell{0, 0};
+        m_selectedTower = Tower();
+    }
+
+    float GameLayer::GetUpgradePrice() const
+    {
+        if (m_selectedTowerCell == GridCell{0, 0} || m_selectedTower.level >= 3)
+            return 0.0f;
+        return m_selectedTower.level == 1 ? m_selectedTower.upgradeCostLevel2 : m_selectedTower.upgradeCostLevel3;
+    }
+
+    bool GameLayer::UpgradeSelectedTower()
+    {
+        if (m_selectedTowerCell == GridCell{0, 0} || m_selectedTower.level >= 3)
+            return false;
+        float price = GetUpgradePrice();
+        if (m_world.coins < price)
+            return false;
+        for (Handle<Tower> tower : m_world.towers)
+        {
+            if (tower->gridCell != m_selectedTowerCell)
+                continue;
+            m_world.coins -= price;
+            tower->Upgrade();
+            m_pApplication->GetAudioEngine()->Play(m_pResources->towerUpgradeSound, UpgradeVolume, false);
+            m_selectedTower = *tower;
+        }
+        return true;
+    }
+
+    bool GameLayer::SellSelectedTower()
+    {
+        if (m_selectedTowerCell == GridCell{0, 0})
+            return false;
+        for (Handle<Tower> tower : m_world.towers)
+        {
+            if (tower->gridCell != m_selectedTowerCell)
+                continue;
+
+            // The purchase part is half the kind's current price (the latest purchase), not
+            // what this tower cost: selling undoes one doubling.
+            float refund = 0.0f;
+            if (tower->kind == TowerKind::Archer)
+            {
+                refund += m_world.archerPrice / 2.0f;
+                m_world.archerPrice /= 2.0f;
+            }
+            else if (tower->kind == TowerKind::Canon)
+            {
+                refund += m_world.canonPrice / 2.0f;
+                m_world.canonPrice /= 2.0f;
+            }
+            if (tower->level == 3)
+                refund += tower->upgradeCostLevel3 + tower->upgradeCostLevel2;
+            else if (tower->level == 2)
+                refund += tower->upgradeCostLevel2;
+            m_world.coins += refund / 2.0f;
+
+            m_world.towers.Remove(tower);
+            m_selectedTowerCell = GridCell{0, 0};
+            m_selectedTower = Tower();
+            return true;
+        }
+        return false;
+    }
+}

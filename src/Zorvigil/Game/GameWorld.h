@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Camera.h"
+#include "Entities/Asteroid.h"
+#include "Entities/Bullet.h"
+#include "Entities/Core.h"
+#include "Entities/Portal.h"
+#include "Entities/Ship.h"
+#include "Entities/Tower.h"
+
+#include "Engine/Core/ArrayPool.h"
+
+namespace Zorva
+{
+    // One match: the camera, the core, the five entity pools and the counters. Systems and
+    // the game layer read and write the fields directly.
+    struct GameWorld
+    {
+        static constexpr float StartCoins = 50.0f;
+        static constexpr int StartLives = 100;
+        static constexpr float StartPrice = 10.0f;
+
+        explicit GameWorld(PhysicsEngine* pPhysics) : core(pPhysics) {}
+
+        // Destroys the records removed since the last flush, pool by pool.
+        void FlushRemoved();
+        // Rewards: raises both the coins to spend and the coins earned in the match.
+        void AddCoins(float amount);
+
+        Camera camera;
+        Core core;
+        ArrayPool<Portal, 8> portals;
+        ArrayPool<Ship, 5000> ships;
+        ArrayPool<Tower, 1000> towers;
+        ArrayPool<Bullet, 10000> bullets;
+        ArrayPool<Asteroid, 1000> asteroids;
+        float coins = StartCoins;
+        int lives = StartLives;
+        int wave = 0; // 0 until the first wave starts
+        bool showDebugInfo = false;
+        bool gamepadMode = false;
+        glm::vec3 shakeOffset{0.0f};
+        float shakeTimer = 0.0f;
+        int shakeCount = 0; // camera displacements still to apply
+        float shakeMagnitude = 10.0f;
+        float totalCoins = StartCoins; // never lowered by spending
+        int towersPlaced = 0;          // never lowered by selling
+        float archerPrice = StartPrice;
+        float canonPrice = StartPrice;
+    };
+}

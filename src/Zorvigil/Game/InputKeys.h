@@ -1,0 +1,16 @@
+#pragma once
+
+namespace Zorva
+{
+    // Indices into the user-interface library's io.KeysDown: its GLFW backend stores each key
+    // at the window library's key code. The values are copied here so game code stays free of
+    // any window-library header.
+    struct InputKeys
+    {
+        static constexpr int Escape = 256;
+        static constexpr int Right = 262;
+        static constexpr int Left = 263;
+        static constexpr int Down = 264;
+        static constexpr int Up = 265;
+    };
+}
