@@ -1,0 +1,611 @@
+// The six menu layers, drawn in a headless user-interface context and driven the way a
+// player would: find a label on screen, move the mouse over it, press and release.
+
+#include "HeadlessImGui.h"
+#include "ScreenText.h"
+#include "TestDoubles.h"
+
+#include "Engine/Framework/Application.h"
+#include "Zorvigil/Game/CreditsLayer.h"
+#include "Zorvigil/Game/GameOverLayer.h"
+#include "Zorvigil/Game/GameSettingsLayer.h"
+#include "Zorvigil/Game/MainMenuLayer.h"
+#include "Zorvigil/Game/PauseLayer.h"
+#include "Zorvigil/Game/WinLayer.h"
+#include "Zorvigil/LayerState.h"
+
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <cmath>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using namespace Zorva;
+using Zorva::Test::HeadlessImGui;
+using Zorva::Test::ScreenText;
+using Zorva::Test::ScreenTextRun;
+
+namespace
+{
+    constexpr float DisplayWidth = 1280.0f;
+    constexpr float DisplayHeight = 720.0f;
+    // What the GLFW backend puts into io.KeyMap for Escape.
+    constexpr int GlfwKeyEscape = 256;
+
+    ImU32 Colour(float r, float g, float b, float a) { return ImGui::ColorConvertFloat4ToU32(ImVec4(r, g, b, a)); }
+
+    // Draws one menu every frame and reads back what it drew.
+    class MenuDriver
+    {
+    public:
+        explicit MenuDriver(std::function<void()> draw) : m_ui(DisplayWidth, DisplayHeight), m_draw(std::move(draw))
+        {
+            m_ui.IO().KeyMap[ImGuiKey_Escape] = GlfwKeyEscape;
+            // An auto-sized window stays hidden in its first frame while it measures itself.
+            Frame();
+            Frame();
+        }
+
+        void Frame()
+        {
+            m_ui.BeginFrame();
+            m_draw();
+            m_ui.EndFrame();
+            m_text.Read();
+        }
+
+        // Press and release over a point, one frame each; a button acts on the release.
+        void ClickAt(ImVec2 p)
+        {
+            m_ui.SetMouse(p.x, p.y);
+            m_ui.SetMouseDown(true);
+            Frame();
+            m_ui.SetMouseDown(false);
+            Frame();
+        }
+
+        // Clicks the middle of the first text reading exactly `label`.
+        void Click(const std::string& label)
+        {
+            const ScreenTextRun* pRun = m_text.Find(label);
+            ASSERT_NE(pRun, nullptr) << "no \"" << label << "\" on screen";
+            ClickAt(pRun->Centre());
+        }
+
+        // The frame colour of the button whose label is at `run`, with the mouse away from it.
+        ImU32 ButtonColour(const ScreenTextRun& run)
+        {
+            MoveMouseAway();
+            const Zorva::Test::ScreenRect* pRect = m_text.RectAt(run.Centre());
+            EXPECT_NE(pRect, nullptr);
+            return pRect ? pRect->colour : 0;
+        }
+
+        void MoveMouseAway()
+        {
+            m_ui.SetMouse(1.0f, 1.0f);
+            Frame();
+        }
+
+        void PressKey(int key)
+        {
+            m_ui.SetKeyDown(key, true);
+            Frame();
+            m_ui.SetKeyDown(key, false);
+            Frame();
+        }
+
+        const ScreenText& Text() const { return m_text; }
+        HeadlessImGui& Ui() { return m_ui; }
+
+    private:
+        HeadlessImGui m_ui;
+        std::function<void()> m_draw;
+        ScreenText m_text;
+    };
+
+    // A window that records being asked to close.
+    class ClosableWindow : public Test::RecordingWindow
+    {
+    public:
+        ClosableWindow() : RecordingWindow(nullptr, 1000) {}
+        void RequestClose() override { ++closeRequests; }
+        int closeRequests = 0;
+    };
+
+    struct MenuWindowCase
+    {
+        const char* layer;
+        const char* window;
+        float width;
+        float height;
+    };
+
+    void PrintTo(const MenuWindowCase& c, std::ostream* os) { *os << c.layer; }
+
+    // The main-menu layer needs an application for "Quit Game"; the others only the layer state.
+    struct AllMenus
+    {
+        AllMenus()
+            : application(ApplicationConfig(), Services()), mainMenu(&state, &application), settings(&state),
+              pause(&state), credits(&state), gameOver(&state), win(&state)
+        {
+        }
+
+        ApplicationServices Services()
+        {
+            ApplicationServices services;
+            services.window = &window;
+            return services;
+        }
+
+        std::function<void()> Draw(const std::string& layer)
+        {
+            if (layer == "MainMenuLayer")
+                return [this] { mainMenu.Render(0.0f); };
+            if (layer == "GameSettingsLayer")
+                return [this] { settings.Render(0.0f); };
+            if (layer == "PauseLayer")
+                return [this] {
+                    pause.Update();
+                    pause.Render(0.0f);
+                };
+            if (layer == "CreditsLayer")
+                return [this] { credits.Render(0.0f); };
+            if (layer == "GameOverLayer")
+                return [this] { gameOver.Render(0.0f); };
+            return [this] { win.Render(0.0f); };
+        }
+
+        ClosableWindow window;
+        Application application;
+        LayerState state;
+        MainMenuLayer mainMenu;
+        GameSettingsLayer settings;
+        PauseLayer pause;
+        CreditsLayer credits;
+        GameOverLayer gameOver;
+        WinLayer win;
+    };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every menu: its own fixed window, centred for its nominal size, with the common flags.
+
+class MenuWindowTest : public testing::TestWithParam<MenuWindowCase>
+{
+};
+
+TEST_P(MenuWindowTest, IsCentredForItsNominalSizeWithTheCommonFlags)
+{
+    const MenuWindowCase& c = GetParam();
+    AllMenus menus;
+    MenuDriver driver(menus.Draw(c.layer));
+    driver.Frame();
+
+    ImGuiWindow* pWindow = ImGui::FindWindowByName(c.window);
+    ASSERT_NE(pWindow, nullptr);
+    // The library keeps window positions on whole pixels.
+    EXPECT_FLOAT_EQ(pWindow->Pos.x, std::floor((DisplayWidth - c.width) / 2.0f));
+    EXPECT_FLOAT_EQ(pWindow->Pos.y, std::floor((DisplayHeight - c.height) / 2.0f));
+    EXPECT_EQ(pWindow->Flags, 0x214D);
+    // The only window drawn (besides the library's implicit debug window, which is hidden).
+    int shown = 0;
+    for (ImGuiWindow* pOther : ImGui::GetCurrentContext()->Windows)
+        shown += pOther->Active && !pOther->Hidden && pOther != ImGui::FindWindowByName("Debug##Default") ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllMenus, MenuWindowTest,
+                         testing::Values(MenuWindowCase{"MainMenuLayer", "MainMenu", 310, 315},
+                                         MenuWindowCase{"GameSettingsLayer", "GameSettingMenu", 210, 300},
+                                         MenuWindowCase{"PauseLayer", "PauseMenu", 310, 215},
+                                         MenuWindowCase{"CreditsLayer", "CreditsMenu", 403, 130},
+                                         MenuWindowCase{"GameOverLayer", "GameOverMenu", 310, 190},
+                                         MenuWindowCase{"WinLayer", "GameOverMenu", 310, 190}),
+                         [](const testing::TestParamInfo<MenuWindowCase>& info) { return std::string(info.param.layer); });
+
+TEST(MenuLayers, EachEnterPrintsItsLine)
+{
+    HeadlessImGui ui;
+    AllMenus menus;
+    testing::internal::CaptureStdout();
+    menus.mainMenu.Enter();
+    menus.settings.Enter();
+    menus.pause.Enter();
+    menus.credits.Enter();
+    menus.gameOver.Enter(1, 2.0f, 3.0f, 4);
+    menus.win.Enter(1, 2.0f, 3.0f, 4);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Switched to MainMenuLayer\n"
+              "Switched to GameSettingsLayer\n"
+              "Switched to PauseLayer\n"
+              "Switched to CreditsLayer\n"
+              "Switched to GameOverLayer\n"
+              "Switched to WinLayer\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Main menu
+
+struct ButtonCase
+{
+    const char* label;
+    int next;
+};
+
+class MainMenuButtonTest : public testing::TestWithParam<ButtonCase>
+{
+};
+
+TEST_P(MainMenuButtonTest, RequestsItsLayer)
+{
+    AllMenus menus;
+    MenuDriver driver(menus.Draw("MainMenuLayer"));
+    driver.Click(GetParam().label);
+    EXPECT_EQ(menus.state.current, GetParam().next);
+    EXPECT_EQ(menus.state.previous, MainMenu) << "the switch itself is the screen's";
+    EXPECT_EQ(menus.window.closeRequests, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, MainMenuButtonTest,
+                         testing::Values(ButtonCase{"Start Game", GameSettings}, ButtonCase{"Credits", Credits}));
+
+TEST(MainMenu, QuitGameAsksTheWindowToCloseOnce)
+{
+    AllMenus menus;
+    MenuDriver driver(menus.Draw("MainMenuLayer"));
+    driver.Click("Quit Game");
+    EXPECT_EQ(menus.window.closeRequests, 1);
+    EXPECT_EQ(menus.state.current, MainMenu);
+    driver.Frame();
+    EXPECT_EQ(menus.window.closeRequests, 1) << "a click acts once";
+}
+
+TEST(MainMenu, ButtonsAreStackedAtTheirSize)
+{
+    AllMenus menus;
+    MenuDriver driver(menus.Draw("MainMenuLayer"));
+    float lastY = 0.0f;
+    for (const char* label : {"Start Game", "Credits", "Quit Game"})
+    {
+        const ScreenTextRun* pRun = driver.Text().Find(label);
+        ASSERT_NE(pRun, nullptr) << label;
+        const Zorva::Test::ScreenRect* pFrame = driver.Text().RectAt(pRun->Centre());
+        ASSERT_NE(pFrame, nullptr) << label;
+        EXPECT_FLOAT_EQ(pFrame->Width(), 300.0f) << label;
+        EXPECT_FLOAT_EQ(pFrame->Height(), 100.0f) << label;
+        EXPECT_GT(pFrame->min.y, lastY) << label;
+        lastY = pFrame->min.y;
+    }
+}
+
+TEST(MainMenu, EnterTurnsOnGamepadNavigationForGood)
+{
+    HeadlessImGui ui;
+    AllMenus menus;
+    ASSERT_EQ(ui.IO().ConfigFlags & ImGuiConfigFlags_NavEnableGamepad, 0);
+    testing::internal::CaptureStdout();
+    menus.mainMenu.Enter();
+    menus.mainMenu.Leave();
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(ui.IO().ConfigFlags & ImGuiConfigFlags_NavEnableGamepad, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Game settings
+
+namespace
+{
+    const char* const HintLine1 = "You need to select at least";
+
+    struct SettingsFixture
+    {
+        SettingsFixture() : driver(menus.Draw("GameSettingsLayer"))
+        {
+            testing::internal::CaptureStdout();
+            menus.settings.Enter();
+            testing::internal::GetCapturedStdout();
+            driver.Frame();
+        }
+
+        // Portal k (1..8) on the grid: the labels read "P", in reading order P1 ... P8.
+        ScreenTextRun Portal(int k)
+        {
+            std::vector<ScreenTextRun> portals = driver.Text().FindAll("P");
+            EXPECT_EQ(portals.size(), 8u);
+            return portals.at(static_cast<size_t>(k - 1));
+        }
+
+        void ClickPortal(int k) { driver.ClickAt(Portal(k).Centre()); }
+
+        AllMenus menus;
+        MenuDriver driver;
+    };
+}
+
+TEST(GameSettings, StartsWithTwoWavesAndPortalFive)
+{
+    SettingsFixture f;
+    EXPECT_EQ(f.menus.settings.GetWinCondition(), 3);
+    EXPECT_EQ(f.menus.settings.GetPortalLocations(), 16);
+    EXPECT_TRUE(f.driver.Text().Contains("Game Settings:"));
+    EXPECT_TRUE(f.driver.Text().Contains("Select the active portals:"));
+    EXPECT_FALSE(f.driver.Text().Contains(HintLine1));
+}
+
+TEST(GameSettings, PortalGridIsTheMapSeenFromAbove)
+{
+    SettingsFixture f;
+    std::vector<ScreenTextRun> portals = f.driver.Text().FindAll("P");
+    ASSERT_EQ(portals.size(), 8u);
+    const ScreenTextRun* pCore = f.driver.Text().Find("C");
+    ASSERT_NE(pCore, nullptr);
+    // Rows: P1 P2 P3 / P4 C P5 / P6 P7 P8.
+    auto sameRow = [](const ScreenTextRun& a, const ScreenTextRun& b) { return a.min.y == b.min.y; };
+    EXPECT_TRUE(sameRow(portals[0], portals[2]));
+    EXPECT_TRUE(sameRow(portals[3], *pCore));
+    EXPECT_TRUE(sameRow(portals[4], *pCore));
+    EXPECT_TRUE(sameRow(portals[5], portals[7]));
+    EXPECT_LT(portals[0].min.y, pCore->min.y);
+    EXPECT_LT(pCore->min.y, portals[5].min.y);
+    EXPECT_LT(portals[3].min.x, pCore->min.x);
+    EXPECT_LT(pCore->min.x, portals[4].min.x);
+    EXPECT_FLOAT_EQ(portals[1].min.x, pCore->min.x);
+    for (const ScreenTextRun& run : portals)
+    {
+        const Zorva::Test::ScreenRect* pFrame = f.driver.Text().RectAt(run.Centre());
+        ASSERT_NE(pFrame, nullptr);
+        EXPECT_FLOAT_EQ(pFrame->Width(), 25.0f);
+        EXPECT_FLOAT_EQ(pFrame->Height(), 25.0f);
+    }
+}
+
+TEST(GameSettings, RadioButtonsStoreTheirValues)
+{
+    struct Choice
+    {
+        const char* label;
+        int value;
+    };
+    const Choice choices[] = {{"5   Waves    (Easy)", 5},       {"10  Waves    (Medium)", 10},
+                              {"20  Waves    (Hard)", 20},      {"Endless mode (Impossible)", 21},
+                              {"2   Waves    (Super Easy)", 3}};
+    SettingsFixture f;
+    for (const Choice& choice : choices)
+    {
+        f.driver.Click(choice.label);
+        EXPECT_EQ(f.menus.settings.GetWinCondition(), choice.value) << choice.label;
+        int winCondition = 0;
+        int portals = 0;
+        f.menus.settings.Leave(winCondition, portals);
+        EXPECT_EQ(winCondition, choice.value) << choice.label;
+        EXPECT_EQ(portals, 16);
+    }
+}
+
+TEST(GameSettings, PortalButtonsToggleTheirBit)
+{
+    SettingsFixture f;
+    struct Step
+    {
+        int portal;
+        int mask;
+    };
+    const Step steps[] = {{1, 16 | 1}, {8, 16 | 1 | 128}, {5, 1 | 128}, {1, 128}, {3, 128 | 4}, {3, 128}};
+    for (const Step& step : steps)
+    {
+        f.ClickPortal(step.portal);
+        EXPECT_EQ(f.menus.settings.GetPortalLocations(), step.mask) << "after P" << step.portal;
+    }
+}
+
+TEST(GameSettings, ActivePortalsAreRedAndInactiveOnesGrey)
+{
+    SettingsFixture f;
+    f.ClickPortal(2);
+    const ImU32 red = Colour(0.7f, 0.0f, 0.0f, 1.0f);
+    const ImU32 grey = Colour(0.5f, 0.5f, 0.5f, 0.5f);
+    for (int k = 1; k <= 8; ++k)
+    {
+        const bool active = k == 2 || k == 5;
+        EXPECT_EQ(f.driver.ButtonColour(f.Portal(k)), active ? red : grey) << "P" << k;
+    }
+    // The core button keeps the default style.
+    const ScreenTextRun* pCore = f.driver.Text().Find("C");
+    ASSERT_NE(pCore, nullptr);
+    EXPECT_EQ(f.driver.ButtonColour(*pCore), ImGui::GetColorU32(ImGuiCol_Button));
+}
+
+TEST(GameSettings, CoreButtonDoesNothing)
+{
+    SettingsFixture f;
+    f.driver.Click("C");
+    EXPECT_EQ(f.menus.settings.GetPortalLocations(), 16);
+    EXPECT_EQ(f.menus.state.current, MainMenu);
+}
+
+TEST(GameSettings, WithoutPortalsTheHintShowsAndStartGameIsGreyAndInert)
+{
+    SettingsFixture f;
+    f.ClickPortal(5);
+    ASSERT_EQ(f.menus.settings.GetPortalLocations(), 0);
+    EXPECT_TRUE(f.driver.Text().Contains(HintLine1));
+    EXPECT_TRUE(f.driver.Text().Contains("1 portal to start the game"));
+    const ScreenTextRun* pStart = f.driver.Text().Find("Start Game");
+    ASSERT_NE(pStart, nullptr);
+    EXPECT_EQ(f.driver.ButtonColour(*pStart), Colour(0.5f, 0.5f, 0.5f, 0.5f));
+
+    f.driver.Click("Start Game");
+    EXPECT_EQ(f.menus.state.current, MainMenu) << "no match without a portal";
+
+    f.ClickPortal(7);
+    EXPECT_FALSE(f.driver.Text().Contains(HintLine1));
+    EXPECT_EQ(f.driver.ButtonColour(*f.driver.Text().Find("Start Game")), ImGui::GetColorU32(ImGuiCol_Button));
+    f.driver.Click("Start Game");
+    EXPECT_EQ(f.menus.state.current, Game);
+}
+
+TEST(GameSettings, StartGameHandsOverExactlyTheChosenSettings)
+{
+    SettingsFixture f;
+    f.ClickPortal(1);
+    f.ClickPortal(3);
+    f.ClickPortal(5);
+    f.ClickPortal(8);
+    f.driver.Click("10  Waves    (Medium)");
+    f.driver.Click("Start Game");
+    ASSERT_EQ(f.menus.state.current, Game);
+    int winCondition = 0;
+    int portals = 0;
+    f.menus.settings.Leave(winCondition, portals);
+    EXPECT_EQ(winCondition, 10);
+    EXPECT_EQ(portals, 1 | 4 | 128);
+}
+
+TEST(GameSettings, GoBackReturnsToTheMainMenu)
+{
+    SettingsFixture f;
+    f.menus.state.current = GameSettings;
+    f.menus.state.previous = GameSettings;
+    f.driver.Click("Go Back");
+    EXPECT_EQ(f.menus.state.current, MainMenu);
+}
+
+TEST(GameSettings, EveryEntryStartsFromTheDefaults)
+{
+    SettingsFixture f;
+    f.ClickPortal(5);
+    f.ClickPortal(2);
+    f.driver.Click("Endless mode (Impossible)");
+    ASSERT_EQ(f.menus.settings.GetPortalLocations(), 2);
+    ASSERT_EQ(f.menus.settings.GetWinCondition(), 21);
+
+    testing::internal::CaptureStdout();
+    f.menus.settings.Enter();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Switched to GameSettingsLayer\n");
+    EXPECT_EQ(f.menus.settings.GetWinCondition(), 3);
+    EXPECT_EQ(f.menus.settings.GetPortalLocations(), 16);
+    f.driver.Frame();
+    EXPECT_EQ(f.driver.ButtonColour(f.Portal(5)), Colour(0.7f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(f.driver.ButtonColour(f.Portal(2)), Colour(0.5f, 0.5f, 0.5f, 0.5f));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pause
+
+TEST(Pause, ContinueResumesTheMatch)
+{
+    AllMenus menus;
+    menus.state.current = menus.state.previous = Pause;
+    MenuDriver driver(menus.Draw("PauseLayer"));
+    driver.Click("Continue");
+    EXPECT_EQ(menus.state.current, Game);
+}
+
+TEST(Pause, EscapeResumesTheMatchLikeContinue)
+{
+    AllMenus menus;
+    menus.state.current = menus.state.previous = Pause;
+    MenuDriver driver(menus.Draw("PauseLayer"));
+    driver.Frame();
+    EXPECT_EQ(menus.state.current, Pause) << "nothing pressed yet";
+    driver.PressKey(GlfwKeyEscape);
+    EXPECT_EQ(menus.state.current, Game);
+}
+
+TEST(Pause, QuitReturnsToTheMainMenu)
+{
+    AllMenus menus;
+    menus.state.current = menus.state.previous = Pause;
+    MenuDriver driver(menus.Draw("PauseLayer"));
+    driver.Click("Quit");
+    EXPECT_EQ(menus.state.current, MainMenu);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Credits and the two end screens
+
+TEST(Credits, NamesTheTeamsInAlignedColumnsAndGoesBack)
+{
+    AllMenus menus;
+    menus.state.current = menus.state.previous = Credits;
+    MenuDriver driver(menus.Draw("CreditsLayer"));
+    const char* const lines[] = {
+        "Made by:",
+        "Game Engine and Tools:  Zorvigil engine team    (000001)",
+        "Graphics:               Zorvigil graphics team  (000002)",
+        "Gameplay and AI:        Zorvigil game team      (000003)",
+    };
+    float lastY = 0.0f;
+    for (const char* line : lines)
+    {
+        const ScreenTextRun* pRun = driver.Text().Find(line);
+        ASSERT_NE(pRun, nullptr) << line;
+        EXPECT_GT(pRun->min.y, lastY);
+        lastY = pRun->min.y;
+    }
+    driver.Click("Go back");
+    EXPECT_EQ(menus.state.current, MainMenu);
+}
+
+struct EndScreenCase
+{
+    const char* layer;
+    const char* heading;
+    const char* coinsLine;
+    int leadingSpaces;
+};
+
+class EndScreenTest : public testing::TestWithParam<EndScreenCase>
+{
+};
+
+TEST_P(EndScreenTest, ShowsTheResultsHandedOverAndGoesBack)
+{
+    const EndScreenCase& c = GetParam();
+    AllMenus menus;
+    testing::internal::CaptureStdout();
+    if (std::string(c.layer) == "GameOverLayer")
+        menus.gameOver.Enter(7, 50.0f, 150.0f, 4);
+    else
+        menus.win.Enter(7, 50.0f, 150.0f, 4);
+    testing::internal::GetCapturedStdout();
+    menus.state.current = menus.state.previous = std::string(c.layer) == "GameOverLayer" ? GameOver : Win;
+
+    MenuDriver driver(menus.Draw(c.layer));
+    const ScreenTextRun* pHeading = driver.Text().Find(c.heading);
+    ASSERT_NE(pHeading, nullptr);
+    for (const char* line :
+         {"You have reached wave 7", c.coinsLine, "You have earned 150 coins in total", "You have placed 4 towers in total"})
+        EXPECT_TRUE(driver.Text().Contains(line)) << line;
+    // The heading is centred over the results by its leading spaces.
+    const ScreenTextRun* pResults = driver.Text().Find("You have reached wave 7");
+    ASSERT_NE(pResults, nullptr);
+    const float space = ImGui::GetFont()->FindGlyph(' ')->AdvanceX;
+    EXPECT_FLOAT_EQ(pHeading->min.x - pResults->min.x, static_cast<float>(c.leadingSpaces) * space);
+
+    driver.Click("Go back to main menu");
+    EXPECT_EQ(menus.state.current, MainMenu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndScreens, EndScreenTest,
+    testing::Values(EndScreenCase{"GameOverLayer", "GAME OVER", "You had 50.00 coins when you lost", 17},
+                    EndScreenCase{"WinLayer", "YOU WIN", "You had 50.00 coins when you won", 15}),
+    [](const testing::TestParamInfo<EndScreenCase>& info) { return std::string(info.param.layer); });
+
+TEST(EndScreens, CoinsShowTwoDecimalsAndTotalsNone)
+{
+    AllMenus menus;
+    testing::internal::CaptureStdout();
+    menus.gameOver.Enter(12, 3.456f, 1234.6f, 0);
+    testing::internal::GetCapturedStdout();
+    MenuDriver driver(menus.Draw("GameOverLayer"));
+    EXPECT_TRUE(driver.Text().Contains("You had 3.46 coins when you lost"));
+    EXPECT_TRUE(driver.Text().Contains("You have earned 1235 coins in total"));
+    EXPECT_TRUE(driver.Text().Contains("You have placed 0 towers in total"));
+}
