@@ -78,12 +78,13 @@ namespace Zorva
         const glm::vec3& GetVelocity() const { return m_velocity; }
         float GetRadius() const { return m_radius; }
 
-        // Read-only views of the last step, for tests, tools and debug drawing.
+        // Read-only views of the settings, the engine list and the last step (tests, debug drawing).
         float GetInverseMass() const { return m_inverseMass; }
         uint32_t GetCategory() const { return m_category; }
         uint32_t GetMask() const { return m_mask; }
         uint32_t GetCollisionFlags() const { return m_collisionFlags; }
         float GetReach() const { return m_reach; }
+        PhysicsObject* GetNext() const { return m_pNext; }
         const glm::vec3& GetCellMin() const { return m_cellMin; }
         const glm::vec3& GetCellMax() const { return m_cellMax; }
         PhysicsObject* GetLeft() const { return m_pLeft; }
