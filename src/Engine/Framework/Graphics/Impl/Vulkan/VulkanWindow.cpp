@@ -1,12 +1,676 @@
+// VulkanWindow: the GLFW window and its Vulkan presentation.
+//
+// [SECTION] Start-up and shut-down
+// [SECTION] Frame
+// [SECTION] Swap chain, depth buffer and render pass
+// [SECTION] Resize
+// [SECTION] Frame capture (tests)
+
 #include "VulkanWindow.h"
 
+#include "VulkanDebugDrawer.h"
+#include "VulkanShader.h"
+
+#define GLFW_INCLUDE_NONE
+#define GLFW_INCLUDE_VULKAN
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 
 namespace Zorva
 {
-    bool VulkanWindow::Init(const char*, int, int, bool, bool)
+    namespace
     {
-        std::printf("Window: the Vulkan renderer is not available in this build\n");
-        return false;
+        void IgnoreGlfwError(int, const char*) {}
+        void IgnoreKey(GLFWwindow*, int, int, int, int) {}
+    }
+
+    VulkanWindow::~VulkanWindow() { Release(); }
+
+    // -----------------------------------------------------------------------------------------
+    // [SECTION] Start-up and shut-down
+    // -----------------------------------------------------------------------------------------
+
+    bool VulkanWindow::Init(const char* title, int width, int height, bool fullscreen, bool vsync)
+    {
+        m_width = width;
+        m_height = height;
+        m_vsync = vsync;
+
+        // Checked before anything opens, so a broken install fails without a window flashing up.
+        if (!LoadShaderFile("./VertexShader.cso", &m_vertexShaderCode) ||
+            !LoadShaderFile("./PixelShader.cso", &m_pixelShaderCode))
+            return false;
+
+        glfwSetErrorCallback(&IgnoreGlfwError);
+        if (!glfwInit())
+        {
+            std::printf("Window: cannot start the window system (is a display available?)\n");
+            return false;
+        }
+
+        glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
+        glfwWindowHint(GLFW_MAXIMIZED, GLFW_TRUE);
+        GLFWmonitor* pMonitor = nullptr;
+        if (fullscreen)
+        {
+            pMonitor = glfwGetPrimaryMonitor();
+            const GLFWvidmode* pMode = pMonitor ? glfwGetVideoMode(pMonitor) : nullptr;
+            if (pMode)
+            {
+                glfwWindowHint(GLFW_RED_BITS, pMode->redBits);
+                glfwWindowHint(GLFW_GREEN_BITS, pMode->greenBits);
+                glfwWindowHint(GLFW_BLUE_BITS, pMode->blueBits);
+                glfwWindowHint(GLFW_REFRESH_RATE, pMode->refreshRate);
+            }
+        }
+        m_pWindow = glfwCreateWindow(width, height, title, pMonitor, nullptr);
+        if (!m_pWindow)
+        {
+            glfwTerminate();
+            std::printf("Window: cannot create the window\n");
+            return false;
+        }
+        glfwSetWindowUserPointer(m_pWindow, this);
+        glfwSetKeyCallback(m_pWindow, &IgnoreKey);
+
+        if (!InitRenderDevice(title))
+        {
+            Release();
+            return false;
+        }
+        return true;
+    }
+
+    bool VulkanWindow::InitRenderDevice(const char*)
+    {
+        if (!glfwVulkanSupported())
+        {
+            std::printf("Vulkan: no Vulkan driver is installed\n");
+            return false;
+        }
+        uint32_t extensionCount = 0;
+        const char** extensions = glfwGetRequiredInstanceExtensions(&extensionCount);
+        m_device = std::make_shared<VulkanDevice>();
+        if (!m_device->CreateInstance(extensions, extensionCount))
+            return false;
+        if (glfwCreateWindowSurface(m_device->GetInstance(), m_pWindow, nullptr, &m_surface) != VK_SUCCESS)
+        {
+            m_surface = VK_NULL_HANDLE;
+            std::printf("Vulkan: cannot present to the window\n");
+            return false;
+        }
+        if (!m_device->CreateDevice(m_surface))
+            return false;
+        m_pCommandQueue = new CommandQueue(m_device);
+
+        VkPhysicalDevice gpu = m_device->GetPhysicalDevice();
+        uint32_t formatCount = 0;
+        vkGetPhysicalDeviceSurfaceFormatsKHR(gpu, m_surface, &formatCount, nullptr);
+        std::vector<VkSurfaceFormatKHR> formats(formatCount);
+        vkGetPhysicalDeviceSurfaceFormatsKHR(gpu, m_surface, &formatCount, formats.data());
+        // RGBA order where offered; X servers often offer only BGRA, which is the same 8-bit UNORM.
+        bool found = false;
+        for (VkFormat wanted : {VK_FORMAT_R8G8B8A8_UNORM, VK_FORMAT_B8G8R8A8_UNORM})
+        {
+            for (const VkSurfaceFormatKHR& format : formats)
+                if (!found && format.format == wanted)
+                {
+                    m_surfaceFormat = format;
+                    found = true;
+                }
+        }
+        if (!found)
+        {
+            std::printf("Vulkan: the window offers no 8-bit RGBA colour format\n");
+            return false;
+        }
+
+        uint32_t modeCount = 0;
+        vkGetPhysicalDeviceSurfacePresentModesKHR(gpu, m_surface, &modeCount, nullptr);
+        std::vector<VkPresentModeKHR> modes(modeCount);
+        vkGetPhysicalDeviceSurfacePresentModesKHR(gpu, m_surface, &modeCount, modes.data());
+        auto offered = [&](VkPresentModeKHR mode) { return std::find(modes.begin(), modes.end(), mode) != modes.end(); };
+        m_presentMode = VK_PRESENT_MODE_FIFO_KHR; // always offered
+        if (!m_vsync && offered(VK_PRESENT_MODE_MAILBOX_KHR))
+            m_presentMode = VK_PRESENT_MODE_MAILBOX_KHR;
+        else if (!m_vsync && offered(VK_PRESENT_MODE_IMMEDIATE_KHR))
+            m_presentMode = VK_PRESENT_MODE_IMMEDIATE_KHR;
+
+        VkSemaphoreCreateInfo semaphoreInfo{};
+
+        semaphoreInfo.sType = VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO;
+        for (VkSemaphore& semaphore : m_imageAcquired)
+            vkCreateSemaphore(m_device->GetDevice(), &semaphoreInfo, nullptr, &semaphore);
+
+        CreateRenderPass();
+        CreateSwapChain(m_width, m_height);
+        UpdateRenderTargetViews();
+        SetClearColor(glm::vec4(0.05f, 0.05f, 0.1f, 1.0f));
+        ResizeDepthBuffer(m_width, m_height);
+        UpdateFramebuffers();
+        return true;
+    }
+
+    void VulkanWindow::Shutdown()
+    {
+        if (m_pCommandQueue)
+            m_pCommandQueue->Flush();
+        Release();
+    }
+
+    // Destroys everything the window made, in reverse order. The device itself goes only with
+    // its last owner: the debug drawer and the graphics device still release theirs on it.
+    void VulkanWindow::Release()
+    {
+        if (m_device && m_device->GetDevice() != VK_NULL_HANDLE)
+        {
+            VkDevice device = m_device->GetDevice();
+            // Presentation is not covered by the fence: wait for the queue before semaphores go.
+            vkQueueWaitIdle(m_device->GetQueue());
+            if (m_pCommandQueue)
+            {
+                m_pCommandQueue->CloseFenceEvent();
+                delete m_pCommandQueue;
+                m_pCommandQueue = nullptr;
+            }
+            DestroyBuffer(*m_device, &m_captureBuffer);
+            ReleaseBackBuffers();
+            if (m_depthView)
+                vkDestroyImageView(device, m_depthView, nullptr);
+            if (m_depthBuffer)
+                vkDestroyImage(device, m_depthBuffer, nullptr);
+            if (m_depthMemory)
+                vkFreeMemory(device, m_depthMemory, nullptr);
+            m_depthView = VK_NULL_HANDLE;
+            m_depthBuffer = VK_NULL_HANDLE;
+            m_depthMemory = VK_NULL_HANDLE;
+            if (m_swapChain)
+                vkDestroySwapchainKHR(device, m_swapChain, nullptr);
+            m_swapChain = VK_NULL_HANDLE;
+            for (VkSemaphore semaphore : m_readyToPresent)
+                vkDestroySemaphore(device, semaphore, nullptr);
+            m_readyToPresent.clear();
+            for (VkSemaphore& semaphore : m_imageAcquired)
+            {
+                if (semaphore)
+                    vkDestroySemaphore(device, semaphore, nullptr);
+                semaphore = VK_NULL_HANDLE;
+            }
+            if (m_renderPass)
+                vkDestroyRenderPass(device, m_renderPass, nullptr);
+            m_renderPass = VK_NULL_HANDLE;
+        }
+        if (m_surface)
+            vkDestroySurfaceKHR(m_device->GetInstance(), m_surface, nullptr);
+        m_surface = VK_NULL_HANDLE;
+        m_device.reset();
+        m_frameActive = false;
+        if (m_pWindow)
+        {
+            glfwDestroyWindow(m_pWindow);
+            glfwTerminate();
+        }
+        m_pWindow = nullptr;
+    }
+
+    bool VulkanWindow::IsOpen() { return m_pWindow && !glfwWindowShouldClose(m_pWindow); }
+
+    void VulkanWindow::RequestClose()
+    {
+        if (m_pWindow)
+            glfwSetWindowShouldClose(m_pWindow, GLFW_TRUE);
+    }
+
+    void VulkanWindow::PollEvents() { glfwPollEvents(); }
+
+    // -----------------------------------------------------------------------------------------
+    // [SECTION] Frame
+    // -----------------------------------------------------------------------------------------
+
+    void VulkanWindow::BeginFrame()
+    {
+        m_frameActive = false;
+        // A minimised window has nothing to show; frames still run, without the GPU.
+        if (glfwGetWindowAttrib(m_pWindow, GLFW_ICONIFIED))
+            return;
+
+        VkDevice device = m_device->GetDevice();
+        VkResult result = VK_ERROR_OUT_OF_DATE_KHR;
+        if (m_swapChain)
+            result = vkAcquireNextImageKHR(device, m_swapChain, UINT64_MAX, m_imageAcquired[m_frameIndex],
+                                           VK_NULL_HANDLE, &m_imageIndex);
+        if (result == VK_ERROR_OUT_OF_DATE_KHR)
+        {
+            // The window changed size after the last resize check: follow it now.
+            int width = 0;
+            int height = 0;
+            glfwGetFramebufferSize(m_pWindow, &width, &height);
+            if (width == 0 || height == 0)
+                return;
+            Resize(width, height, width != m_width || height != m_height);
+            m_width = width;
+            m_height = height;
+            if (!m_swapChain)
+                return;
+            result = vkAcquireNextImageKHR(device, m_swapChain, UINT64_MAX, m_imageAcquired[m_frameIndex],
+                                           VK_NULL_HANDLE, &m_imageIndex);
+        }
+        if (result != VK_SUCCESS && result != VK_SUBOPTIMAL_KHR)
+            return;
+
+        m_commandList = m_pCommandQueue->GetCommandList();
+
+        VkClearValue clearValues[2];
+        std::memcpy(clearValues[0].color.float32, m_clearColor, sizeof(m_clearColor));
+        clearValues[1].depthStencil = {1.0f, 0};
+        VkRenderPassBeginInfo beginInfo{};
+        beginInfo.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
+        beginInfo.renderPass = m_renderPass;
+        beginInfo.framebuffer = m_framebuffers[m_imageIndex];
+        beginInfo.renderArea = {{0, 0}, m_extent};
+        beginInfo.clearValueCount = 2;
+        beginInfo.pClearValues = clearValues;
+        vkCmdBeginRenderPass(m_commandList, &beginInfo, VK_SUBPASS_CONTENTS_INLINE);
+        m_frameActive = true;
+    }
+
+    void VulkanWindow::Present()
+    {
+        if (m_frameActive)
+        {
+            vkCmdEndRenderPass(m_commandList);
+            if (m_pCapture)
+                RecordCapture();
+
+            CommandQueue::SubmitSync sync;
+            sync.wait = m_imageAcquired[m_frameIndex];
+            sync.waitStage = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+            sync.signal = m_readyToPresent[m_imageIndex];
+            m_frameFenceValues[m_frameIndex] = m_pCommandQueue->ExecuteCommandList(m_commandList, &sync);
+            m_captureFenceValue = m_frameFenceValues[m_frameIndex];
+            m_frameActive = false;
+
+            VkPresentInfoKHR presentInfo{};
+
+            presentInfo.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR;
+            presentInfo.waitSemaphoreCount = 1;
+            presentInfo.pWaitSemaphores = &m_readyToPresent[m_imageIndex];
+            presentInfo.swapchainCount = 1;
+            presentInfo.pSwapchains = &m_swapChain;
+            presentInfo.pImageIndices = &m_imageIndex;
+            VkResult result = vkQueuePresentKHR(m_device->GetQueue(), &presentInfo);
+            if (result == VK_ERROR_OUT_OF_DATE_KHR || result == VK_SUBOPTIMAL_KHR)
+                m_swapChainStale = true;
+
+            // The next frame slot's last submission must be done before it is recorded again.
+            m_frameIndex = (m_frameIndex + 1) % kBackBufferCount;
+            m_pCommandQueue->WaitForFenceValue(m_frameFenceValues[m_frameIndex]);
+
+            if (m_pCapture)
+                ReadCapture();
+        }
+        else
+        {
+            // Nothing was drawn (minimised): do not spin the processor.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+
+        int width = 0;
+        int height = 0;
+        glfwGetFramebufferSize(m_pWindow, &width, &height);
+        if (width == 0 || height == 0)
+            return;
+        if (width != m_width || height != m_height)
+        {
+            Resize(width, height, true);
+            m_width = width;
+            m_height = height;
+        }
+        else if (m_swapChainStale)
+        {
+            Resize(width, height, false);
+        }
+    }
+
+    // -----------------------------------------------------------------------------------------
+    // [SECTION] Swap chain, depth buffer and render pass
+    // -----------------------------------------------------------------------------------------
+
+    bool VulkanWindow::CreateSwapChain(int width, int height)
+    {
+        VkSurfaceCapabilitiesKHR caps;
+        vkGetPhysicalDeviceSurfaceCapabilitiesKHR(m_device->GetPhysicalDevice(), m_surface, &caps);
+
+        // Most window systems fix the size to the window's; the rest take the one asked for.
+        VkExtent2D extent = caps.currentExtent;
+        if (extent.width == UINT32_MAX)
+        {
+            extent.width = std::clamp(static_cast<uint32_t>(std::max(width, 1)), caps.minImageExtent.width,
+                                      caps.maxImageExtent.width);
+            extent.height = std::clamp(static_cast<uint32_t>(std::max(height, 1)), caps.minImageExtent.height,
+                                       caps.maxImageExtent.height);
+        }
+        VkSwapchainKHR oldSwapChain = m_swapChain;
+        m_swapChain = VK_NULL_HANDLE;
+        m_swapChainStale = false;
+        if (extent.width == 0 || extent.height == 0)
+        {
+            if (oldSwapChain)
+                vkDestroySwapchainKHR(m_device->GetDevice(), oldSwapChain, nullptr);
+            return false;
+        }
+
+        uint32_t imageCount = std::max(kBackBufferCount, caps.minImageCount);
+        if (caps.maxImageCount != 0)
+            imageCount = std::min(imageCount, caps.maxImageCount);
+        VkCompositeAlphaFlagBitsKHR alpha = VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
+        if ((caps.supportedCompositeAlpha & alpha) == 0)
+            alpha = static_cast<VkCompositeAlphaFlagBitsKHR>(caps.supportedCompositeAlpha &
+                                                             ~(caps.supportedCompositeAlpha - 1));
+
+        VkSwapchainCreateInfoKHR info{};
+
+        info.sType = VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR;
+        info.surface = m_surface;
+        info.minImageCount = imageCount;
+        info.imageFormat = m_surfaceFormat.format;
+        info.imageColorSpace = m_surfaceFormat.colorSpace;
+        info.imageExtent = extent;
+        info.imageArrayLayers = 1;
+        // Transfer source lets tests read a finished frame back.
+        info.imageUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | (caps.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_SRC_BIT);
+        info.imageSharingMode = VK_SHARING_MODE_EXCLUSIVE;
+        info.preTransform = caps.currentTransform;
+        info.compositeAlpha = alpha;
+        info.presentMode = m_presentMode;
+        info.clipped = VK_TRUE;
+        info.oldSwapchain = oldSwapChain;
+        VkResult result = vkCreateSwapchainKHR(m_device->GetDevice(), &info, nullptr, &m_swapChain);
+        if (oldSwapChain)
+            vkDestroySwapchainKHR(m_device->GetDevice(), oldSwapChain, nullptr);
+        if (result != VK_SUCCESS)
+        {
+            m_swapChain = VK_NULL_HANDLE;
+            return false;
+        }
+        m_extent = extent;
+        return true;
+    }
+
+    void VulkanWindow::UpdateRenderTargetViews()
+    {
+        if (!m_swapChain)
+            return;
+        VkDevice device = m_device->GetDevice();
+        uint32_t count = 0;
+        vkGetSwapchainImagesKHR(device, m_swapChain, &count, nullptr);
+        m_backBuffers.resize(count);
+        vkGetSwapchainImagesKHR(device, m_swapChain, &count, m_backBuffers.data());
+
+        m_backBufferViews.resize(count);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            VkImageViewCreateInfo info{};
+            info.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+            info.image = m_backBuffers[i];
+            info.viewType = VK_IMAGE_VIEW_TYPE_2D;
+            info.format = m_surfaceFormat.format;
+            info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+            vkCreateImageView(device, &info, nullptr, &m_backBufferViews[i]);
+        }
+
+        VkSemaphoreCreateInfo semaphoreInfo{};
+
+        semaphoreInfo.sType = VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO;
+        while (m_readyToPresent.size() < count)
+        {
+            VkSemaphore semaphore;
+            vkCreateSemaphore(device, &semaphoreInfo, nullptr, &semaphore);
+            m_readyToPresent.push_back(semaphore);
+        }
+    }
+
+    void VulkanWindow::ReleaseBackBuffers()
+    {
+        VkDevice device = m_device->GetDevice();
+        for (VkFramebuffer framebuffer : m_framebuffers)
+            vkDestroyFramebuffer(device, framebuffer, nullptr);
+        for (VkImageView view : m_backBufferViews)
+            vkDestroyImageView(device, view, nullptr);
+        m_framebuffers.clear();
+        m_backBufferViews.clear();
+        m_backBuffers.clear();
+    }
+
+    void VulkanWindow::ResizeSwapChain(int width, int height) { CreateSwapChain(width, height); }
+
+    void VulkanWindow::ResizeDepthBuffer(int, int)
+    {
+        m_pCommandQueue->Flush();
+        VkDevice device = m_device->GetDevice();
+        if (m_depthView)
+            vkDestroyImageView(device, m_depthView, nullptr);
+        if (m_depthBuffer)
+            vkDestroyImage(device, m_depthBuffer, nullptr);
+        if (m_depthMemory)
+            vkFreeMemory(device, m_depthMemory, nullptr);
+        m_depthView = VK_NULL_HANDLE;
+        m_depthBuffer = VK_NULL_HANDLE;
+        m_depthMemory = VK_NULL_HANDLE;
+
+        // Framebuffer attachments must match: the depth buffer follows the back buffers' size,
+        // never smaller than 1 x 1.
+        VkImageCreateInfo info{};
+        info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+        info.imageType = VK_IMAGE_TYPE_2D;
+        info.format = kDepthFormat;
+        info.extent = {std::max(m_extent.width, 1u), std::max(m_extent.height, 1u), 1};
+        info.mipLevels = 1;
+        info.arrayLayers = 1;
+        info.samples = VK_SAMPLE_COUNT_1_BIT;
+        info.tiling = VK_IMAGE_TILING_OPTIMAL;
+        info.usage = VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
+        info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+        info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+        vkCreateImage(device, &info, nullptr, &m_depthBuffer);
+
+        VkMemoryRequirements requirements;
+        vkGetImageMemoryRequirements(device, m_depthBuffer, &requirements);
+        VkMemoryAllocateInfo allocInfo{};
+        allocInfo.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+        allocInfo.allocationSize = requirements.size;
+        allocInfo.memoryTypeIndex =
+            m_device->FindMemoryType(requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+        vkAllocateMemory(device, &allocInfo, nullptr, &m_depthMemory);
+        vkBindImageMemory(device, m_depthBuffer, m_depthMemory, 0);
+
+        VkImageViewCreateInfo viewInfo{};
+
+        viewInfo.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+        viewInfo.image = m_depthBuffer;
+        viewInfo.viewType = VK_IMAGE_VIEW_TYPE_2D;
+        viewInfo.format = kDepthFormat;
+        viewInfo.subresourceRange = {VK_IMAGE_ASPECT_DEPTH_BIT, 0, 1, 0, 1};
+        vkCreateImageView(device, &viewInfo, nullptr, &m_depthView);
+    }
+
+    // A framebuffer pairs one back buffer with the depth buffer, so it follows both.
+    void VulkanWindow::UpdateFramebuffers()
+    {
+        VkDevice device = m_device->GetDevice();
+        for (VkFramebuffer framebuffer : m_framebuffers)
+            vkDestroyFramebuffer(device, framebuffer, nullptr);
+        m_framebuffers.assign(m_backBufferViews.size(), VK_NULL_HANDLE);
+        for (size_t i = 0; i < m_backBufferViews.size(); ++i)
+        {
+            VkImageView attachments[2] = {m_backBufferViews[i], m_depthView};
+            VkFramebufferCreateInfo info{};
+            info.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
+            info.renderPass = m_renderPass;
+            info.attachmentCount = 2;
+            info.pAttachments = attachments;
+            info.width = m_extent.width;
+            info.height = m_extent.height;
+            info.layers = 1;
+            vkCreateFramebuffer(device, &info, nullptr, &m_framebuffers[i]);
+        }
+    }
+
+    void VulkanWindow::CreateRenderPass()
+    {
+        VkAttachmentDescription attachments[2] = {};
+        attachments[0].format = m_surfaceFormat.format;
+        attachments[0].samples = VK_SAMPLE_COUNT_1_BIT;
+        attachments[0].loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
+        attachments[0].storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+        attachments[0].stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
+        attachments[0].stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+        attachments[0].initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+        attachments[0].finalLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
+        attachments[1].format = kDepthFormat;
+        attachments[1].samples = VK_SAMPLE_COUNT_1_BIT;
+        attachments[1].loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
+        attachments[1].storeOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+        attachments[1].stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
+        attachments[1].stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+        attachments[1].initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+        attachments[1].finalLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
+
+        VkAttachmentReference colorReference{0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
+        VkAttachmentReference depthReference{1, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL};
+        VkSubpassDescription subpass{};
+        subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
+        subpass.colorAttachmentCount = 1;
+        subpass.pColorAttachments = &colorReference;
+        subpass.pDepthStencilAttachment = &depthReference;
+
+        // The clears wait for the image to be acquired and for the previous frame's depth writes.
+        VkSubpassDependency dependency{};
+        dependency.srcSubpass = VK_SUBPASS_EXTERNAL;
+        dependency.dstSubpass = 0;
+        dependency.srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT |
+                                  VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT;
+        dependency.srcAccessMask = VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
+        dependency.dstStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT |
+                                  VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT;
+        dependency.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT |
+                                   VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
+
+        VkRenderPassCreateInfo info{};
+
+        info.sType = VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO;
+        info.attachmentCount = 2;
+        info.pAttachments = attachments;
+        info.subpassCount = 1;
+        info.pSubpasses = &subpass;
+        info.dependencyCount = 1;
+        info.pDependencies = &dependency;
+        vkCreateRenderPass(m_device->GetDevice(), &info, nullptr, &m_renderPass);
+    }
+
+    // -----------------------------------------------------------------------------------------
+    // [SECTION] Resize
+    // -----------------------------------------------------------------------------------------
+
+    // The swap chain is re-created, not resized. The user-interface renderer drops its device
+    // objects before and rebuilds them after, as its pipeline and buffers belong to the old frames.
+    void VulkanWindow::Resize(int width, int height, bool log)
+    {
+        m_pCommandQueue->Flush();
+        vkQueueWaitIdle(m_device->GetQueue());
+        if (m_userInterfacePool)
+            ImGui_ImplVulkan_DestroyDeviceObjects();
+        ReleaseBackBuffers();
+        ResizeSwapChain(width, height);
+        UpdateRenderTargetViews();
+        if (m_userInterfacePool)
+        {
+            vkResetDescriptorPool(m_device->GetDevice(), m_userInterfacePool, 0);
+            ImGui_ImplVulkan_CreateDeviceObjects();
+            // Dropping the device objects also dropped the font texture.
+            UploadUserInterfaceFonts(m_pCommandQueue);
+        }
+        if (log)
+        {
+            std::printf("Resized window. New size: %d x %d\n", width, height);
+            std::fflush(stdout);
+        }
+        ResizeDepthBuffer(width, height);
+        UpdateFramebuffers();
+    }
+
+    // -----------------------------------------------------------------------------------------
+    // [SECTION] Frame capture (tests)
+    // -----------------------------------------------------------------------------------------
+
+    void VulkanWindow::RecordCapture()
+    {
+        VkDeviceSize size = VkDeviceSize(m_extent.width) * m_extent.height * 4;
+        if (m_captureBuffer.size != size)
+        {
+            DestroyBuffer(*m_device, &m_captureBuffer);
+            CreateBuffer(*m_device, size, VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+                         VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, &m_captureBuffer);
+        }
+        VkImage image = m_backBuffers[m_imageIndex];
+
+        VkImageMemoryBarrier toCopy{};
+
+        toCopy.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+        toCopy.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+        toCopy.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
+        toCopy.oldLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
+        toCopy.newLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+        toCopy.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        toCopy.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        toCopy.image = image;
+        toCopy.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        vkCmdPipelineBarrier(m_commandList, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+                             VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1, &toCopy);
+
+        VkBufferImageCopy region{};
+        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+        region.imageExtent = {m_extent.width, m_extent.height, 1};
+        vkCmdCopyImageToBuffer(m_commandList, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, m_captureBuffer.buffer, 1,
+                               &region);
+
+        VkImageMemoryBarrier toPresent = toCopy;
+        toPresent.srcAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
+        toPresent.dstAccessMask = 0;
+        toPresent.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+        toPresent.newLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
+        VkBufferMemoryBarrier toHost{};
+        toHost.sType = VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER;
+        toHost.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+        toHost.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
+        toHost.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        toHost.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        toHost.buffer = m_captureBuffer.buffer;
+        toHost.size = VK_WHOLE_SIZE;
+        vkCmdPipelineBarrier(m_commandList, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                             VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT | VK_PIPELINE_STAGE_HOST_BIT, 0, 0, nullptr, 1,
+                             &toHost, 1, &toPresent);
+    }
+
+    void VulkanWindow::ReadCapture()
+    {
+        m_pCommandQueue->WaitForFenceValue(m_captureFenceValue);
+        FrameCapture& capture = *m_pCapture;
+        m_pCapture = nullptr;
+        capture.width = m_extent.width;
+        capture.height = m_extent.height;
+        capture.rgba.resize(size_t(m_captureBuffer.size));
+        void* pData = nullptr;
+        vkMapMemory(m_device->GetDevice(), m_captureBuffer.memory, 0, VK_WHOLE_SIZE, 0, &pData);
+        std::memcpy(capture.rgba.data(), pData, capture.rgba.size());
+        vkUnmapMemory(m_device->GetDevice(), m_captureBuffer.memory);
+        if (m_surfaceFormat.format == VK_FORMAT_B8G8R8A8_UNORM)
+            for (size_t i = 0; i + 3 < capture.rgba.size(); i += 4)
+                std::swap(capture.rgba[i], capture.rgba[i + 2]);
     }
 }
