@@ -56,8 +56,9 @@ namespace Zorva::ModelGen
         const uint32_t accent = model.AddMaterial("Accent", {0.22f, 0.50f, 0.95f});
         const uint32_t barrel = model.AddMaterial("Barrel", {0.30f, 0.32f, 0.36f});
         const uint32_t glow = model.AddMaterial("Glow", {0.30f, 0.90f, 1.0f});
+        const uint32_t dark = model.AddMaterial("Dark", {0.26f, 0.27f, 0.30f});
 
-        model.AddPart(Column("Turntable", 12, -0.04f, 0.38f, 0.08f, 0.38f, barrel, 0.0f));
+        model.AddPart(Column("Turntable", 12, -0.04f, 0.38f, 0.08f, 0.38f, dark, 0.0f));
         model.AddPart(Loft("Head",
                            {RectZ(-0.42f, 0.24f, 0.16f, 0.0f, 0.25f, 0.06f), RectZ(0.08f, 0.26f, 0.20f, 0.0f, 0.28f, 0.07f),
                             RectZ(0.32f, 0.18f, 0.12f, 0.0f, 0.28f, 0.05f)},
