@@ -1,0 +1,607 @@
+// The game's screen: asset loading at start-up and the layer state machine, with the real
+// layers on recording services and a headless user interface.
+
+#include "HeadlessImGui.h"
+#include "ScreenText.h"
+#include "TestDoubles.h"
+
+#include "Engine/Framework/Application.h"
+#include "Engine/Framework/Graphics/GraphicsEngine.h"
+#include "Zorvigil/ApplicationScreen.h"
+
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <glm/vec3.hpp>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Zorva;
+using Zorva::Test::CallLog;
+using Zorva::Test::HeadlessImGui;
+using Zorva::Test::ScreenText;
+
+namespace
+{
+    constexpr float Dt = 1.0f / 64.0f;
+    constexpr int GlfwKeyEscape = 256;
+
+    // Loads nothing from disk: prints each load to standard output, so its order against the
+    // console lines of the layers shows, hands out ids as the loaders would (meshes after the
+    // built-in cube from 1, clips from 1) and fails on one chosen path.
+    class TestScreen : public ApplicationScreen
+    {
+    public:
+        using ApplicationScreen::ApplicationScreen;
+
+        std::string failPath;
+        std::vector<std::string> loads;
+
+    protected:
+        bool LoadAsset(const AssetFile& file, uint32_t* id) override
+        {
+            std::printf("Load %s\n", file.path);
+            loads.push_back(file.path);
+            if (file.path == failPath)
+                return false;
+            *id = file.kind == AssetKind::Model ? ++m_meshes : ++m_clips;
+            return true;
+        }
+
+    private:
+        uint32_t m_meshes = 0;
+        uint32_t m_clips = 0;
+    };
+
+    // Clip ids the test screen gives the sounds the game layer stops when a match ends.
+    constexpr uint32_t MusicClip = 1;
+    constexpr uint32_t NextWaveClip = 4;
+    constexpr uint32_t ExplosionClip = 5;
+    constexpr uint32_t TowerBuildClip = 6;
+    const std::vector<uint32_t> MatchSoundsStopped = {MusicClip, NextWaveClip, ExplosionClip, TowerBuildClip};
+
+    class ScreenTest : public testing::Test
+    {
+    protected:
+        ScreenTest()
+            : window(&log, 1000000), debugDrawer(&log), audio(&log), device(&log),
+              application(Config(), Services()), ui(1280.0f, 720.0f)
+        {
+            ui.IO().KeyMap[ImGuiKey_Escape] = GlfwKeyEscape;
+            application.GetGraphicsEngine()->Init();
+            screen = std::make_unique<TestScreen>(&application);
+        }
+
+        static ApplicationConfig Config()
+        {
+            ApplicationConfig config;
+            config.dataPath = "/nonexistent-zorvigil-data";
+            return config;
+        }
+
+        ApplicationServices Services()
+        {
+            ApplicationServices services;
+            services.window = &window;
+            services.debugDrawer = &debugDrawer;
+            services.audioEngine = &audio;
+            services.graphicsDevice = &device;
+            return services;
+        }
+
+        // Init with its console output.
+        std::string InitScreen(bool expected = true)
+        {
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(screen->Init(), expected);
+            return testing::internal::GetCapturedStdout();
+        }
+
+        // One frame as the application runs it, minus the window.
+        void Frame(float dt = Dt)
+        {
+            ui.BeginFrame(dt);
+            application.GetGraphicsEngine()->BeginFrame();
+            screen->Update(dt);
+            screen->Render(dt);
+            application.GetGraphicsEngine()->Render();
+            ui.EndFrame();
+            text.Read();
+        }
+
+        // Frames with their console output.
+        std::string Frames(int count, float dt = Dt)
+        {
+            testing::internal::CaptureStdout();
+            for (int i = 0; i < count; ++i)
+                Frame(dt);
+            return testing::internal::GetCapturedStdout();
+        }
+
+        // A click on a label the player reads, over two frames. A window the library has not
+        // shown before stays hidden in its first frame while it measures itself, so the label
+        // may take a frame or two to appear.
+        void Click(const std::string& label)
+        {
+            for (int i = 0; i < 2 && !text.Contains(label); ++i)
+                Frame();
+            const Zorva::Test::ScreenTextRun* pRun = text.Find(label);
+            ASSERT_NE(pRun, nullptr) << "no \"" << label << "\" on screen";
+            ui.SetMouse(pRun->Centre().x, pRun->Centre().y);
+            ui.SetMouseDown(true);
+            Frame();
+            ui.SetMouseDown(false);
+            Frame();
+            ui.SetMouse(1.0f, 1.0f);
+        }
+
+        // Escape held for one frame, as the GLFW backend reports it.
+        void PressEscape()
+        {
+            ui.SetKeyDown(GlfwKeyEscape, true);
+            Frame();
+            ui.SetKeyDown(GlfwKeyEscape, false);
+        }
+
+        // Main menu -> settings -> a match with the default settings (2 waves, P5).
+        std::string StartDefaultMatch()
+        {
+            testing::internal::CaptureStdout();
+            Frame();
+            Frame();
+            Click("Start Game");
+            Frame();
+            Frame();
+            Click("Start Game");
+            Frame();
+            return testing::internal::GetCapturedStdout();
+        }
+
+        // Plays until the first ship is out, or gives up after a minute of game time.
+        void PlayUntilShipsFly()
+        {
+            testing::internal::CaptureStdout();
+            for (int i = 0; i < 64 * 60 && World().ships.Count() == 0; ++i)
+                Frame();
+            for (int i = 0; i < 64; ++i)
+                Frame();
+            testing::internal::GetCapturedStdout();
+        }
+
+        // The layer's window was submitted in the last frame (shown or, the first time, measured).
+        static bool Submitted(const char* window)
+        {
+            ImGuiWindow* pWindow = ImGui::FindWindowByName(window);
+            return pWindow != nullptr && pWindow->Active;
+        }
+
+        GameWorld& World() { return screen->GetGameLayer().GetWorld(); }
+        LayerState& State() { return screen->GetLayerState(); }
+
+        std::vector<glm::vec3> ShipPositions()
+        {
+            std::vector<glm::vec3> positions;
+            for (Handle<Ship> ship : World().ships)
+                positions.push_back(ship->physics.GetPosition());
+            return positions;
+        }
+
+        CallLog log;
+        Zorva::Test::RecordingWindow window;
+        Zorva::Test::RecordingDebugDrawer debugDrawer;
+        Zorva::Test::RecordingAudioEngine audio;
+        Zorva::Test::RecordingGraphicsDevice device;
+        Application application;
+        HeadlessImGui ui;
+        std::unique_ptr<TestScreen> screen;
+        ScreenText text;
+    };
+
+    std::string AllLoads()
+    {
+        std::string lines;
+        for (const AssetFile& file : AssetTable)
+            lines += std::string("Load ") + file.path + "\n";
+        return lines;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+TEST_F(ScreenTest, InitEntersTheMainMenuOnceBeforeLoadingEveryAssetInTableOrder)
+{
+    const std::string output = InitScreen();
+    EXPECT_EQ(output, "Switched to MainMenuLayer\n" + AllLoads());
+
+    const Resources& r = screen->GetResources();
+    const uint32_t models[] = {r.speederBModel,   r.cargoAModel,     r.speederAModel, r.turretBaseModel,
+                               r.turretGun1Model, r.turretGun2Model, r.gateModel,     r.hangarModel,
+                               r.meteorModel};
+    const uint32_t sounds[] = {r.musicSound,     r.gameOverSound,   r.winGameSound, r.nextWaveSound,
+                               r.explosionSound, r.towerBuildSound, r.laserSound,   r.towerUpgradeSound};
+    for (uint32_t i = 0; i < 9; ++i)
+        EXPECT_EQ(models[i], i + 1) << AssetTable[i].path;
+    for (uint32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(sounds[i], i + 1) << AssetTable[9 + i].path;
+
+    // The state machine never enters the first layer by itself.
+    EXPECT_EQ(Frames(3), "");
+    EXPECT_TRUE(text.Contains("Quit Game"));
+}
+
+TEST_F(ScreenTest, AssetTableNamesTheGamesFiles)
+{
+    const char* const expected[] = {
+        "/Models/craft_speederB.obj",      "/Models/craft_cargoA.obj",    "/Models/craft_speederA.obj",
+        "/Models/turret_base.obj",         "/Models/turret_gun1.obj",     "/Models/turret_gun2.obj",
+        "/Models/gate_complex.obj",        "/Models/hangar_roundB.obj",   "/Models/meteor_detailed.obj",
+        "/Audio/nightdrone-endgame.ogg",   "/Audio/GameOver.ogg",         "/Audio/WinGame.ogg",
+        "/Audio/NextWave.ogg",             "/Audio/explosionCrunch_000.ogg", "/Audio/TowerBuild.ogg",
+        "/Audio/laserSmall_000.ogg",       "/Audio/TowerUpgrade.ogg",
+    };
+    ASSERT_EQ(std::size(AssetTable), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i)
+    {
+        EXPECT_STREQ(AssetTable[i].path, expected[i]);
+        EXPECT_EQ(AssetTable[i].kind, i < 9 ? AssetKind::Model : AssetKind::Sound) << expected[i];
+    }
+}
+
+class ScreenLoadFailureTest : public ScreenTest, public testing::WithParamInterface<int>
+{
+};
+
+// Every asset must load, even the laser that nothing plays: the first failure ends start-up
+// and the remaining ids stay 0.
+TEST_P(ScreenLoadFailureTest, StopsAtTheFirstFailingLoad)
+{
+    const int failing = GetParam();
+    screen->failPath = AssetTable[failing].path;
+    const std::string output = InitScreen(false);
+
+    std::string expected = "Switched to MainMenuLayer\n";
+    for (int i = 0; i <= failing; ++i)
+        expected += std::string("Load ") + AssetTable[i].path + "\n";
+    EXPECT_EQ(output, expected);
+
+    Resources loaded = screen->GetResources();
+    for (int i = 0; i < static_cast<int>(std::size(AssetTable)); ++i)
+    {
+        const uint32_t id = loaded.*AssetTable[i].id;
+        if (i < failing)
+            EXPECT_NE(id, 0u) << AssetTable[i].path;
+        else
+            EXPECT_EQ(id, 0u) << AssetTable[i].path;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Assets, ScreenLoadFailureTest,
+                         testing::Values(0, 4, 8, 9, 15, 16),
+                         [](const testing::TestParamInfo<int>& info) {
+                             std::string name = std::filesystem::path(AssetTable[info.param].path).stem().string();
+                             for (char& c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+// The screen's own loading goes through the application's loader: with nothing in the data
+// folder the first model fails and nothing reaches the graphics engine.
+TEST_F(ScreenTest, RealLoaderFailsAtTheFirstMissingModel)
+{
+    auto realScreen = std::make_unique<ApplicationScreen>(&application);
+    const size_t meshesBefore = device.meshes.size();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(realScreen->Init());
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "") << "the loader says what failed";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Switched to MainMenuLayer\n");
+    EXPECT_EQ(device.meshes.size(), meshesBefore);
+    for (const AssetFile& file : AssetTable)
+        EXPECT_EQ(realScreen->GetResources().*file.id, 0u) << file.path;
+    EXPECT_TRUE(audio.clips.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Switching
+
+TEST_F(ScreenTest, ARequestTakesEffectAtTheNextUpdateAndTheLastOneWins)
+{
+    InitScreen();
+    State().SetState(Credits);
+    State().SetState(GameSettings);
+    EXPECT_EQ(State().previous, MainMenu);
+    EXPECT_EQ(Frames(1), "Switched to GameSettingsLayer\n");
+    EXPECT_EQ(State().previous, GameSettings);
+    EXPECT_TRUE(Submitted("GameSettingMenu"));
+    EXPECT_FALSE(Submitted("MainMenu"));
+
+    // Asking for the layer already active again is no switch at all.
+    State().SetState(Credits);
+    State().SetState(GameSettings);
+    EXPECT_EQ(Frames(2), "");
+}
+
+TEST_F(ScreenTest, MenusLeadFromOneToAnother)
+{
+    InitScreen();
+    Frame();
+    Frame();
+    testing::internal::CaptureStdout();
+    Click("Credits");
+    Frame();
+    Click("Go back");
+    Frame();
+    Click("Start Game");
+    Frame();
+    Click("Go Back");
+    Frame();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Switched to CreditsLayer\n"
+              "Switched to MainMenuLayer\n"
+              "Switched to GameSettingsLayer\n"
+              "Switched to MainMenuLayer\n");
+}
+
+TEST_F(ScreenTest, StartGameHandsTheChosenSettingsToANewMatch)
+{
+    InitScreen();
+    testing::internal::CaptureStdout();
+    Frame();
+    Frame();
+    Click("Start Game");
+    Frame();
+    Frame();
+    Click("5   Waves    (Easy)");
+    // P1 and P3 on, P5 off: the portal buttons read "P" in grid order P1 ... P8.
+    std::vector<Zorva::Test::ScreenTextRun> portals = text.FindAll("P");
+    ASSERT_EQ(portals.size(), 8u);
+    for (int k : {1, 3, 5})
+    {
+        const ImVec2 at = text.FindAll("P").at(static_cast<size_t>(k - 1)).Centre();
+        ui.SetMouse(at.x, at.y);
+        ui.SetMouseDown(true);
+        Frame();
+        ui.SetMouseDown(false);
+        Frame();
+    }
+    Click("Start Game");
+    Frame();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Switched to GameSettingsLayer\n"
+              "Switched to GameLayer, with a win condition of 5 waves\n");
+    EXPECT_EQ(screen->GetGameLayer().GetWinCondition(), 5);
+    EXPECT_EQ(World().portals.Count(), 2) << "P1 and P3";
+    ASSERT_EQ(audio.played.size(), 1u);
+    EXPECT_EQ(audio.played[0].clipId, MusicClip);
+    EXPECT_TRUE(audio.played[0].loop);
+}
+
+TEST_F(ScreenTest, EverySettingsVisitStartsFromTheDefaults)
+{
+    InitScreen();
+    State().SetState(GameSettings);
+    Frames(2);
+    Click("Endless mode (Impossible)");
+    ASSERT_EQ(screen->GetGameSettingsLayer().GetWinCondition(), 21);
+    Click("Go Back");
+    Frames(2);
+    State().SetState(GameSettings);
+    Frames(2);
+    EXPECT_EQ(screen->GetGameSettingsLayer().GetWinCondition(), 3);
+    EXPECT_EQ(screen->GetGameSettingsLayer().GetPortalLocations(), 16);
+
+    testing::internal::CaptureStdout();
+    Click("Start Game");
+    Frame();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Switched to GameLayer, with a win condition of 3 waves\n");
+    EXPECT_EQ(World().portals.Count(), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Matches: pause, quit, results, shut-down
+
+TEST_F(ScreenTest, WhilePausedTheMatchIsFrozenAndContinueResumesIt)
+{
+    InitScreen();
+    StartDefaultMatch();
+    PlayUntilShipsFly();
+    ASSERT_GT(World().ships.Count(), 0);
+    ASSERT_GT(device.draws.size(), 0u) << "the match draws its scene";
+
+    PressEscape();
+    // The pause menu is drawn in the frame that asked for it, and the scene is not.
+    EXPECT_EQ(State().current, Pause);
+    EXPECT_TRUE(Submitted("PauseMenu"));
+    EXPECT_TRUE(device.draws.empty());
+
+    // A removal made before the pause waits for the match's next flush.
+    const int ships = World().ships.Count();
+    for (Handle<Ship> ship : World().ships)
+    {
+        World().ships.Remove(ship);
+        break;
+    }
+    const std::vector<glm::vec3> positions = ShipPositions();
+    const int wave = World().wave;
+    const float coins = World().coins;
+
+    const std::string paused = Frames(50, 1.0f);
+    EXPECT_EQ(paused, "Switched to PauseLayer\n");
+    EXPECT_TRUE(device.draws.empty()) << "the game layer renders nothing while paused";
+    EXPECT_EQ(World().ships.Count(), ships) << "pools are not flushed while paused";
+    EXPECT_EQ(ShipPositions(), positions) << "neither physics nor the ships move while paused";
+    EXPECT_EQ(World().wave, wave);
+    EXPECT_EQ(World().coins, coins);
+
+    testing::internal::CaptureStdout();
+    Click("Continue");
+    Frame();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "resuming starts no new match";
+    EXPECT_EQ(State().previous, Game);
+    EXPECT_EQ(World().ships.Count(), ships - 1) << "the first frame back flushes";
+    EXPECT_TRUE(audio.stopped.empty()) << "the match was never reset";
+    EXPECT_FALSE(device.draws.empty());
+}
+
+TEST_F(ScreenTest, EscapeInThePauseMenuResumes)
+{
+    InitScreen();
+    StartDefaultMatch();
+    PressEscape();
+    EXPECT_EQ(Frames(1), "Switched to PauseLayer\n");
+    ASSERT_EQ(State().previous, Pause);
+    testing::internal::CaptureStdout();
+    PressEscape();
+    Frame();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(State().previous, Game);
+    EXPECT_EQ(World().portals.Count(), 1);
+    EXPECT_TRUE(audio.stopped.empty());
+}
+
+TEST_F(ScreenTest, QuitFromThePauseMenuAbandonsTheMatchWithoutResults)
+{
+    InitScreen();
+    StartDefaultMatch();
+    PlayUntilShipsFly();
+    PressEscape();
+    Frames(1);
+    testing::internal::CaptureStdout();
+    Click("Quit");
+    Frame();
+    Frame();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Switched to MainMenuLayer\n");
+    EXPECT_EQ(audio.stopped, MatchSoundsStopped);
+    EXPECT_EQ(World().ships.Count(), 0);
+    EXPECT_EQ(World().portals.Count(), 0);
+    EXPECT_EQ(World().wave, 0);
+    EXPECT_TRUE(text.Contains("Quit Game"));
+}
+
+TEST_F(ScreenTest, ALostMatchHandsItsResultsToTheGameOverScreen)
+{
+    InitScreen();
+    StartDefaultMatch();
+    World().wave = 4;
+    World().coins = 12.5f;
+    World().totalCoins = 112.5f;
+    World().towersPlaced = 3;
+    World().lives = 0;
+
+    const std::string output = Frames(2);
+    EXPECT_EQ(output, "Switched to GameOverLayer\n");
+    const GameOverLayer& gameOver = screen->GetGameOverLayer();
+    EXPECT_EQ(gameOver.GetMaxWave(), 4);
+    EXPECT_FLOAT_EQ(gameOver.GetCoins(), 12.5f);
+    EXPECT_FLOAT_EQ(gameOver.GetTotalCoins(), 112.5f);
+    EXPECT_EQ(gameOver.GetTowers(), 3);
+    EXPECT_TRUE(text.Contains("You had 12.50 coins when you lost"));
+    // Read before the match was reset.
+    EXPECT_EQ(World().wave, 0);
+    EXPECT_EQ(World().lives, 100);
+    EXPECT_EQ(audio.stopped, MatchSoundsStopped);
+
+    testing::internal::CaptureStdout();
+    Click("Go back to main menu");
+    Frame();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Switched to MainMenuLayer\n");
+}
+
+TEST_F(ScreenTest, AWonMatchHandsItsResultsToTheVictoryScreen)
+{
+    InitScreen();
+    StartDefaultMatch();
+    World().wave = 3;
+    World().coins = 40.0f;
+    World().totalCoins = 290.0f;
+    World().towersPlaced = 7;
+    State().SetState(Win);
+
+    EXPECT_EQ(Frames(2), "Switched to WinLayer\n");
+    const WinLayer& win = screen->GetWinLayer();
+    EXPECT_EQ(win.GetMaxWave(), 3);
+    EXPECT_FLOAT_EQ(win.GetCoins(), 40.0f);
+    EXPECT_FLOAT_EQ(win.GetTotalCoins(), 290.0f);
+    EXPECT_EQ(win.GetTowers(), 7);
+    EXPECT_TRUE(text.Contains("YOU WIN"));
+    EXPECT_EQ(screen->GetGameOverLayer().GetMaxWave(), 0) << "only the layer entered receives the results";
+}
+
+TEST_F(ScreenTest, ANewMatchAfterAnEndedOneStartsAfresh)
+{
+    InitScreen();
+    StartDefaultMatch();
+    World().coins = 5.0f;
+    World().lives = 0;
+    Frames(2);
+    Click("Go back to main menu");
+    Frames(2);
+    const std::string output = StartDefaultMatch();
+    EXPECT_EQ(output, "Switched to GameSettingsLayer\nSwitched to GameLayer, with a win condition of 3 waves\n");
+    EXPECT_EQ(World().coins, 50.0f);
+    EXPECT_EQ(World().lives, 100);
+    EXPECT_EQ(World().portals.Count(), 1);
+}
+
+struct ShutdownCase
+{
+    const char* name;
+    bool inMatch;
+    bool paused;
+    bool matchReset;
+};
+
+class ScreenShutdownTest : public ScreenTest, public testing::WithParamInterface<ShutdownCase>
+{
+};
+
+// Closing the window during a match (running or paused) stops its sounds and clears it.
+TEST_P(ScreenShutdownTest, ResetsAMatchThatIsStillOn)
+{
+    const ShutdownCase& c = GetParam();
+    InitScreen();
+    Frame();
+    if (c.inMatch)
+        StartDefaultMatch();
+    if (c.paused)
+    {
+        PressEscape();
+        Frames(1);
+    }
+    testing::internal::CaptureStdout();
+    screen->Shutdown();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    if (c.matchReset)
+    {
+        EXPECT_EQ(audio.stopped, MatchSoundsStopped);
+        EXPECT_EQ(World().portals.Count(), 0);
+    }
+    else
+    {
+        EXPECT_TRUE(audio.stopped.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layers, ScreenShutdownTest,
+                         testing::Values(ShutdownCase{"MainMenu", false, false, false},
+                                         ShutdownCase{"Match", true, false, true},
+                                         ShutdownCase{"PausedMatch", true, true, true}),
+                         [](const testing::TestParamInfo<ShutdownCase>& info) { return std::string(info.param.name); });
+
+// A pause asked for in the very last frame never took effect; the match is still the active layer.
+TEST_F(ScreenTest, ShutdownRightAfterAPauseRequestStillResetsTheMatch)
+{
+    InitScreen();
+    StartDefaultMatch();
+    PressEscape();
+    ASSERT_EQ(State().current, Pause);
+    ASSERT_EQ(State().previous, Game);
+    screen->Shutdown();
+    EXPECT_EQ(audio.stopped, MatchSoundsStopped);
+}
