@@ -109,16 +109,7 @@ namespace Zorva
         m_world.camera = Camera();
         m_world.core.Reset();
 
-        for (Handle<Portal> portal : m_world.portals)
-            m_world.portals.Remove(portal);
-        for (Handle<Ship> ship : m_world.ships)
-            m_world.ships.Remove(ship);
-        for (Handle<Tower> tower : m_world.towers)
-            m_world.towers.Remove(tower);
-        for (Handle<Bullet> bullet : m_world.bullets)
-            m_world.bullets.Remove(bullet);
-        for (Handle<Asteroid> asteroid : m_world.asteroids)
-            m_world.asteroids.Remove(asteroid);
+        m_world.RemoveAll();
         m_world.FlushRemoved();
     }
 

@@ -2,6 +2,26 @@
 
 namespace Zorva
 {
+    GameWorld::~GameWorld()
+    {
+        RemoveAll();
+        FlushRemoved();
+    }
+
+    void GameWorld::RemoveAll()
+    {
+        for (Handle<Portal> portal : portals)
+            portals.Remove(portal);
+        for (Handle<Ship> ship : ships)
+            ships.Remove(ship);
+        for (Handle<Tower> tower : towers)
+            towers.Remove(tower);
+        for (Handle<Bullet> bullet : bullets)
+            bullets.Remove(bullet);
+        for (Handle<Asteroid> asteroid : asteroids)
+            asteroids.Remove(asteroid);
+    }
+
     void GameWorld::FlushRemoved()
     {
         portals.FlushRemoved();

@@ -21,6 +21,15 @@ namespace Zorva
         static constexpr float StartPrice = 10.0f;
 
         explicit GameWorld(PhysicsEngine* pPhysics) : core(pPhysics) {}
+        // Destroys every record still pooled, so no body stays registered with the physics
+        // engine after its storage is freed (pools free their storage without destroying).
+        ~GameWorld();
+
+        GameWorld(const GameWorld&) = delete;
+        GameWorld& operator=(const GameWorld&) = delete;
+
+        // Marks every pooled record for removal (it still exists until the next flush).
+        void RemoveAll();
 
         // Destroys the records removed since the last flush, pool by pool.
         void FlushRemoved();

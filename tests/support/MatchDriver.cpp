@@ -1,0 +1,263 @@
+#include "MatchDriver.h"
+
+#include "Engine/Framework/Graphics/GraphicsEngine.h"
+#include "Engine/Framework/Physics/PhysicsEngine.h"
+#include "Zorvigil/Game/MapGrid.h"
+
+#include <cstdlib>
+
+namespace Zorva::Test
+{
+    namespace
+    {
+        // What the GLFW backend puts into io.KeyMap for Escape.
+        constexpr int GlfwKeyEscape = 256;
+
+        class Fnv
+        {
+        public:
+            void Bytes(const void* p, size_t n)
+            {
+                const unsigned char* b = static_cast<const unsigned char*>(p);
+                for (size_t i = 0; i < n; ++i)
+                {
+                    m_hash ^= b[i];
+                    m_hash *= 1099511628211ull;
+                }
+            }
+            void Int(int64_t v) { Bytes(&v, sizeof v); }
+            void Float(float v) { Bytes(&v, sizeof v); }
+            void Vec(const glm::vec3& v)
+            {
+                Float(v.x);
+                Float(v.y);
+                Float(v.z);
+            }
+            void Quat(const glm::quat& q)
+            {
+                Float(q.x);
+                Float(q.y);
+                Float(q.z);
+                Float(q.w);
+            }
+            void Transform(const Zorva::Transform& t)
+            {
+                Vec(t.position);
+                Quat(t.rotation);
+                Vec(t.scale);
+            }
+            void Body(const PhysicsObject& body)
+            {
+                Vec(body.GetPosition());
+                Vec(body.GetVelocity());
+            }
+            uint64_t Value() const { return m_hash; }
+
+        private:
+            uint64_t m_hash = 14695981039346656037ull;
+        };
+    }
+
+    ApplicationConfig MatchDriver::Config()
+    {
+        ApplicationConfig config;
+        config.title = "Zorvigil";
+        return config;
+    }
+
+    Resources MatchDriver::MakeResources()
+    {
+        // The ids a real start-up gives: the cube is mesh 0, models 1 ... 9, clips 1 ... 8.
+        Resources r;
+        r.speederBModel = 1;
+        r.cargoAModel = 2;
+        r.speederAModel = 3;
+        r.turretBaseModel = 4;
+        r.turretGun1Model = 5;
+        r.turretGun2Model = 6;
+        r.gateModel = 7;
+        r.hangarModel = 8;
+        r.meteorModel = 9;
+        r.musicSound = 1;
+        r.gameOverSound = 2;
+        r.winGameSound = 3;
+        r.nextWaveSound = 4;
+        r.explosionSound = 5;
+        r.towerBuildSound = 6;
+        r.laserSound = 7;
+        r.towerUpgradeSound = 8;
+        return r;
+    }
+
+    MatchDriver::MatchDriver(float displayWidth, float displayHeight)
+        : m_ui(displayWidth, displayHeight),
+          m_window(nullptr),
+          m_debugDrawer(nullptr),
+          m_audio(nullptr),
+          m_device(nullptr),
+          m_application(Config(), ApplicationServices{&m_window, &m_debugDrawer, &m_audio, &m_device}),
+          m_resources(MakeResources()),
+          m_layer(&m_application, &m_layerState, &m_resources)
+    {
+        m_ui.IO().KeyMap[ImGuiKey_Escape] = GlfwKeyEscape;
+        m_application.GetGraphicsEngine()->Init();
+    }
+
+    void MatchDriver::Start(unsigned seed, int winCondition, int portalMask)
+    {
+        std::srand(seed);
+        m_layerState.current = LayerId::Game;
+        m_layerState.previous = LayerId::Game;
+        m_layer.Enter(winCondition, portalMask);
+        m_time = 0.0f;
+        m_frames = 0;
+    }
+
+    void MatchDriver::Step(float dt)
+    {
+        if (m_layerState.current != LayerId::Game)
+            return;
+        m_ui.BeginFrame(dt);
+        m_layer.FlushRemoved();
+        m_application.GetPhysicsEngine()->Update(dt, 0);
+        m_layer.Update(dt);
+        // After a switch request the screen already renders the requested layer.
+        if (m_layerState.current == LayerId::Game)
+            m_layer.Render(dt);
+        m_application.GetGraphicsEngine()->Render();
+        m_ui.EndFrame();
+        m_time += dt;
+        m_frames += 1;
+    }
+
+    bool MatchDriver::StepUntil(const std::function<bool()>& done, float dt, float maxSeconds)
+    {
+        const float end = m_time + maxSeconds;
+        while (!done())
+        {
+            if (Outcome() != MatchOutcome::Running || m_time >= end)
+                return false;
+            Step(dt);
+        }
+        return true;
+    }
+
+    bool MatchDriver::RunToEnd(float dt, float maxSeconds)
+    {
+        StepUntil([&] { return Outcome() == MatchOutcome::Lost || Outcome() == MatchOutcome::Won; }, dt,
+                  maxSeconds);
+        return Outcome() == MatchOutcome::Lost || Outcome() == MatchOutcome::Won;
+    }
+
+    MatchOutcome MatchDriver::Outcome() const
+    {
+        switch (m_layerState.current)
+        {
+        case LayerId::Game:
+            return MatchOutcome::Running;
+        case LayerId::GameOver:
+            return MatchOutcome::Lost;
+        case LayerId::Win:
+            return MatchOutcome::Won;
+        default:
+            return MatchOutcome::Paused;
+        }
+    }
+
+    MatchResults MatchDriver::Finish()
+    {
+        MatchResults results;
+        m_layer.Leave(results.maxWave, results.coins, results.totalCoins, results.towers);
+        m_layerState.previous = m_layerState.current;
+        return results;
+    }
+
+    bool MatchDriver::BuyTower(int kind, GridCell cell)
+    {
+        // The buy button is live only with coins enough; the click builds only on a free cell.
+        if (World().coins < m_layer.GetTowerPrice(kind) || m_layer.GetTowerPrice(kind) <= 0.0f)
+            return false;
+        if (!IsCellBuildable(World(), cell))
+            return false;
+        m_layer.SetPlacingKind(kind);
+        m_layer.SetHoveredCell(cell);
+        m_layer.PlaceCurrentTower();
+        m_layer.SetPlacingKind(0);
+        return true;
+    }
+
+    bool MatchDriver::UpgradeTower(GridCell cell)
+    {
+        m_layer.SelectTowerAt(cell);
+        bool upgraded = m_layer.GetSelectedTowerCell() == cell && m_layer.UpgradeSelectedTower();
+        m_layer.Deselect();
+        return upgraded;
+    }
+
+    bool MatchDriver::SellTower(GridCell cell)
+    {
+        m_layer.SelectTowerAt(cell);
+        bool sold = m_layer.GetSelectedTowerCell() == cell && m_layer.SellSelectedTower();
+        m_layer.Deselect();
+        return sold;
+    }
+
+    uint64_t MatchDriver::StateHash()
+    {
+        GameWorld& w = World();
+        Fnv h;
+        h.Float(w.coins);
+        h.Int(w.lives);
+        h.Int(w.wave);
+        h.Vec(w.shakeOffset);
+        h.Float(w.shakeTimer);
+        h.Int(w.shakeCount);
+        h.Float(w.totalCoins);
+        h.Int(w.towersPlaced);
+        h.Float(w.archerPrice);
+        h.Float(w.canonPrice);
+        h.Transform(w.camera.transform);
+        h.Transform(w.core.transform);
+        for (Handle<Portal> p : w.portals)
+        {
+            h.Int(p.Index());
+            h.Transform(p->transform);
+            h.Float(p->waveTimer);
+            h.Int(p->shipsToSpawn);
+            h.Float(p->spawnTimer);
+        }
+        for (Handle<Ship> s : w.ships)
+        {
+            h.Int(s.Index());
+            h.Transform(s->transform);
+            h.Body(s->physics);
+            h.Float(s->health);
+            h.Float(s->maxHealth);
+            h.Vec(s->steering.target);
+            h.Int(s->steering.waypointIndex);
+            h.Int(s->isBoss ? 1 : 0);
+        }
+        for (Handle<Tower> t : w.towers)
+        {
+            h.Int(t.Index());
+            h.Transform(t->transform);
+            h.Int(t->level);
+            h.Float(t->stats[0].cooldown);
+            h.Vec(t->aim);
+        }
+        for (Handle<Bullet> b : w.bullets)
+        {
+            h.Int(b.Index());
+            h.Transform(b->transform);
+            h.Body(b->physics);
+            h.Float(b->lifetime);
+            h.Float(b->damage);
+        }
+        for (Handle<Asteroid> a : w.asteroids)
+        {
+            h.Int(a.Index());
+            h.Transform(a->transform);
+        }
+        return h.Value();
+    }
+}

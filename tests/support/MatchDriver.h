@@ -1,0 +1,103 @@
+#pragma once
+
+// Plays a whole match headless, exactly as the game's screen drives the game layer: every
+// frame flushes the pools, steps the physics engine, updates the layer and renders it (with
+// the graphics engine draining into a recording device) inside a headless user-interface
+// frame. Towers are bought, upgraded and sold through the game layer's own operations.
+// Usable from tests and benchmarks (no GoogleTest inside).
+
+#include "HeadlessImGui.h"
+#include "TestDoubles.h"
+
+#include "Engine/Framework/Application.h"
+#include "Zorvigil/Game/GameLayer.h"
+#include "Zorvigil/LayerState.h"
+#include "Zorvigil/Resources.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace Zorva::Test
+{
+    enum class MatchOutcome
+    {
+        Running, // the game layer is current
+        Paused,  // it asked for the pause layer
+        Lost,    // it asked for the game-over layer
+        Won,     // it asked for the victory layer
+    };
+
+    // What the game layer's Leave hands to the end layers.
+    struct MatchResults
+    {
+        int maxWave = 0;
+        float coins = 0.0f;
+        float totalCoins = 0.0f;
+        int towers = 0;
+    };
+
+    class MatchDriver
+    {
+    public:
+        MatchDriver(float displayWidth = 1024.0f, float displayHeight = 768.0f);
+
+        MatchDriver(const MatchDriver&) = delete;
+        MatchDriver& operator=(const MatchDriver&) = delete;
+
+        // Seeds the C library's generator, then starts a match as the screen does on
+        // leaving the settings layer.
+        void Start(unsigned seed, int winCondition, int portalMask);
+
+        // One frame of dt seconds. Does nothing once the layer has asked for another layer
+        // (the screen would no longer update it).
+        void Step(float dt);
+        // Steps until done() is true or the layer asks for another layer; false when
+        // maxSeconds of match time passed first.
+        bool StepUntil(const std::function<bool()>& done, float dt, float maxSeconds);
+        // Steps until the match is won or lost; false when maxSeconds passed first.
+        bool RunToEnd(float dt, float maxSeconds);
+
+        MatchOutcome Outcome() const;
+        // The screen switching back from the pause layer: no Enter, the match resumes.
+        void Resume() { m_layerState.current = LayerId::Game; }
+        // The screen switching to the end layer: Leave hands over the results and resets.
+        MatchResults Finish();
+
+        // The player's purchases, as the buy buttons, a click on a cell and the upgrade menu
+        // make them: only with coins enough and on a free cell. False when refused.
+        bool BuyTower(int kind, GridCell cell);
+        bool UpgradeTower(GridCell cell);
+        bool SellTower(GridCell cell);
+
+        // FNV-1a hash of the whole simulation state (counters, camera and every record in
+        // slot order; entity ids excluded as they depend on what ran before in the process).
+        uint64_t StateHash();
+
+        float Time() const { return m_time; }
+        int Frames() const { return m_frames; }
+        GameLayer& Layer() { return m_layer; }
+        GameWorld& World() { return m_layer.GetWorld(); }
+        Application& App() { return m_application; }
+        LayerState& State() { return m_layerState; }
+        Resources& Assets() { return m_resources; }
+        RecordingAudioEngine& Audio() { return m_audio; }
+        RecordingGraphicsDevice& Device() { return m_device; }
+        HeadlessImGui& Ui() { return m_ui; }
+
+    private:
+        static ApplicationConfig Config();
+        static Resources MakeResources();
+
+        HeadlessImGui m_ui;
+        RecordingWindow m_window;
+        RecordingDebugDrawer m_debugDrawer;
+        RecordingAudioEngine m_audio;
+        RecordingGraphicsDevice m_device;
+        Application m_application;
+        LayerState m_layerState;
+        Resources m_resources;
+        GameLayer m_layer;
+        float m_time = 0.0f;
+        int m_frames = 0;
+    };
+}
