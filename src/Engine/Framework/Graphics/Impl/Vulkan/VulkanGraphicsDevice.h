@@ -37,7 +37,7 @@ namespace Zorva
 
     // The scene pipeline (the two shader programs the window read), mesh upload through staging
     // buffers, and one indexed draw per render command into the window's frame list.
-    class VulkanGraphicsDevice : public GraphicsDevice
+    class VulkanGraphicsDevice final : public GraphicsDevice
     {
     public:
         void SetWindow(Window* window) override;
