@@ -1,6 +1,7 @@
 // ModelPreview: renders the game's models to a PNG contact sheet on the CPU, one row per model:
 // three close views at 45 degrees (from the game camera's side, from behind, three-quarter), one from straight
-// above, and one at the size the model has on a 768-pixel-high game window (enlarged with square pixels).
+// above, and one at the size the model has on a 768-pixel-high game window (enlarged with square pixels, or
+// halved when it would not fit).
 //
 //   ModelPreview <out.png> [row ...]
 //
@@ -159,18 +160,27 @@ namespace
         const float extentPixels = glm::length(hi - lo) * row.gameScale * kGameWindowHeight /
                                    (2.0f * std::tan(glm::radians(kGameFieldOfView * 0.5f)) * kGameCameraDistance);
         int small = 16;
-        while (small < kCell && static_cast<float>(small) < extentPixels * 1.3f)
+        while (small < 2 * kCell && static_cast<float>(small) < extentPixels * 1.3f)
         {
             small *= 2;
         }
         const float smallFov = 2.0f * glm::degrees(std::atan(std::tan(glm::radians(kGameFieldOfView * 0.5f)) *
                                                              static_cast<float>(small) / kGameWindowHeight));
         Image game = RenderView(row, centre, kGameCameraDistance / row.gameScale, 0.0f, 60.0f, smallFov, small);
-        game.BlitScaled(0, 0, small, small, sheet, 4 * kCell, y, kCell / small);
+        char note[64];
+        if (small > kCell)
+        {
+            // Larger than a cell in the game (the gate): shown at half size.
+            game.Downsampled(small / kCell).Blit(sheet, 4 * kCell, y);
+            std::snprintf(note, sizeof(note), "in game, 1/%d", small / kCell);
+        }
+        else
+        {
+            game.BlitScaled(0, 0, small, small, sheet, 4 * kCell, y, kCell / small);
+            std::snprintf(note, sizeof(note), "in game, x%d", kCell / small);
+        }
 
         sheet.Text(6, y + 6, row.label, glm::vec3(1.0f), 2);
-        char note[64];
-        std::snprintf(note, sizeof(note), "in game, x%d", kCell / small);
         sheet.Text(4 * kCell + 6, y + 6, note, glm::vec3(0.7f), 2);
         sheet.FillRect(0, y + kCell - 1, 5 * kCell, 1, glm::vec3(0.3f));
     }
