@@ -66,11 +66,13 @@ namespace
         int buffers; // callbacks to run at most
     };
 
-    class StreamCallbackTest : public ::testing::TestWithParam<CallbackCase>
+    void PrintTo(const CallbackCase& c, std::ostream* out) { *out << c.name; }
+
+    class PortAudioStreamCallbackTest : public ::testing::TestWithParam<CallbackCase>
     {
     };
 
-    TEST_P(StreamCallbackTest, WritesTheClipFrameByFrameThenSilence)
+    TEST_P(PortAudioStreamCallbackTest, WritesTheClipFrameByFrameThenSilence)
     {
         const CallbackCase& c = GetParam();
         std::vector<float> samples = Ramp(c.values);
@@ -117,7 +119,7 @@ namespace
     }
 
     INSTANTIATE_TEST_SUITE_P(
-        Clips, StreamCallbackTest,
+        Clips, PortAudioStreamCallbackTest,
         ::testing::Values(CallbackCase{"MonoOnceEndingMidBuffer", 1, 100, false, 1.0f, 10},
                           CallbackCase{"MonoOnceEndingOnABufferEdge", 1, 128, false, 1.0f, 10},
                           CallbackCase{"MonoOneSample", 1, 1, false, 1.0f, 10},
@@ -129,7 +131,7 @@ namespace
                           CallbackCase{"StereoLoop", 2, 90, true, 0.5f, 4}),
         [](const ::testing::TestParamInfo<CallbackCase>& info) { return info.param.name; });
 
-    TEST(StreamCallbackEdges, IdleVoiceCompletesAtOnceWithSilence)
+    TEST(PortAudioStreamCallbackEdges, IdleVoiceCompletesAtOnceWithSilence)
     {
         Voice voice;
         std::vector<float> buffer(2 * kBuffer, 99.0f);
@@ -137,7 +139,7 @@ namespace
         EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](float x) { return x == 0.0f; }));
     }
 
-    TEST(StreamCallbackEdges, FinishedResetsTheVoiceToIdle)
+    TEST(PortAudioStreamCallbackEdges, FinishedResetsTheVoiceToIdle)
     {
         std::vector<float> samples = Ramp(10);
         Voice voice;

@@ -135,6 +135,8 @@ namespace
         std::string contents;
     };
 
+    void PrintTo(const BrokenFile& file, std::ostream* out) { *out << file.name; }
+
     class LoaderAudioFailureTest : public LoaderAudioTest, public ::testing::WithParamInterface<BrokenFile>
     {
     };
