@@ -111,6 +111,9 @@ namespace Zorva
         void DrawHud(float dt);
         void DrawMinimap(float dt);
         void DrawBossHealth(const Ship& boss);
+        void DrawBuyRow(int kind);
+        void DrawTowerTooltip();
+        void DrawDebugSection(float dt);
 
         LayerState* m_pLayerState;
         Resources* m_pResources;
