@@ -1,13 +1,109 @@
-// Picking, the input-mode switch and the gamepad cursor. Until picking lands the hovered cell
-// stays where it was set (construction, or the layer's SetHoveredCell).
+// Picking, the input-mode switch and the gamepad cursor.
 
 #include "GameLayer.h"
 
+#include "Picking.h"
+
+#include <imgui.h>
+
 namespace Zorva
 {
-    void GameLayer::UpdatePicking() {}
+    namespace
+    {
+        constexpr float StickThreshold = 0.5f;
+        // The gamepad cursor's reach, in cells.
+        constexpr int CursorMaxX = 19;
+        constexpr int CursorMaxY = 10;
+        // Activate ... FocusPrev: every navigation input but the right shoulder (which only
+        // keeps a placement going) wakes gamepad mode.
+        constexpr int WakingNavInputs = ImGuiNavInput_FocusPrev + 1;
+        constexpr int MouseButtons = 5;
+    }
 
-    void GameLayer::UpdateInputMode() {}
+    void GameLayer::UpdatePicking()
+    {
+        const ImGuiIO& io = ImGui::GetIO();
+        // With the mouse outside the window the library reports no position: keep the cell.
+        if (!ImGui::IsMousePosValid(&io.MousePos))
+            return;
+        glm::vec3 ground;
+        if (PickGroundPoint(m_world.camera, glm::vec2(io.MousePos.x, io.MousePos.y),
+                            glm::vec2(io.DisplaySize.x, io.DisplaySize.y), ground))
+            m_hoveredCell = WorldToCell(ground);
+    }
 
-    void GameLayer::UpdateGamepadCursor() {}
+    void GameLayer::UpdateInputMode()
+    {
+        ImGuiIO& io = ImGui::GetIO();
+        if (m_world.gamepadMode)
+        {
+            ImGui::SetMouseCursor(ImGuiMouseCursor_None);
+            for (int button = 0; button < MouseButtons; ++button)
+            {
+                if (io.MouseReleased[button])
+                {
+                    m_world.gamepadMode = false;
+                    io.ConfigFlags &= ~ImGuiConfigFlags_NoMouse;
+                    return;
+                }
+            }
+            return;
+        }
+
+        for (int input = 0; input < WakingNavInputs; ++input)
+        {
+            if (io.NavInputs[input] > 0.0f)
+            {
+                m_world.gamepadMode = true;
+                io.ConfigFlags |= ImGuiConfigFlags_NoMouse;
+                return;
+            }
+        }
+    }
+
+    void GameLayer::UpdateGamepadCursor()
+    {
+        const ImGuiIO& io = ImGui::GetIO();
+        const float left = io.NavInputs[ImGuiNavInput_LStickLeft];
+        const float right = io.NavInputs[ImGuiNavInput_LStickRight];
+        const float up = io.NavInputs[ImGuiNavInput_LStickUp];
+        const float down = io.NavInputs[ImGuiNavInput_LStickDown];
+
+        // One push moves one cell; the stick must come back before the next step.
+        if (!m_stickXLatch && (left > StickThreshold || right > StickThreshold))
+        {
+            m_stickXLatch = true;
+            if (right > 0.0f)
+            {
+                if (m_hoveredCell.x < CursorMaxX)
+                    m_hoveredCell.x += 1;
+            }
+            else if (m_hoveredCell.x > 0)
+            {
+                m_hoveredCell.x -= 1;
+            }
+        }
+        else if (m_stickXLatch && left < StickThreshold && right < StickThreshold)
+        {
+            m_stickXLatch = false;
+        }
+
+        if (!m_stickYLatch && (up > StickThreshold || down > StickThreshold))
+        {
+            m_stickYLatch = true;
+            if (down > 0.0f)
+            {
+                if (m_hoveredCell.y > 0)
+                    m_hoveredCell.y -= 1;
+            }
+            else if (m_hoveredCell.y < CursorMaxY)
+            {
+                m_hoveredCell.y += 1;
+            }
+        }
+        else if (m_stickYLatch && up < StickThreshold && down < StickThreshold)
+        {
+            m_stickYLatch = false;
+        }
+    }
 }

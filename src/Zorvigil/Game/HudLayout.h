@@ -1,0 +1,95 @@
+#pragma once
+
+// Sizes, colours and the minimap's geometry of the in-game windows (GameLayerUi.cpp), kept
+// apart so tests can check what the windows show against the same figures.
+
+#include <imgui.h>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+namespace Zorva
+{
+    constexpr float BuyButtonWidth = 130.0f;
+    constexpr float CancelButtonWidth = 279.0f;
+    constexpr float UpgradeButtonWidth = 271.0f;
+    constexpr float UpgradeBarWidth = 200.0f;
+
+    // 13 letters and 22 spaces: the close button then ends where the bars end.
+    constexpr const char* UpgradeMenuHeading = "Upgrade menu:                      ";
+
+    // Damage, range and fire rate: the row labels pad to one width so the bars line up, and
+    // each bar is full at `scale`.
+    struct StatRow
+    {
+        const char* label;
+        float scale;
+    };
+    constexpr int StatRowCount = 3;
+    constexpr StatRow StatRows[StatRowCount] = {{"Damage:  ", 100.0f}, {"Range:   ", 1000.0f}, {"Firerate:", 10.0f}};
+
+    // Level-1 figures shown while a tower is being placed.
+    struct PlacingInfo
+    {
+        float damage;
+        float range;
+        float fireInterval;
+    };
+    constexpr PlacingInfo ArcherInfo = {20.0f, 500.0f, 0.2f};
+    constexpr PlacingInfo CanonInfo = {50.0f, 300.0f, 0.5f};
+
+    // Green over the part of a bar that an upgrade adds.
+    constexpr ImU32 GainColour = 0x8F00F000;
+
+    // No title bar, no resize, no scrollbar, no collapse, no mouse, never in front, no navigation.
+    constexpr ImGuiWindowFlags MinimapWindowFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
+                                                    ImGuiWindowFlags_NoMouseInputs |
+                                                    ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                                    ImGuiWindowFlags_NoNavInputs | ImGuiWindowFlags_NoNavFocus;
+    static_assert(MinimapWindowFlags == 0xC222B);
+
+    constexpr ImU32 MinimapArcherColour = 0xFF00FF00;
+    constexpr ImU32 MinimapCanonColour = 0xFF00A0FF;
+    constexpr ImU32 MinimapShipColour = 0xFF0000FF;
+    constexpr ImU32 MinimapAsteroidColour = 0xFF4268C9;
+    constexpr ImU32 MinimapCoreColour = 0xFF808080;
+    constexpr ImU32 MinimapPortalColour = 0xFFFF00FF;
+    constexpr ImU32 MinimapCameraColour = 0xFFFFFFFF;
+
+    // Towers of an unknown kind get a transparent mark.
+    constexpr ImU32 MinimapTowerColour(int kind)
+    {
+        return kind == 1 ? MinimapArcherColour : kind == 2 ? MinimapCanonColour : 0u;
+    }
+
+    // The minimap is a square in the bottom-right corner, a third and a half of the display's
+    // height, that always shows the same ground: 3779 world units across, the core in the middle.
+    struct MinimapFrame
+    {
+        static constexpr float WorldAcross = 3779.0f;
+
+        float size;     // side, pixels
+        glm::vec2 pos;  // top-left corner
+        glm::vec2 centre; // where the world origin is drawn
+        float scale;    // world units per pixel
+        float mark;     // base mark size, pixels
+
+        static MinimapFrame For(float displayWidth, float displayHeight)
+        {
+            MinimapFrame f;
+            f.size = displayHeight / 3.5f;
+            f.pos = glm::vec2(displayWidth - f.size, displayHeight - f.size);
+            f.centre = glm::vec2(f.pos.x + f.size / 2.0f, f.pos.y + f.size / 2.0f);
+            f.scale = f.size > 0.0f ? WorldAcross / f.size : 1.0f;
+            f.mark = f.size / 58.0f;
+            return f;
+        }
+
+        // Seen from above: x to the right, z down; the height is dropped.
+        glm::vec2 ToScreen(const glm::vec3& world) const
+        {
+            return glm::vec2(centre.x + world.x / scale, centre.y + world.z / scale);
+        }
+    };
+}
