@@ -163,7 +163,9 @@ namespace Zorva
     bool GameLayer::UpdateSelection()
     {
         const ImGuiIO& io = ImGui::GetIO();
-        if (io.MouseReleased[0] && m_placingKind == 0)
+        // A click on a window is the window's: picking follows the mouse under windows too, so
+        // without this a click on "Sell Tower" over another tower would select and sell that one.
+        if (io.MouseReleased[0] && m_placingKind == 0 && !io.WantCaptureMouse)
         {
             // A click on a tower selects it; a click on the map away from towers and windows
             // closes the menu.
