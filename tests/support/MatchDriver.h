@@ -10,6 +10,8 @@
 #include "TestDoubles.h"
 
 #include "Engine/Framework/Application.h"
+#include "Engine/Framework/Graphics/GraphicsEngine.h"
+#include "Engine/Framework/Physics/PhysicsEngine.h"
 #include "Zorvigil/Game/GameLayer.h"
 #include "Zorvigil/LayerState.h"
 #include "Zorvigil/Resources.h"

@@ -1,0 +1,147 @@
+// The camera controller: arrow keys within the limits, the shake, the matrices.
+
+#include "MatchDriver.h"
+
+#include "Zorvigil/Game/CameraController.h"
+#include "Zorvigil/Game/InputKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <glm/geometric.hpp>
+
+using namespace Zorva;
+using Zorva::Test::MatchDriver;
+
+namespace
+{
+    class CameraTest : public ::testing::Test
+    {
+    protected:
+        CameraTest() : m_controller(&World()) {}
+
+        GameWorld& World() { return m_driver.World(); }
+        Camera& Cam() { return World().camera; }
+
+        void Update(float dt, std::initializer_list<int> keys = {})
+        {
+            ImGuiIO& io = m_driver.Ui().IO();
+            for (bool& down : io.KeysDown)
+                down = false;
+            for (int key : keys)
+                io.KeysDown[key] = true;
+            m_driver.Ui().BeginFrame(dt);
+            m_controller.UpdateCamera(dt);
+            m_driver.Ui().EndFrame();
+        }
+
+        MatchDriver m_driver;
+        CameraController m_controller;
+    };
+}
+
+TEST_F(CameraTest, ArrowKeysSlideTheCameraAt500UnitsPerSecond)
+{
+    Update(0.1f, {InputKeys::Left});
+    EXPECT_FLOAT_EQ(-50.0f, Cam().transform.position.x);
+    EXPECT_TRUE(Cam().moving);
+    Update(0.1f, {InputKeys::Down});
+    EXPECT_FLOAT_EQ(500.0f, Cam().transform.position.z);
+    Update(0.1f, {InputKeys::Up, InputKeys::Right});
+    EXPECT_FLOAT_EQ(0.0f, Cam().transform.position.x);
+    EXPECT_FLOAT_EQ(450.0f, Cam().transform.position.z);
+    EXPECT_FLOAT_EQ(900.0f, Cam().transform.position.y);
+    Update(0.1f);
+    EXPECT_FALSE(Cam().moving);
+}
+
+TEST_F(CameraTest, OpposingKeysCancelButStillCountAsMoving)
+{
+    Update(0.1f, {InputKeys::Left, InputKeys::Right, InputKeys::Up, InputKeys::Down});
+    EXPECT_EQ(glm::vec3(0.0f, 900.0f, 450.0f), Cam().transform.position);
+    EXPECT_TRUE(Cam().moving);
+}
+
+TEST_F(CameraTest, TheLimitsAreTestedBeforeTheStep)
+{
+    Cam().transform.position.x = -1224.0f;
+    Update(0.1f, {InputKeys::Left});
+    EXPECT_FLOAT_EQ(-1274.0f, Cam().transform.position.x);
+    Update(0.1f, {InputKeys::Left});
+    EXPECT_FLOAT_EQ(-1274.0f, Cam().transform.position.x);
+
+    Cam().transform.position.x = 1225.0f;
+    Update(0.1f, {InputKeys::Right});
+    EXPECT_FLOAT_EQ(1225.0f, Cam().transform.position.x);
+
+    Cam().transform.position.z = -1075.0f;
+    Update(0.1f, {InputKeys::Up});
+    EXPECT_FLOAT_EQ(-1075.0f, Cam().transform.position.z);
+    Cam().transform.position.z = 1949.0f;
+    Update(0.1f, {InputKeys::Down});
+    EXPECT_FLOAT_EQ(1999.0f, Cam().transform.position.z);
+}
+
+TEST_F(CameraTest, AShakeDisplacesTheCameraStepByStepAndPutsItBack)
+{
+    std::srand(5);
+    World().shakeCount = 5;
+    const glm::vec3 start = Cam().transform.position;
+    int displacements = 0;
+    for (int frame = 0; frame < 200 && World().shakeCount > 0; ++frame)
+    {
+        glm::vec3 before = Cam().transform.position;
+        Update(0.01f);
+        glm::vec3 moved = Cam().transform.position - before;
+        if (World().shakeOffset != glm::vec3(0.0f) && before == start)
+        {
+            ++displacements;
+            EXPECT_GT(glm::length(moved), 2.0f);
+            EXPECT_LE(glm::length(moved), 10.0f * 1.4143f);
+            EXPECT_EQ(0.0f, moved.y);
+        }
+    }
+    EXPECT_EQ(5, displacements);
+    EXPECT_EQ(0, World().shakeCount);
+    EXPECT_NEAR(0.0f, glm::length(Cam().transform.position - start), 1e-3f);
+}
+
+TEST_F(CameraTest, EachShakeStepLastsAtLeastThirtyMilliseconds)
+{
+    World().shakeCount = 1;
+    Update(0.01f); // displaced
+    EXPECT_NE(glm::vec3(0.0f), World().shakeOffset);
+    Update(0.02f);
+    EXPECT_NE(glm::vec3(0.0f), World().shakeOffset);
+    Update(0.02f); // 0.04 s displaced
+    EXPECT_EQ(glm::vec3(0.0f), World().shakeOffset);
+    EXPECT_EQ(0, World().shakeCount);
+}
+
+TEST_F(CameraTest, TheViewLooksSixtyDegreesDownAtTheMapCentre)
+{
+    Update(0.0f);
+    // The ground point in the middle of the view: about (0, 0, -70).
+    glm::mat4 inverse = glm::inverse(Cam().projection * Cam().view);
+    glm::vec4 nearPoint = inverse * glm::vec4(0.0f, 0.0f, -1.0f, 1.0f);
+    glm::vec4 farPoint = inverse * glm::vec4(0.0f, 0.0f, 1.0f, 1.0f);
+    glm::vec3 a = glm::vec3(nearPoint) / nearPoint.w;
+    glm::vec3 b = glm::vec3(farPoint) / farPoint.w;
+    glm::vec3 ground = a + (b - a) * (a.y / (a.y - b.y));
+    EXPECT_NEAR(0.0f, ground.x, 1e-2f);
+    EXPECT_NEAR(450.0f - 900.0f / std::tan(glm::radians(60.0f)), ground.z, 0.5f);
+    EXPECT_NEAR(-69.6f, ground.z, 0.5f);
+}
+
+TEST_F(CameraTest, AspectFollowsTheDisplayAndIsOneForAZeroHeight)
+{
+    m_driver.Ui().IO().DisplaySize = ImVec2(1024.0f, 768.0f);
+    Update(0.0f);
+    EXPECT_NEAR(Cam().projection[1][1] / (1024.0f / 768.0f), Cam().projection[0][0], 1e-5f);
+
+    // ImGui refuses a zero-sized display inside a frame; the controller only reads it.
+    m_driver.Ui().IO().DisplaySize = ImVec2(1024.0f, 0.0f);
+    m_controller.UpdateCamera(0.0f);
+    EXPECT_FLOAT_EQ(Cam().projection[1][1], Cam().projection[0][0]);
+}

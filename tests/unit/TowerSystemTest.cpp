@@ -1,0 +1,250 @@
+// Tower targeting, cooldown, lead aim and firing; the turning gun, the pulse and the tint.
+
+#include "MatchDriver.h"
+
+#include "Zorvigil/Game/Systems/TowerSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+using namespace Zorva;
+using Zorva::Test::MatchDriver;
+
+namespace
+{
+    class TowerSystemTest : public ::testing::Test
+    {
+    protected:
+        TowerSystemTest() : m_towers(&m_driver.App(), &World(), &m_driver.Assets()) {}
+
+        GameWorld& World() { return m_driver.World(); }
+        PhysicsEngine* Physics() { return m_driver.App().GetPhysicsEngine(); }
+
+        // An Archer at cell (0, 0): the gun at (0, 60, 0).
+        Tower& AddTower(int kind = TowerKind::Archer)
+        {
+            Handle<Tower> tower = World().towers.Add();
+            tower->Init(GridCell{0, 0}, kind, 5);
+            return *tower;
+        }
+
+        Ship& AddShip(const glm::vec3& position, const glm::vec3& velocity = glm::vec3(0.0f))
+        {
+            Handle<Ship> ship = World().ships.Add(Physics());
+            ship->Init(glm::vec3(1500.0f, -15.0f, 0.0f), 1, ShipKind::Normal, 1);
+            ship->transform.position = position;
+            ship->physics.SetPosition(position);
+            ship->physics.SetVelocity(velocity);
+            return *ship;
+        }
+
+        int Bullets()
+        {
+            int n = 0;
+            for (Handle<Bullet> bullet : World().bullets)
+                n += bullet.IsValid() ? 1 : 0;
+            return n;
+        }
+
+        MatchDriver m_driver;
+        TowerSystem m_towers;
+    };
+
+    const glm::vec3 Gun(0.0f, 60.0f, 0.0f);
+}
+
+TEST_F(TowerSystemTest, AShipExactlyAtRangeIsNotTargetedOneJustInsideIs)
+{
+    Tower& tower = AddTower();
+    Ship& ship = AddShip(Gun + glm::vec3(500.0f, 0.0f, 0.0f));
+    m_towers.Run(0.05f, 0);
+    EXPECT_FLOAT_EQ(0.2f, tower.stats[0].cooldown); // no target: the cooldown stands still
+
+    ship.transform.position = Gun + glm::vec3(499.0f, 0.0f, 0.0f);
+    m_towers.Run(0.05f, 0);
+    EXPECT_FLOAT_EQ(0.15f, tower.stats[0].cooldown);
+}
+
+TEST_F(TowerSystemTest, OfTwoShipsAtTheSameDistanceTheLowerSlotIsTargeted)
+{
+    Tower& tower = AddTower();
+    AddShip(Gun + glm::vec3(0.0f, 0.0f, 300.0f));
+    AddShip(Gun + glm::vec3(300.0f, 0.0f, 0.0f));
+    AddShip(Gun + glm::vec3(0.0f, 0.0f, 350.0f));
+    m_towers.Run(0.25f, 0);
+    ASSERT_EQ(1, Bullets());
+    EXPECT_EQ(glm::vec3(0.0f, 0.0f, 1.0f), tower.aim);
+}
+
+TEST_F(TowerSystemTest, TheNearestShipInRangeIsTargeted)
+{
+    Tower& tower = AddTower();
+    AddShip(Gun + glm::vec3(0.0f, 0.0f, 300.0f));
+    AddShip(Gun + glm::vec3(-200.0f, 0.0f, 0.0f));
+    m_towers.Run(0.25f, 0);
+    EXPECT_EQ(glm::vec3(-1.0f, 0.0f, 0.0f), tower.aim);
+}
+
+TEST_F(TowerSystemTest, TheCooldownCarriesItsOvershootSoTheRateHolds)
+{
+    // 10 s of 60 frames per second: 50 shots. A cooldown reset to the full interval on
+    // every shot would wait 13 frames each time and fire only 46.
+    Tower& tower = AddTower();
+    AddShip(Gun + glm::vec3(100.0f, 0.0f, 0.0f));
+    int shots = 0;
+    for (int frame = 0; frame < 600; ++frame)
+    {
+        m_towers.Run(1.0f / 60.0f, 0);
+        shots = Bullets();
+    }
+    EXPECT_GE(shots, 49);
+    EXPECT_LE(shots, 51);
+    (void)tower;
+}
+
+TEST_F(TowerSystemTest, LongFramesFireOneShotEachAndTheCooldownFallsBehind)
+{
+    Tower& tower = AddTower();
+    AddShip(Gun + glm::vec3(100.0f, 0.0f, 0.0f));
+    float previous = tower.stats[0].cooldown;
+    for (int frame = 1; frame <= 4; ++frame)
+    {
+        m_towers.Run(0.5f, 0);
+        EXPECT_EQ(frame, Bullets());
+        EXPECT_LT(tower.stats[0].cooldown, previous);
+        previous = tower.stats[0].cooldown;
+    }
+    EXPECT_NEAR(-1.0f, tower.stats[0].cooldown, 1e-5f); // 0.2 - 4 x 0.5 + 4 x 0.2
+}
+
+TEST_F(TowerSystemTest, ATargetLeavingRangeFreezesTheCooldownUntilTheNextOne)
+{
+    Tower& tower = AddTower();
+    Ship& ship = AddShip(Gun + glm::vec3(100.0f, 0.0f, 0.0f));
+    m_towers.Run(0.125f, 0);
+    EXPECT_NEAR(0.075f, tower.stats[0].cooldown, 1e-6f);
+
+    ship.transform.position = Gun + glm::vec3(900.0f, 0.0f, 0.0f);
+    m_towers.Run(1.0f, 0);
+    EXPECT_NEAR(0.075f, tower.stats[0].cooldown, 1e-6f);
+    EXPECT_EQ(0, Bullets());
+
+    AddShip(Gun + glm::vec3(0.0f, 0.0f, -100.0f));
+    m_towers.Run(0.1f, 0);
+    EXPECT_EQ(1, Bullets());
+    EXPECT_NEAR(0.175f, tower.stats[0].cooldown, 1e-6f);
+}
+
+TEST_F(TowerSystemTest, TheShotLeadsAMovingTarget)
+{
+    Tower& tower = AddTower();
+    tower.stats[0].range = 2000.0f;
+    tower.stats[0].cooldown = 0.0f;
+    AddShip(Gun + glm::vec3(0.0f, 0.0f, -1500.0f), glm::vec3(100.0f, 0.0f, 0.0f));
+    m_towers.Run(0.01f, 0);
+    ASSERT_EQ(1, Bullets());
+    // Lead time 1500 / 1500 = 1 s: aimed 100 units further along the ship's motion.
+    glm::vec3 expected = glm::normalize(glm::vec3(100.0f, 0.0f, -1500.0f));
+    EXPECT_NEAR(0.0f, glm::length(expected - tower.aim), 1e-6f);
+
+    const Bullet& bullet = *World().bullets.Get(0);
+    EXPECT_EQ(Gun, bullet.transform.position);
+    EXPECT_NEAR(1500.0f, glm::length(bullet.physics.GetVelocity()), 1e-2f);
+    EXPECT_FLOAT_EQ(20.0f, bullet.damage);
+    EXPECT_EQ(TowerKind::Archer, bullet.sourceKind);
+    EXPECT_FLOAT_EQ(1.0f, bullet.lifetime);
+}
+
+TEST_F(TowerSystemTest, AShipOnTheGunGetsAStillBulletInsteadOfANaNOne)
+{
+    Tower& tower = AddTower();
+    tower.stats[0].cooldown = 0.0f;
+    AddShip(Gun);
+    m_towers.Run(0.01f, 0);
+    ASSERT_EQ(1, Bullets());
+    EXPECT_EQ(glm::vec3(0.0f), World().bullets.Get(0)->physics.GetVelocity());
+    EXPECT_EQ(glm::vec3(0.0f), tower.aim);
+}
+
+TEST_F(TowerSystemTest, AFullBulletPoolHoldsTheShot)
+{
+    Tower& tower = AddTower();
+    tower.stats[0].cooldown = 0.0f;
+    AddShip(Gun + glm::vec3(100.0f, 0.0f, 0.0f));
+    while (World().bullets.Count() < World().bullets.Capacity())
+        World().bullets.Add(Physics());
+    m_towers.Run(0.01f, 0);
+    EXPECT_EQ(World().bullets.Capacity(), World().bullets.Count());
+    EXPECT_LE(tower.stats[0].cooldown, 0.0f); // still due: it fires once a slot frees
+
+    Handle<Bullet> first = World().bullets.Get(0);
+    World().bullets.Remove(first);
+    World().FlushRemoved();
+    m_towers.Run(0.01f, 0);
+    EXPECT_EQ(World().bullets.Capacity(), World().bullets.Count());
+    EXPECT_GT(tower.stats[0].cooldown, 0.0f);
+}
+
+TEST_F(TowerSystemTest, ASelectedTowerPulsesBetweenFullAndThirtyPercent)
+{
+    Tower& tower = AddTower();
+    tower.selected = true;
+    const float dt = 0.01f;
+    int frames = 0;
+    while (!tower.pulseRising && frames < 1000)
+    {
+        m_towers.Run(dt, 1);
+        ++frames;
+    }
+    EXPECT_NEAR(70, frames, 1); // 1.0 down to 0.3 at 1 per second
+    frames = 0;
+    while (tower.pulseRising && frames < 1000)
+    {
+        m_towers.Run(dt, 1);
+        ++frames;
+    }
+    EXPECT_NEAR(35, frames, 1); // back up at 2 per second
+}
+
+TEST_F(TowerSystemTest, TheGunAndTheBaseAreDrawnWithTheOneFrameTint)
+{
+    Tower& tower = AddTower();
+    tower.color = glm::vec4(1.0f, 0.0f, 0.0f, 1.0f);
+    m_towers.Run(0.0f, 1);
+    EXPECT_EQ(glm::vec4(1.0f), tower.color);
+    m_driver.App().GetGraphicsEngine()->Render();
+
+    const auto& draws = m_driver.Device().draws;
+    ASSERT_EQ(2u, draws.size());
+    EXPECT_EQ(5u, draws[0].meshId);
+    EXPECT_EQ(m_driver.Assets().turretBaseModel, draws[1].meshId);
+    EXPECT_EQ(glm::vec4(1.0f, 0.0f, 0.0f, 1.0f), draws[0].color);
+    EXPECT_EQ(glm::vec4(1.0f, 0.0f, 0.0f, 1.0f), draws[1].color);
+    EXPECT_EQ(glm::vec4(0.0f, 60.0f, 0.0f, 1.0f), draws[0].model[3]);
+    EXPECT_EQ(glm::vec4(0.0f, 0.0f, 0.0f, 1.0f), draws[1].model[3]);
+    EXPECT_FLOAT_EQ(30.0f, draws[1].model[1][1]);
+
+    m_towers.Run(0.0f, 1);
+    m_driver.App().GetGraphicsEngine()->Render();
+    EXPECT_EQ(glm::vec4(1.0f), m_driver.Device().draws[0].color);
+}
+
+TEST_F(TowerSystemTest, TheGunTurnsMostOfTheWayTowardsItsAimWithinASecond)
+{
+    Tower& tower = AddTower();
+    tower.aim = glm::vec3(1.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 60; ++i)
+        m_towers.Run(1.0f / 60.0f, 1);
+    glm::vec3 barrel = tower.transform.rotation * glm::vec3(0.0f, 0.0f, 1.0f);
+    // 98.4 % of a quarter turn done: the barrel is within 1.5 degrees of +x.
+    EXPECT_GT(glm::dot(barrel, tower.aim), 0.9996f);
+    EXPECT_LT(glm::dot(barrel, tower.aim), 0.99999f);
+}
+
+TEST_F(TowerSystemTest, ATowerThatNeverFiredKeepsItsOrientation)
+{
+    Tower& tower = AddTower();
+    m_towers.Run(0.5f, 1);
+    EXPECT_NEAR(0.0f, glm::length(tower.transform.rotation * glm::vec3(0.0f, 0.0f, 1.0f) - glm::vec3(0.0f, 0.0f, 1.0f)), 1e-5f);
+}
