@@ -1,0 +1,63 @@
+# Game-side helpers for the end-to-end scripts, sourced after harness.sh and e2e_init: where the
+# menus' buttons are, keys held across frames, runs under a tracer or a debugger, and screenshots
+# cut to the game window.
+
+# Every menu window is centred for its nominal size (positions on whole pixels), and the offsets
+# of the buttons inside follow from the user interface's default style and font. They need the
+# window's size: call after e2e_wait_window.
+menu_origin() { # <nominal width> <nominal height>
+  MENU_X=$(((E2E_WIN_W - $1) / 2))
+  MENU_Y=$(((E2E_WIN_H - $2) / 2))
+}
+
+menu_click() { # <menu> <button>
+  local spot
+  case "$1/$2" in
+  "main/Start Game") menu_origin 310 315; spot="158 57" ;;
+  "main/Credits") menu_origin 310 315; spot="158 161" ;;
+  "main/Quit Game") menu_origin 310 315; spot="158 265" ;;
+  # The portal grid reads P1 P2 P3 / P4 C P5 / P6 P7 P8.
+  "settings/P1") menu_origin 210 300; spot="20 181" ;;
+  "settings/P3") menu_origin 210 300; spot="86 181" ;;
+  "settings/P5") menu_origin 210 300; spot="86 214" ;;
+  "settings/Start Game") menu_origin 210 300; spot="108 295" ;;
+  "pause/Continue") menu_origin 310 215; spot="158 57" ;;
+  "pause/Quit") menu_origin 310 215; spot="158 161" ;;
+  *) e2e_fail "no button $2 in the $1 menu"; return 1 ;;
+  esac
+  set -- $spot
+  e2e_click $((MENU_X + $1)) $((MENU_Y + $2))
+  # Off every button again, so no hover colour shows in later screenshots.
+  sleep 0.2
+  xdotool mousemove $((E2E_WIN_X + 2)) $((E2E_WIN_Y + 2))
+}
+
+# The user-interface library reads the key state once per frame, so a key is held for a few
+# frames; shorter than its repeat delay (0.275 s), after which a held Escape counts again.
+key_hold() {
+  xdotool windowfocus --sync "$E2E_WINDOW" 2>/dev/null || true
+  xdotool keydown "$1"
+  sleep 0.15
+  xdotool keyup "$1"
+}
+
+# Starts the game as e2e_start_app does, under a command prefix (a tracer or a debugger).
+start_app_under() {
+  [ -s "$E2E_LOG" ] && cat "$E2E_LOG" >>"$E2E_WORK/earlier-runs.log"
+  : >"$E2E_LOG"
+  (cd "$(dirname "$E2E_EXE")" && exec stdbuf -oL -eL "$@" "$E2E_EXE") >>"$E2E_LOG" 2>&1 &
+  E2E_APP_PID=$!
+  E2E_EXIT=""
+}
+
+# Copies the game window out of a whole-screen shot.
+crop_window() { # <screenshot> <output png>
+  convert "$1" -crop "${E2E_WIN_W}x${E2E_WIN_H}+${E2E_WIN_X}+${E2E_WIN_Y}" +repage "$2"
+}
+
+# Mean colour distance (0 same ... 1 far) of a window-relative region from one colour.
+region_distance() { # <screenshot> <x> <y> <w> <h> <r> <g> <b>
+  convert "$1" -crop "${4}x${5}+$((E2E_WIN_X + $2))+$((E2E_WIN_Y + $3))" +repage \
+    \( +clone -fill "rgb($6,$7,$8)" -colorize 100 \) -compose difference -composite \
+    -colorspace gray -format '%[fx:mean]' info:
+}
