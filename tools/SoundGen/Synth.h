@@ -106,7 +106,9 @@ namespace SoundGen
             double shifted = phase - width;
             if (shifted < 0.0)
                 shifted += 1.0;
-            return value - PolyBlep(shifted, step);
+            value -= PolyBlep(shifted, step);
+            // A pulse narrower than half is lopsided; remove its mean so it carries no DC.
+            return value - (2.0 * width - 1.0);
         }
         double Triangle(double hz)
         {
