@@ -1,0 +1,346 @@
+// The game layer's life cycle and match flow: Enter, defeat, victory, the boss, pause
+// requests, Leave and Reset, and the scene it draws.
+
+#include "MatchDriver.h"
+
+#include "Zorvigil/Game/MapGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+using namespace Zorva;
+using Zorva::Test::MatchDriver;
+using Zorva::Test::MatchOutcome;
+using Zorva::Test::MatchResults;
+
+namespace
+{
+    constexpr float Dt = 1.0f / 64.0f;
+
+    // One update as the screen runs it, inside a user-interface frame, without the physics
+    // step (nothing moves) so that a test can set the world up exactly.
+    void Update(MatchDriver& driver, float dt = Dt)
+    {
+        driver.Ui().BeginFrame(dt);
+        driver.Layer().Update(dt);
+        driver.Ui().EndFrame();
+    }
+
+    // Puts the match into its final wave with `ships` ships alive and none left to release.
+    void FinalWave(MatchDriver& driver, int ships)
+    {
+        GameWorld& world = driver.World();
+        world.wave = driver.Layer().GetWinCondition();
+        for (int i = 0; i < ships; ++i)
+        {
+            Handle<Ship> ship = world.ships.Add(driver.App().GetPhysicsEngine());
+            ship->Init(glm::vec3(0.0f, -15.0f, -1500.0f), 1, ShipKind::Normal, world.wave);
+        }
+    }
+
+    const Ship* FindBoss(GameWorld& world)
+    {
+        for (Handle<Ship> ship : world.ships)
+            if (ship->isBoss)
+                return &*ship;
+        return nullptr;
+    }
+}
+
+TEST(GameLayer, ANewLayerWaitsWithItsDefaults)
+{
+    MatchDriver driver;
+    EXPECT_EQ(3, driver.Layer().GetWinCondition());
+    EXPECT_EQ((GridCell{9, 5}), driver.Layer().GetHoveredCell());
+    EXPECT_EQ(0, driver.Layer().GetPlacingKind());
+    EXPECT_EQ((GridCell{0, 0}), driver.Layer().GetSelectedTowerCell());
+    EXPECT_FALSE(driver.Layer().IsBossSpawned());
+}
+
+TEST(GameLayer, EnterBuildsTheMapAndStartsTheMusic)
+{
+    MatchDriver driver;
+    ::testing::internal::CaptureStdout();
+    driver.Start(1, 5, 1 | 16 | 128);
+    EXPECT_EQ("Switched to GameLayer, with a win condition of 5 waves\n", ::testing::internal::GetCapturedStdout());
+
+    GameWorld& world = driver.World();
+    EXPECT_EQ(5, driver.Layer().GetWinCondition());
+    EXPECT_EQ(glm::vec3(50.0f), world.core.transform.scale);
+    EXPECT_EQ(12, world.asteroids.Count());
+    ASSERT_EQ(3, world.portals.Count());
+    const glm::vec3 places[3] = {PortalPlace(0), PortalPlace(4), PortalPlace(7)};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(places[i], world.portals.Get(i)->transform.position);
+        EXPECT_EQ(i == 0, world.portals.Get(i)->controlsWaves);
+    }
+    ASSERT_EQ(1u, driver.Audio().played.size());
+    EXPECT_EQ(driver.Assets().musicSound, driver.Audio().played[0].clipId);
+    EXPECT_FLOAT_EQ(0.5f, driver.Audio().played[0].volume);
+    EXPECT_TRUE(driver.Audio().played[0].loop);
+}
+
+TEST(GameLayer, EveryPortalBitMakesAPortalInBitOrder)
+{
+    MatchDriver driver;
+    driver.Start(1, 3, 255);
+    ASSERT_EQ(8, driver.World().portals.Count());
+    for (int bit = 0; bit < 8; ++bit)
+        EXPECT_EQ(PortalPlace(bit), driver.World().portals.Get(bit)->transform.position);
+}
+
+TEST(GameLayer, ASinglePortalTimesTheWaves)
+{
+    MatchDriver driver;
+    driver.Start(1, 3, 64);
+    ASSERT_EQ(1, driver.World().portals.Count());
+    const Portal& portal = *driver.World().portals.Get(0);
+    EXPECT_EQ(glm::vec3(0.0f, 0.0f, 1500.0f), portal.transform.position);
+    EXPECT_TRUE(portal.controlsWaves);
+}
+
+TEST(GameLayer, NoLivesLeftAsksForGameOverAndStopsTheFrame)
+{
+    MatchDriver driver;
+    driver.Start(1, 3, 16);
+    driver.World().lives = 0;
+    // Also a won position: defeat is tested first.
+    FinalWave(driver, 0);
+    Update(driver);
+    EXPECT_EQ(MatchOutcome::Lost, driver.Outcome());
+    EXPECT_FLOAT_EQ(0.0f, driver.World().portals.Get(0)->waveTimer); // the systems did not run
+    EXPECT_EQ(0, driver.World().ships.Count());                      // nor the boss
+    EXPECT_EQ(driver.Assets().gameOverSound, driver.Audio().played.back().clipId);
+    EXPECT_FLOAT_EQ(1.0f, driver.Audio().played.back().volume);
+    EXPECT_FALSE(driver.Audio().played.back().loop);
+}
+
+TEST(GameLayer, TheBossComesWhenAtMostTenShipsAreLeftInTheFinalWave)
+{
+    MatchDriver driver;
+    driver.Start(1, 3, 2 | 16); // the first portal, at (0, 0, -1500), times the waves
+    FinalWave(driver, 11);
+    Update(driver);
+    EXPECT_FALSE(driver.Layer().IsBossSpawned());
+
+    Handle<Ship> one = driver.World().ships.Get(0);
+    driver.World().ships.Remove(one);
+    driver.World().FlushRemoved();
+    Update(driver);
+    ASSERT_TRUE(driver.Layer().IsBossSpawned());
+    EXPECT_EQ(11, driver.World().ships.Count());
+    const Ship* boss = FindBoss(driver.World());
+    ASSERT_NE(nullptr, boss);
+    EXPECT_NEAR(0.0f, boss->steering.waypoints[0].x, 1e-3f); // the route starts at the first portal
+    EXPECT_NEAR(-15.0f + 300.0f, boss->steering.waypoints[0].y, 1.0f);
+    EXPECT_EQ(glm::vec3(20.0f), boss->transform.scale);
+    EXPECT_FLOAT_EQ(40.0f, boss->steering.maxSpeed);
+    EXPECT_FLOAT_EQ(4.0f, boss->steering.maxForce);
+    EXPECT_FLOAT_EQ(20000.0f, boss->maxHealth);
+    EXPECT_FLOAT_EQ(20000.0f, boss->health);
+    EXPECT_EQ(static_cast<int>(driver.Assets().cargoAModel), boss->meshId);
+    EXPECT_FLOAT_EQ(10.0f, boss->physics.GetRadius());
+}
+
+TEST(GameLayer, OnlyOneBossPerMatch)
+{
+    MatchDriver driver;
+    driver.Start(1, 3, 16);
+    FinalWave(driver, 0);
+    Update(driver);
+    EXPECT_EQ(1, driver.World().ships.Count());
+    Handle<Ship> boss = driver.World().ships.Get(0);
+    driver.World().ships.Remove(boss);
+    driver.World().FlushRemoved();
+    FinalWave(driver, 3);
+    Update(driver);
+    EXPECT_EQ(3, driver.World().ships.Count());
+    EXPECT_EQ(nullptr, FindBoss(driver.World()));
+}
+
+TEST(GameLayer, ShipsStillToBeReleasedPutTheBossOff)
+{
+    MatchDriver driver;
+    driver.Start(1, 3, 16);
+    FinalWave(driver, 0);
+    driver.World().portals.Get(0)->shipsToSpawn = 1;
+    driver.World().portals.Get(0)->spawnTimer = -100.0f;
+    Update(driver);
+    EXPECT_FALSE(driver.Layer().IsBossSpawned());
+    EXPECT_EQ(MatchOutcome::Running, driver.Outcome());
+}
+
+TEST(GameLayer, WithoutAWaveTimingPortalNoBossComes)
+{
+    MatchDriver driver;
+    driver.Start(1, 3, 16);
+    driver.World().portals.Get(0)->controlsWaves = false;
+    FinalWave(driver, 0);
+    Update(driver);
+    EXPECT_TRUE(driver.Layer().IsBossSpawned());
+    EXPECT_EQ(0, driver.World().ships.Count());
+    EXPECT_EQ(MatchOutcome::Won, driver.Outcome());
+}
+
+namespace
+{
+    struct BossCase
+    {
+        int winCondition;
+        float maxHealth;
+    };
+
+    class BossHealth : public ::testing::TestWithParam<BossCase>
+    {
+    };
+}
+
+TEST_P(BossHealth, GrowsWithTheMatchLength)
+{
+    MatchDriver driver;
+    driver.Start(1, GetParam().winCondition, 16);
+    FinalWave(driver, 0);
+    Update(driver);
+    const Ship* boss = FindBoss(driver.World());
+    ASSERT_NE(nullptr, boss);
+    EXPECT_FLOAT_EQ(GetParam().maxHealth, boss->maxHealth);
+    EXPECT_FLOAT_EQ(GetParam().maxHealth, boss->health);
+}
+
+// A length the settings never offer keeps the Tank's health for its wave: (100 + 3 x 20) x 1.5.
+INSTANTIATE_TEST_SUITE_P(Table, BossHealth,
+                         ::testing::Values(BossCase{3, 20000.0f}, BossCase{5, 30000.0f}, BossCase{10, 100000.0f},
+                                           BossCase{20, 180000.0f}, BossCase{4, 240.0f}));
+
+TEST(GameLayer, TheMatchIsWonOnceTheBossIsFlushedFromTheFinalWave)
+{
+    MatchDriver driver;
+    driver.Start(1, 3, 16);
+    FinalWave(driver, 0);
+    Update(driver);
+    EXPECT_EQ(MatchOutcome::Running, driver.Outcome());
+
+    Handle<Ship> boss = driver.World().ships.Get(0);
+    driver.World().ships.Remove(boss);
+    Update(driver); // removed but not flushed: still counted
+    EXPECT_EQ(MatchOutcome::Running, driver.Outcome());
+    driver.Layer().FlushRemoved();
+    size_t sounds = driver.Audio().played.size();
+    Update(driver);
+    EXPECT_EQ(MatchOutcome::Won, driver.Outcome());
+    ASSERT_EQ(sounds + 1, driver.Audio().played.size());
+    EXPECT_EQ(driver.Assets().winGameSound, driver.Audio().played.back().clipId);
+    EXPECT_FLOAT_EQ(1.0f, driver.Audio().played.back().volume);
+}
+
+TEST(GameLayer, EndlessModeHasNoBossAndNoVictory)
+{
+    MatchDriver driver;
+    driver.Start(1, GameLayer::EndlessMode, 16);
+    driver.World().wave = 50;
+    Update(driver);
+    EXPECT_FALSE(driver.Layer().IsBossSpawned());
+    EXPECT_EQ(MatchOutcome::Running, driver.Outcome());
+}
+
+TEST(GameLayer, EscapeAsksForThePauseAndTheFrameGoesOn)
+{
+    MatchDriver driver;
+    driver.Start(1, 3, 16);
+    driver.Ui().IO().KeysDown[256] = true;
+    Update(driver, 0.5f);
+    driver.Ui().IO().KeysDown[256] = false;
+    EXPECT_EQ(MatchOutcome::Paused, driver.Outcome());
+    EXPECT_FLOAT_EQ(0.5f, driver.World().portals.Get(0)->waveTimer);
+}
+
+TEST(GameLayer, LeaveHandsOverTheResultsAndResets)
+{
+    MatchDriver driver;
+    driver.Start(1, 10, 16 | 32);
+    GameWorld& world = driver.World();
+    world.wave = 7;
+    world.AddCoins(100.0f);
+    ASSERT_TRUE(driver.BuyTower(TowerKind::Archer, GridCell{4, 4}));
+    ASSERT_TRUE(driver.SellTower(GridCell{4, 4}));
+    world.ships.Add(driver.App().GetPhysicsEngine());
+    world.shakeCount = 3;
+    world.gamepadMode = true;
+    world.camera.transform.position.x = 400.0f;
+    driver.Layer().SetHoveredCell(GridCell{3, 3});
+    driver.Audio().stopped.clear();
+
+    int maxWave = 0;
+    float coins = 0.0f;
+    float totalCoins = 0.0f;
+    int towers = 0;
+    driver.Layer().Leave(maxWave, coins, totalCoins, towers);
+    EXPECT_EQ(7, maxWave);
+    EXPECT_FLOAT_EQ(145.0f, coins); // 150 - 10 + 5 back from the sale
+    EXPECT_FLOAT_EQ(150.0f, totalCoins);
+    EXPECT_EQ(1, towers); // sold towers still count
+
+    const Resources& r = driver.Assets();
+    EXPECT_EQ((std::vector<uint32_t>{r.musicSound, r.nextWaveSound, r.explosionSound, r.towerBuildSound}),
+              driver.Audio().stopped);
+    EXPECT_EQ(50.0f, world.coins);
+    EXPECT_EQ(50.0f, world.totalCoins);
+    EXPECT_EQ(100, world.lives);
+    EXPECT_EQ(0, world.wave);
+    EXPECT_EQ(0, world.towersPlaced);
+    EXPECT_EQ(10.0f, world.archerPrice);
+    EXPECT_EQ(0, world.shakeCount);
+    EXPECT_FALSE(world.gamepadMode);
+    EXPECT_EQ(glm::vec3(0.0f, 900.0f, 450.0f), world.camera.transform.position);
+    EXPECT_EQ(glm::vec3(1.0f), world.core.transform.scale);
+    EXPECT_EQ(0, world.portals.Count() + world.ships.Count() + world.towers.Count() + world.bullets.Count() +
+                     world.asteroids.Count());
+    EXPECT_EQ(1, driver.App().GetPhysicsEngine()->GetObjectCount()); // only the core's body
+    // Kept for the next match: the hovered cell and the win condition until the next Enter.
+    EXPECT_EQ((GridCell{3, 3}), driver.Layer().GetHoveredCell());
+    EXPECT_EQ(10, driver.Layer().GetWinCondition());
+
+    driver.Start(2, 3, 16);
+    EXPECT_EQ(50.0f, world.coins);
+    EXPECT_EQ(10, world.asteroids.Count());
+    EXPECT_EQ(1, world.portals.Count());
+    EXPECT_TRUE(world.portals.Get(0)->controlsWaves);
+}
+
+TEST(GameLayer, ResetClearsTheBossAndThePlacement)
+{
+    MatchDriver driver;
+    driver.Start(1, 3, 16);
+    FinalWave(driver, 0);
+    Update(driver);
+    driver.Layer().SetPlacingKind(TowerKind::Canon);
+    driver.Layer().Reset();
+    EXPECT_FALSE(driver.Layer().IsBossSpawned());
+    EXPECT_EQ(0, driver.Layer().GetPlacingKind());
+}
+
+TEST(GameLayer, RenderDrawsTheSystemsInOrderThenTheCore)
+{
+    MatchDriver driver;
+    driver.Start(1, 3, 16);
+    Handle<Tower> tower = driver.World().towers.Add();
+    tower->Init(GridCell{4, 4}, TowerKind::Archer, static_cast<int>(driver.Assets().turretGun1Model));
+    driver.Step(Dt);
+    const auto& draws = driver.Device().draws;
+    const Resources& r = driver.Assets();
+    std::vector<uint32_t> meshes;
+    for (const RenderCommand& command : draws)
+        meshes.push_back(command.meshId);
+    std::vector<uint32_t> expected = {r.gateModel, r.turretGun1Model, r.turretBaseModel};
+    expected.insert(expected.end(), 10, r.meteorModel);
+    expected.push_back(r.hangarModel);
+    EXPECT_EQ(expected, meshes);
+
+    const RenderCommand& core = draws.back();
+    EXPECT_EQ(glm::vec4(0.0f, 0.0f, 0.0f, 1.0f), core.model[3]);
+    EXPECT_FLOAT_EQ(50.0f, core.model[0][0]);
+    EXPECT_EQ(driver.World().camera.view, core.view);
+    EXPECT_NE(glm::mat4(1.0f), core.projection); // the camera has run
+}

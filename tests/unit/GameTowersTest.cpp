@@ -1,0 +1,253 @@
+// Buying, placing, previewing, selecting, upgrading and selling towers through the game layer.
+
+#include "MatchDriver.h"
+
+#include <gtest/gtest.h>
+
+using namespace Zorva;
+using Zorva::Test::MatchDriver;
+
+namespace
+{
+    constexpr float Dt = 1.0f / 64.0f;
+
+    class GameTowersTest : public ::testing::Test
+    {
+    protected:
+        GameTowersTest() { m_driver.Start(1, 3, 16); }
+
+        GameLayer& Layer() { return m_driver.Layer(); }
+        GameWorld& World() { return m_driver.World(); }
+
+        // The buy button, then a click on `cell`.
+        void Place(int kind, GridCell cell)
+        {
+            Layer().SetPlacingKind(kind);
+            Layer().SetHoveredCell(cell);
+            Layer().PlaceCurrentTower();
+        }
+
+        Tower* TowerOn(GridCell cell)
+        {
+            for (Handle<Tower> tower : World().towers)
+                if (tower->gridCell == cell)
+                    return &*tower;
+            return nullptr;
+        }
+
+        // Draws one frame and returns what reached the device.
+        const std::vector<RenderCommand>& Frame()
+        {
+            m_driver.Step(Dt);
+            return m_driver.Device().draws;
+        }
+
+        MatchDriver m_driver;
+    };
+}
+
+TEST_F(GameTowersTest, EachPurchaseDoublesThePriceOfItsKind)
+{
+    m_driver.Ui().IO().KeyShift = true;
+    Place(TowerKind::Archer, GridCell{4, 4});
+    EXPECT_FLOAT_EQ(40.0f, World().coins);
+    EXPECT_FLOAT_EQ(20.0f, World().archerPrice);
+    EXPECT_EQ(TowerKind::Archer, Layer().GetPlacingKind()); // Shift held, 40 >= 2 x 10
+
+    Layer().SetHoveredCell(GridCell{4, 5});
+    Layer().PlaceCurrentTower();
+    EXPECT_FLOAT_EQ(20.0f, World().coins);
+    EXPECT_FLOAT_EQ(40.0f, World().archerPrice);
+    EXPECT_EQ(0, Layer().GetPlacingKind()); // a third is not affordable, Shift or not
+    EXPECT_FLOAT_EQ(10.0f, World().canonPrice);
+    EXPECT_FLOAT_EQ(50.0f, World().totalCoins);
+    EXPECT_EQ(2, World().towersPlaced);
+}
+
+TEST_F(GameTowersTest, WithoutShiftPlacementEndsAfterOneTower)
+{
+    Place(TowerKind::Canon, GridCell{4, 4});
+    EXPECT_EQ(0, Layer().GetPlacingKind());
+}
+
+TEST_F(GameTowersTest, InGamepadModeTheRightShoulderKeepsPlacing)
+{
+    World().gamepadMode = true;
+    m_driver.Ui().IO().NavInputs[ImGuiNavInput_FocusNext] = 1.0f;
+    Place(TowerKind::Canon, GridCell{4, 4});
+    EXPECT_EQ(TowerKind::Canon, Layer().GetPlacingKind());
+    m_driver.Ui().IO().NavInputs[ImGuiNavInput_FocusNext] = 0.0f;
+    m_driver.Ui().IO().KeyShift = true; // Shift does not count for the gamepad
+    Layer().SetHoveredCell(GridCell{4, 5});
+    Layer().PlaceCurrentTower();
+    EXPECT_EQ(0, Layer().GetPlacingKind());
+}
+
+TEST_F(GameTowersTest, APlacedTowerStandsOnTheHoveredCellWithItsKindsGun)
+{
+    Place(TowerKind::Canon, GridCell{-3, 7});
+    Tower* tower = TowerOn(GridCell{-3, 7});
+    ASSERT_NE(nullptr, tower);
+    EXPECT_EQ(TowerKind::Canon, tower->kind);
+    EXPECT_EQ(static_cast<int>(m_driver.Assets().turretGun2Model), tower->meshId);
+    EXPECT_EQ(glm::vec3(-300.0f, 60.0f, 700.0f), tower->transform.position);
+    const Zorva::Test::PlayedSound& sound = m_driver.Audio().played.back();
+    EXPECT_EQ(m_driver.Assets().towerBuildSound, sound.clipId);
+    EXPECT_FLOAT_EQ(0.5f, sound.volume);
+    EXPECT_FALSE(sound.loop);
+
+    Place(TowerKind::Archer, GridCell{-4, 7});
+    EXPECT_EQ(static_cast<int>(m_driver.Assets().turretGun1Model), TowerOn(GridCell{-4, 7})->meshId);
+}
+
+TEST_F(GameTowersTest, TheBuildableTestRunsWithThePreviewEveryFrame)
+{
+    const Resources& r = m_driver.Assets();
+    Layer().SetPlacingKind(TowerKind::Archer);
+
+    Layer().SetHoveredCell(GridCell{5, 2});
+    std::vector<RenderCommand> draws = Frame();
+    EXPECT_FALSE(Layer().IsPlacementBlocked());
+    ASSERT_GE(draws.size(), 2u);
+    // The preview follows the core: gun then base, white, at the cell.
+    size_t core = 0;
+    while (draws[core].meshId != r.hangarModel)
+        ++core;
+    ASSERT_LT(core + 2, draws.size());
+    EXPECT_EQ(r.turretGun1Model, draws[core + 1].meshId);
+    EXPECT_EQ(r.turretBaseModel, draws[core + 2].meshId);
+    EXPECT_EQ(glm::vec4(500.0f, 60.0f, 200.0f, 1.0f), draws[core + 1].model[3]);
+    EXPECT_EQ(glm::vec4(500.0f, 0.0f, 200.0f, 1.0f), draws[core + 2].model[3]);
+    EXPECT_FLOAT_EQ(30.0f, draws[core + 2].model[0][0]);
+    EXPECT_EQ(glm::vec4(1.0f), draws[core + 1].color);
+
+    // The core's block: a red preview.
+    Layer().SetHoveredCell(GridCell{1, -1});
+    draws = Frame();
+    EXPECT_TRUE(Layer().IsPlacementBlocked());
+    EXPECT_EQ(1, m_driver.Device().CountDraws(r.turretGun1Model));
+    for (const RenderCommand& command : draws)
+    {
+        if (command.meshId == r.turretGun1Model)
+        {
+            EXPECT_EQ(glm::vec4(1.0f, 0.0f, 0.0f, 1.0f), command.color);
+        }
+    }
+}
+
+TEST_F(GameTowersTest, HoveringATowerWhilePlacingTintsItRedInsteadOfAPreview)
+{
+    const Resources& r = m_driver.Assets();
+    Place(TowerKind::Canon, GridCell{4, 4});
+    Layer().SetPlacingKind(TowerKind::Archer);
+    Layer().SetHoveredCell(GridCell{4, 4});
+    Frame(); // the check tints the tower, which is drawn red in the next frame
+    std::vector<RenderCommand> draws = Frame();
+    EXPECT_TRUE(Layer().IsPlacementBlocked());
+    EXPECT_EQ(0, m_driver.Device().CountDraws(r.turretGun1Model));
+    for (const RenderCommand& command : draws)
+    {
+        if (command.meshId == r.turretGun2Model)
+        {
+            EXPECT_EQ(glm::vec4(1.0f, 0.0f, 0.0f, 1.0f), command.color);
+        }
+    }
+}
+
+TEST_F(GameTowersTest, SellingTheOnlyArcherReturnsAQuarterOfItsKindsPrice)
+{
+    Place(TowerKind::Archer, GridCell{4, 4});
+    ASSERT_TRUE(Layer().SelectTowerAt(GridCell{4, 4}));
+    float before = World().coins;
+    EXPECT_TRUE(Layer().SellSelectedTower());
+    EXPECT_FLOAT_EQ(before + 5.0f, World().coins);
+    EXPECT_FLOAT_EQ(10.0f, World().archerPrice);
+    EXPECT_EQ((GridCell{0, 0}), Layer().GetSelectedTowerCell());
+    EXPECT_EQ(1, World().towersPlaced);
+    EXPECT_FLOAT_EQ(50.0f, World().totalCoins);
+    m_driver.Step(Dt);
+    EXPECT_EQ(0, World().towers.Count());
+}
+
+TEST_F(GameTowersTest, SellingALevelThreeArcherReturnsHalfOfWhatItCost)
+{
+    World().coins = 810.0f;
+    Place(TowerKind::Archer, GridCell{4, 4});
+    ASSERT_TRUE(Layer().SelectTowerAt(GridCell{4, 4}));
+    ASSERT_TRUE(Layer().UpgradeSelectedTower());
+    ASSERT_TRUE(Layer().UpgradeSelectedTower());
+    EXPECT_FLOAT_EQ(0.0f, World().coins);
+    EXPECT_TRUE(Layer().SellSelectedTower());
+    EXPECT_FLOAT_EQ(405.0f, World().coins); // (10 + 600 + 200) / 2
+}
+
+TEST_F(GameTowersTest, UpgradingACanonTakesItsPriceAndShowsTheNextLevel)
+{
+    Place(TowerKind::Canon, GridCell{4, 4});
+    World().coins = 300.0f;
+    ASSERT_TRUE(Layer().SelectTowerAt(GridCell{4, 4}));
+    EXPECT_FLOAT_EQ(300.0f, Layer().GetUpgradePrice());
+    EXPECT_TRUE(Layer().UpgradeSelectedTower());
+    EXPECT_FLOAT_EQ(0.0f, World().coins);
+    EXPECT_EQ(2, TowerOn(GridCell{4, 4})->level);
+    EXPECT_EQ(2, Layer().GetSelectedTower().level);
+    EXPECT_FLOAT_EQ(800.0f, Layer().GetUpgradePrice());
+    const Zorva::Test::PlayedSound& sound = m_driver.Audio().played.back();
+    EXPECT_EQ(m_driver.Assets().towerUpgradeSound, sound.clipId);
+    EXPECT_FLOAT_EQ(1.0f, sound.volume);
+
+    EXPECT_FALSE(Layer().UpgradeSelectedTower()); // 0 coins < 800
+    World().coins = 800.0f;
+    EXPECT_TRUE(Layer().UpgradeSelectedTower());
+    EXPECT_EQ(3, TowerOn(GridCell{4, 4})->level);
+    World().coins = 5000.0f;
+    EXPECT_FALSE(Layer().UpgradeSelectedTower()); // level 3 offers no upgrade
+    EXPECT_FLOAT_EQ(0.0f, Layer().GetUpgradePrice());
+    EXPECT_FLOAT_EQ(5000.0f, World().coins);
+}
+
+TEST_F(GameTowersTest, SelectingAnotherTowerMovesTheHighlight)
+{
+    World().coins = 500.0f;
+    Place(TowerKind::Archer, GridCell{4, 4});
+    Place(TowerKind::Canon, GridCell{6, 4});
+    ASSERT_TRUE(Layer().SelectTowerAt(GridCell{4, 4}));
+    EXPECT_FALSE(Layer().SelectTowerAt(GridCell{4, 4})); // already selected
+    ASSERT_TRUE(Layer().SelectTowerAt(GridCell{6, 4}));
+    EXPECT_FALSE(TowerOn(GridCell{4, 4})->selected);
+    EXPECT_TRUE(TowerOn(GridCell{6, 4})->selected);
+    EXPECT_EQ(TowerKind::Canon, Layer().GetSelectedTower().kind);
+
+    Layer().Deselect();
+    EXPECT_FALSE(TowerOn(GridCell{6, 4})->selected);
+    EXPECT_EQ((GridCell{0, 0}), Layer().GetSelectedTowerCell());
+    EXPECT_EQ(TowerKind::None, Layer().GetSelectedTower().kind);
+    EXPECT_FALSE(Layer().SelectTowerAt(GridCell{5, 5})); // no tower there
+}
+
+TEST_F(GameTowersTest, PlacingOrMovingTheCameraClosesTheUpgradeMenu)
+{
+    Place(TowerKind::Archer, GridCell{4, 4});
+    ASSERT_TRUE(Layer().SelectTowerAt(GridCell{4, 4}));
+    m_driver.Step(Dt);
+    EXPECT_EQ((GridCell{4, 4}), Layer().GetSelectedTowerCell());
+
+    m_driver.Ui().IO().KeysDown[263] = true; // an arrow key
+    m_driver.Step(Dt);
+    m_driver.Ui().IO().KeysDown[263] = false;
+    EXPECT_EQ((GridCell{0, 0}), Layer().GetSelectedTowerCell());
+    EXPECT_FALSE(TowerOn(GridCell{4, 4})->selected);
+
+    ASSERT_TRUE(Layer().SelectTowerAt(GridCell{4, 4}));
+    Layer().SetPlacingKind(TowerKind::Canon);
+    m_driver.Step(Dt);
+    EXPECT_EQ((GridCell{0, 0}), Layer().GetSelectedTowerCell());
+}
+
+TEST_F(GameTowersTest, PayingForAnUnknownKindChangesNothing)
+{
+    Layer().PayForTower(TowerKind::None);
+    EXPECT_FLOAT_EQ(50.0f, World().coins);
+    EXPECT_FLOAT_EQ(10.0f, World().archerPrice);
+    EXPECT_FLOAT_EQ(10.0f, World().canonPrice);
+}
