@@ -6,11 +6,15 @@ source "$(dirname "$0")/harness.sh"
 e2e_init "$@"
 source "$(dirname "$0")/menus.sh"
 
-# Pixels of the ships' red and yellow hulls: r > 0.35 and b < r / 4. Of the rest of the scene
-# only the core's stripe has such a colour, and it is there from the start; the rocks' rust is
-# much bluer. Channel operations, because -fx takes seconds per screenshot.
+# Pixels of the ships' red and yellow hulls in the scene: r > 0.35 and b < r / 4. Of the rest
+# of the scene only the core's stripe has such a colour, and it is there from the start; the
+# rocks' rust is much bluer. The heads-up window (top left) and the minimap (bottom right), whose
+# ship markers are red too, are blacked out first. Channel operations, because -fx takes
+# seconds per screenshot.
 ship_pixels() {
   convert "$1" -crop "${E2E_WIN_W}x${E2E_WIN_H}+${E2E_WIN_X}+${E2E_WIN_Y}" +repage \
+    -fill black -draw "rectangle 0,0 260,160" \
+    -draw "rectangle $((E2E_WIN_W - 260)),$((E2E_WIN_H - 260)) $E2E_WIN_W,$E2E_WIN_H" \
     \( -clone 0 -color-matrix "1 0 -4  0 0 0  0 0 0" -channel R -separate +channel -threshold 0 \) \
     \( -clone 0 -channel R -separate +channel -threshold 35% \) -delete 0 \
     -compose multiply -composite -format '%[fx:round(mean*w*h)]' info:
@@ -32,9 +36,10 @@ e2e_wait_line '^Switched to GameLayer, with a win condition of 3 waves$' 30 || e
 sleep 0.5
 before=$(ship_pixels "$(e2e_screenshot match-start)")
 
-# The first wave starts at once; its ships take a few seconds to fly into view.
+# The first wave starts at once; its ships take some seconds to fly from the portals, which lie
+# outside the view, to the core in its middle.
 after=0
-for _ in 1 2 3 4 5 6; do
+for _ in $(seq 1 15); do
   sleep 3
   shot=$(e2e_screenshot match)
   after=$(ship_pixels "$shot")
