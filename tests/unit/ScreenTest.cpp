@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace Zorva;
 using Zorva::Test::CallLog;
 using Zorva::Test::HeadlessImGui;
@@ -305,6 +307,102 @@ TEST_F(ScreenTest, RealLoaderFailsAtTheFirstMissingModel)
     for (const AssetFile& file : AssetTable)
         EXPECT_EQ(realScreen->GetResources().*file.id, 0u) << file.path;
     EXPECT_TRUE(audio.clips.empty());
+}
+
+namespace
+{
+    // A data folder of the game's layout with tiny stand-ins: model i is one triangle whose
+    // first corner lies at x = i, every sound is the loader's small mono test file.
+    class TinyDataFolder
+    {
+    public:
+        TinyDataFolder()
+        {
+            static int s_count = 0;
+            m_root = std::filesystem::temp_directory_path() /
+                     ("zorvigil-screen-" + std::to_string(::getpid()) + "-" + std::to_string(++s_count));
+            std::filesystem::create_directories(m_root / "Models");
+            std::filesystem::create_directories(m_root / "Audio");
+            const std::filesystem::path sound = std::filesystem::path(__FILE__).parent_path().parent_path() / "data" /
+                                                "LoaderMono.ogg";
+            int model = 0;
+            for (const AssetFile& file : AssetTable)
+            {
+                const std::filesystem::path path = m_root / std::string(file.path).substr(1);
+                if (file.kind == AssetKind::Sound)
+                {
+                    std::filesystem::copy_file(sound, path);
+                    continue;
+                }
+                std::FILE* pFile = std::fopen(path.c_str(), "w");
+                std::fprintf(pFile, "v %d 0 0\nv %d 1 0\nv %d 0 1\nf 1 2 3\n", model, model, model);
+                std::fclose(pFile);
+                ++model;
+            }
+        }
+        ~TinyDataFolder() { std::filesystem::remove_all(m_root); }
+
+        std::string Path() const { return m_root.string(); }
+        void Remove(const char* path) { std::filesystem::remove(m_root / std::string(path).substr(1)); }
+
+    private:
+        std::filesystem::path m_root;
+    };
+}
+
+// The screen's own loading, through the application's loader: models become meshes of the
+// graphics engine, sounds clips of the audio engine, each id in its own field.
+TEST_F(ScreenTest, RealLoadersFillTheTableFromTheDataFolder)
+{
+    TinyDataFolder data;
+    const std::string dataPath = data.Path();
+    ApplicationConfig config;
+    config.dataPath = dataPath.c_str();
+    Application dataApplication(config, Services());
+    auto realScreen = std::make_unique<ApplicationScreen>(&dataApplication);
+
+    testing::internal::CaptureStdout();
+    const bool started = realScreen->Init();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Switched to MainMenuLayer\n");
+    ASSERT_TRUE(started);
+
+    const Resources& r = realScreen->GetResources();
+    for (size_t i = 0; i < std::size(AssetTable); ++i)
+    {
+        const uint32_t id = r.*AssetTable[i].id;
+        if (AssetTable[i].kind == AssetKind::Model)
+        {
+            ASSERT_LT(id, device.meshes.size()) << AssetTable[i].path;
+            EXPECT_EQ(device.meshes[id].vertices.at(0).position.x, static_cast<float>(i)) << AssetTable[i].path;
+        }
+        else
+        {
+            EXPECT_EQ(id, static_cast<uint32_t>(i - 8)) << AssetTable[i].path << ": clips are numbered in load order";
+        }
+    }
+    EXPECT_EQ(audio.clips.size(), 8u);
+}
+
+// A missing sound that nothing plays still fails start-up; the loads after it never happen.
+TEST_F(ScreenTest, RealLoadersFailWithoutTheLaserSound)
+{
+    TinyDataFolder data;
+    data.Remove("/Audio/laserSmall_000.ogg");
+    const std::string dataPath = data.Path();
+    ApplicationConfig config;
+    config.dataPath = dataPath.c_str();
+    Application dataApplication(config, Services());
+    auto realScreen = std::make_unique<ApplicationScreen>(&dataApplication);
+
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(realScreen->Init());
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(audio.clips.size(), 6u);
+    EXPECT_EQ(realScreen->GetResources().towerBuildSound, 6u);
+    EXPECT_EQ(realScreen->GetResources().laserSound, 0u);
+    EXPECT_EQ(realScreen->GetResources().towerUpgradeSound, 0u);
 }
 
 // ---------------------------------------------------------------------------------------------
