@@ -1,0 +1,229 @@
+// Whole matches, played headless by the match driver with fixed seeds and frame times.
+
+#include "MatchDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+using namespace Zorva;
+using Zorva::Test::MatchDriver;
+using Zorva::Test::MatchOutcome;
+using Zorva::Test::MatchResults;
+
+namespace
+{
+    constexpr float Dt = 1.0f / 64.0f; // exact in binary: 320 frames are 5 s
+    constexpr int P5 = 16;             // the settings' default portal, at (1500, 0, 0)
+
+    int ShipsToRelease(GameWorld& world)
+    {
+        int remaining = 0;
+        for (Handle<Portal> portal : world.portals)
+            remaining += portal->shipsToSpawn;
+        return remaining;
+    }
+
+    int Kills(MatchDriver& driver)
+    {
+        int kills = 0;
+        for (const Zorva::Test::PlayedSound& sound : driver.Audio().played)
+            kills += sound.clipId == driver.Assets().explosionSound && sound.volume == 0.1f ? 1 : 0;
+        return kills;
+    }
+
+    // A defence far beyond what a match pays for: Archers at level 3 along the route from
+    // the portal at (1500, 0, 0) to the core.
+    void BuildFortress(MatchDriver& driver)
+    {
+        driver.World().coins = 1.0e6f;
+        const GridCell cells[] = {{13, 1}, {13, -1}, {12, 2}, {12, -2}, {10, 1}, {10, -1}, {8, 1}, {8, -1},
+                                  {6, 1},  {6, -1},  {4, 1},  {4, -1},  {2, 1},  {2, -1}};
+        for (GridCell cell : cells)
+        {
+            ASSERT_TRUE(driver.BuyTower(TowerKind::Archer, cell));
+            ASSERT_TRUE(driver.UpgradeTower(cell));
+            ASSERT_TRUE(driver.UpgradeTower(cell));
+        }
+        driver.World().coins = 0.0f;
+    }
+}
+
+TEST(GameMatch, AnUndefendedMatchIsLostToTheFirstTwoWaves)
+{
+    MatchDriver driver;
+    driver.Start(1234, 3, P5);
+    GameWorld& world = driver.World();
+
+    // Five seconds of empty field before the first wave.
+    for (int frame = 1; frame < 320; ++frame)
+    {
+        driver.Step(Dt);
+        ASSERT_EQ(0, world.wave) << "frame " << frame;
+    }
+    driver.Step(Dt);
+    ASSERT_EQ(1, world.wave);
+    EXPECT_EQ(driver.Assets().nextWaveSound, driver.Audio().played.back().clipId);
+
+    // Every ship of the wave climbs, cruises and dives onto the core.
+    std::map<int64_t, int> highestWaypoint;
+    while (world.wave == 1 && driver.Outcome() == MatchOutcome::Running)
+    {
+        driver.Step(Dt);
+        for (Handle<Ship> ship : world.ships)
+        {
+            int& highest = highestWaypoint[ship->id];
+            EXPECT_LE(ship->steering.waypointIndex, highest + 1) << "one waypoint per frame at most";
+            highest = std::max(highest, ship->steering.waypointIndex);
+        }
+    }
+    ASSERT_EQ(2, world.wave);
+    EXPECT_EQ(50u, highestWaypoint.size());
+    for (const auto& [id, highest] : highestWaypoint)
+        EXPECT_EQ(2, highest) << "ship " << id;
+    EXPECT_EQ(50, world.lives);
+    EXPECT_EQ(50.0f, world.coins);
+
+    // The second wave's hundred ships take the remaining fifty lives.
+    EXPECT_TRUE(driver.RunToEnd(Dt, 300.0f));
+    EXPECT_EQ(MatchOutcome::Lost, driver.Outcome());
+    EXPECT_LE(world.lives, 0);
+    EXPECT_EQ(100, driver.Audio().CountPlays(driver.Assets().explosionSound));
+    EXPECT_EQ(driver.Assets().gameOverSound, driver.Audio().played.back().clipId);
+
+    MatchResults results = driver.Finish();
+    EXPECT_EQ(2, results.maxWave);
+    EXPECT_EQ(50.0f, results.coins);
+    EXPECT_EQ(50.0f, results.totalCoins);
+    EXPECT_EQ(0, results.towers);
+}
+
+TEST(GameMatch, AStrongDefenceWinsTheThreeWaveMatchAfterTheBoss)
+{
+    MatchDriver driver;
+    driver.Start(77, 3, P5);
+    BuildFortress(driver);
+    GameWorld& world = driver.World();
+
+    int bossesSeen = 0;
+    bool hadBoss = false;
+    int shipsBeforeLastStep = -1;
+    while (driver.Outcome() == MatchOutcome::Running && driver.Time() < 600.0f)
+    {
+        int shipsBefore = world.ships.Count();
+        bool bossBefore = driver.Layer().IsBossSpawned();
+        shipsBeforeLastStep = shipsBefore;
+        driver.Step(Dt);
+        if (!bossBefore && driver.Layer().IsBossSpawned())
+        {
+            ++bossesSeen;
+            // Spawned in the final wave, nothing left to release, at most ten ships alive. A
+            // defence this strong empties the field while a wave is still being released, so
+            // the wave timer runs and a later wave may replace the rest of the third.
+            EXPECT_GE(world.wave, 3);
+            EXPECT_EQ(0, ShipsToRelease(world));
+            int alive = 0;
+            for (Handle<Ship> ship : world.ships)
+                alive += ship->isBoss ? 0 : 1;
+            EXPECT_LE(alive, 10);
+        }
+        for (Handle<Ship> ship : world.ships)
+            hadBoss |= ship->isBoss;
+    }
+    ASSERT_EQ(MatchOutcome::Won, driver.Outcome());
+    EXPECT_EQ(1, bossesSeen);
+    EXPECT_TRUE(hadBoss);
+    // The last ship was removed in the frame before and flushed at the start of this one.
+    EXPECT_EQ(1, shipsBeforeLastStep);
+    EXPECT_EQ(0, world.ships.Count());
+    EXPECT_EQ(100, world.lives);
+
+    // Every ship released was shot down, for 5 coins each.
+    const int kills = Kills(driver);
+    EXPECT_GE(kills, 150);
+    EXPECT_EQ(0, driver.Audio().CountPlays(driver.Assets().explosionSound) - kills); // none reached the core
+    EXPECT_EQ(driver.Assets().winGameSound, driver.Audio().played.back().clipId);
+    const int wave = world.wave;
+    MatchResults results = driver.Finish();
+    EXPECT_EQ(wave, results.maxWave);
+    EXPECT_EQ(5.0f * static_cast<float>(kills), results.coins);
+    EXPECT_EQ(50.0f + 5.0f * static_cast<float>(kills), results.totalCoins);
+    EXPECT_EQ(14, results.towers);
+}
+
+TEST(GameMatch, EndlessModeHasNoBossAndNoVictory)
+{
+    MatchDriver driver;
+    driver.Start(5, GameLayer::EndlessMode, P5);
+    BuildFortress(driver);
+    GameWorld& world = driver.World();
+    EXPECT_EQ(32, world.asteroids.Count());
+
+    ASSERT_TRUE(driver.StepUntil([&] { return world.wave == 5 && world.ships.Count() == 0; }, Dt, 900.0f));
+    EXPECT_FALSE(driver.Layer().IsBossSpawned());
+    for (int frame = 0; frame < 64; ++frame)
+        driver.Step(Dt);
+    EXPECT_EQ(MatchOutcome::Running, driver.Outcome());
+
+    // Only defeat ends it.
+    world.lives = 0;
+    driver.Step(Dt);
+    EXPECT_EQ(MatchOutcome::Lost, driver.Outcome());
+    EXPECT_EQ(5, driver.Finish().maxWave);
+}
+
+TEST(GameMatch, APausedMatchKeepsItsWholeState)
+{
+    // Two matches from one seed; one is paused with Escape half-way and resumed later. While
+    // paused the screen neither flushes, steps the physics nor updates the layer.
+    auto play = [](bool pause) {
+        MatchDriver driver;
+        driver.Start(99, 3, P5);
+        driver.BuyTower(TowerKind::Archer, GridCell{12, 1});
+        driver.BuyTower(TowerKind::Canon, GridCell{12, -1});
+        for (int frame = 0; frame < 1800; ++frame)
+        {
+            driver.Ui().IO().KeysDown[256] = pause && frame == 1200;
+            driver.Step(Dt);
+            if (pause && frame == 1200)
+            {
+                EXPECT_EQ(MatchOutcome::Paused, driver.Outcome());
+                uint64_t atPause = driver.StateHash();
+                int towers = driver.World().towers.Count();
+                for (int paused = 0; paused < 300; ++paused)
+                {
+                    driver.Step(Dt); // the layer is not current: nothing runs
+                    driver.Ui().BeginFrame(Dt);
+                    driver.Ui().EndFrame();
+                }
+                EXPECT_EQ(atPause, driver.StateHash());
+                EXPECT_EQ(towers, driver.World().towers.Count());
+                driver.Resume();
+            }
+        }
+        EXPECT_EQ(MatchOutcome::Running, driver.Outcome());
+        return driver.StateHash();
+    };
+    uint64_t paused = play(true);
+    uint64_t straight = play(false);
+    EXPECT_EQ(straight, paused);
+}
+
+TEST(GameMatch, AFixedSeedMatchEndsInThePinnedState)
+{
+    // Catches any change to the simulation: entities, systems, physics, random draws. If a
+    // change is intended, run this test, check the new behaviour and pin the new value.
+    MatchDriver driver;
+    driver.Start(2024, 3, 16 | 2);
+    ASSERT_TRUE(driver.BuyTower(TowerKind::Archer, GridCell{12, 1}));
+    ASSERT_TRUE(driver.BuyTower(TowerKind::Canon, GridCell{1, -12}));
+    ASSERT_TRUE(driver.BuyTower(TowerKind::Archer, GridCell{3, 2}));
+    for (int frame = 0; frame < 64 * 40; ++frame)
+        driver.Step(Dt);
+    ASSERT_TRUE(driver.UpgradeTower(GridCell{12, 1}) || driver.World().coins < 200.0f);
+    for (int frame = 0; frame < 64 * 40; ++frame)
+        driver.Step(Dt);
+    EXPECT_EQ(MatchOutcome::Running, driver.Outcome());
+    EXPECT_EQ(10010712298078176309ull, driver.StateHash());
+}
