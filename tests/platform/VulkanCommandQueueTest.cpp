@@ -9,14 +9,12 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include "VulkanTestSupport.h"
+
 #include <cstdlib>
 #include <memory>
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libvulkan\nleak:libvulkan_lvp\nleak:libLLVM\nleak:libVkLayer_khronos_validation\nleak:libdl\n"
-           "leak:_dl_\nleak:libX11\nleak:libxcb\n";
-}
+ZORVA_VULKAN_LEAK_SUPPRESSIONS
 
 namespace
 {
@@ -96,6 +94,7 @@ namespace
         void SetUp() override
         {
             setenv("ZORVA_VALIDATION", "1", 1);
+            Zorva::Test::PinVulkanDriversAndLayers();
             m_device = std::make_shared<VulkanDevice>();
             if (!m_device->CreateInstance(nullptr, 0) || !m_device->CreateDevice(VK_NULL_HANDLE))
                 GTEST_SKIP() << "no Vulkan device on this machine";

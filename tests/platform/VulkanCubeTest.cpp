@@ -13,18 +13,15 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include "VulkanTestSupport.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-// The X, Mesa and loader libraries keep allocations for the life of the process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libX11\nleak:libxcb\nleak:libvulkan\nleak:libvulkan_lvp\nleak:libLLVM\nleak:libglfw\n"
-           "leak:libVkLayer_khronos_validation\nleak:libdl\nleak:_dl_\n";
-}
+ZORVA_VULKAN_LEAK_SUPPRESSIONS
 
 namespace
 {
@@ -94,6 +91,7 @@ namespace
             ASSERT_EQ(chdir(ZORVA_SHADER_DIR), 0);
 #endif
             setenv("ZORVA_VALIDATION", "1", 1);
+            Zorva::Test::PinVulkanDriversAndLayers();
             s_window = new VulkanWindow();
             if (!s_window->Init("VulkanCubeTest", 320, 240, false, false))
                 return;

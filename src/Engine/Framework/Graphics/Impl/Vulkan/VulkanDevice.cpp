@@ -108,10 +108,11 @@ namespace Zorva
     bool ValidationRequested()
     {
 #ifndef NDEBUG
-        return true;
+        const bool debugBuild = true;
 #else
-        return EnvironmentFlag("ZORVA_VALIDATION") || EnvironmentFlag("ZORVIGIL_VALIDATION");
+        const bool debugBuild = false;
 #endif
+        return debugBuild || EnvironmentFlag("ZORVA_VALIDATION") || EnvironmentFlag("ZORVIGIL_VALIDATION");
     }
 
     uint32_t ValidationMessageCount() { return g_validationMessages.load(); }
