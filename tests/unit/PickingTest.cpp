@@ -1,0 +1,340 @@
+// Picking the hovered cell from the mouse by a ray cast onto the ground, the gamepad cursor
+// and the switch between mouse and gamepad input.
+
+#include "GameUiDriver.h"
+
+#include "Zorvigil/Game/Camera.h"
+#include "Zorvigil/Game/CameraController.h"
+#include "Zorvigil/Game/GameWorld.h"
+#include "Zorvigil/Game/Picking.h"
+
+#include "Engine/Framework/Physics/PhysicsEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <ostream>
+
+using namespace Zorva;
+using Zorva::Test::GameUiDriver;
+using Zorva::Test::HeadlessImGui;
+
+namespace
+{
+    constexpr float W = 1024.0f;
+    constexpr float H = 768.0f;
+
+    // A camera whose matrices the controller has built, at a given position.
+    struct CameraRig
+    {
+        explicit CameraRig(glm::vec3 position, float width = W, float height = H) : ui(width, height), world(&physics)
+        {
+            world.camera.transform.position = position;
+            ui.BeginFrame();
+            CameraController(&world).UpdateCamera(0.0f);
+            ui.EndFrame();
+        }
+
+        GridCell Pick(float mx, float my)
+        {
+            glm::vec3 p(0.0f);
+            EXPECT_TRUE(PickGroundPoint(world.camera, glm::vec2(mx, my), glm::vec2(W, H), p));
+            return WorldToCell(p);
+        }
+
+        HeadlessImGui ui;
+        PhysicsEngine physics;
+        GameWorld world;
+    };
+}
+
+namespace Zorva
+{
+    // Found by the test framework next to the type.
+    void PrintTo(GridCell c, std::ostream* os) { *os << "(" << c.x << ", " << c.y << ")"; }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The ray-plane intersection.
+
+struct RayPlaneCase
+{
+    const char* name;
+    glm::vec3 rayPos;
+    glm::vec3 rayDir; // reversed: from the plane towards the eye
+    bool hits;
+    float t;
+};
+
+void PrintTo(const RayPlaneCase& c, std::ostream* os) { *os << c.name; }
+
+class RayPlaneTest : public testing::TestWithParam<RayPlaneCase>
+{
+};
+
+TEST_P(RayPlaneTest, WritesTOnlyForRaysAlongTheNormal)
+{
+    const RayPlaneCase& c = GetParam();
+    float t = 123.0f;
+    bool hit = IntersectRayPlane(glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(0.0f), c.rayPos, c.rayDir, t);
+    EXPECT_EQ(hit, c.hits);
+    EXPECT_FLOAT_EQ(t, c.t);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rays, RayPlaneTest,
+    testing::Values(
+        // Straight down from 900: the reversed direction points up, t = -900.
+        RayPlaneCase{"StraightDown", {0.0f, 900.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, false, -900.0f},
+        // Below the plane looking up at it: t is positive.
+        RayPlaneCase{"FromBelow", {0.0f, -50.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, true, 50.0f},
+        // Level and upward rays leave t alone.
+        RayPlaneCase{"Level", {0.0f, 900.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, false, 123.0f},
+        RayPlaneCase{"Upward", {0.0f, 900.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, false, 123.0f},
+        RayPlaneCase{"AtTheThreshold", {0.0f, 900.0f, 0.0f}, {0.0f, 1e-6f, 1.0f}, false, 123.0f}),
+    [](const testing::TestParamInfo<RayPlaneCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Pixels to cells.
+
+TEST(Picking, CentreOfTheScreenIsTheCellTheCameraLooksAt)
+{
+    // Pitched 60 degrees down from 900 units up, the camera looks 519.6 units ahead of itself.
+    struct Case
+    {
+        glm::vec3 camera;
+        GridCell expected;
+    } cases[] = {
+        {{0.0f, 900.0f, 450.0f}, {0, -1}},      // the start: (0, 0, -69.6)
+        {{1000.0f, 900.0f, 1000.0f}, {10, 5}},  // (1000, 0, 480.4)
+        {{-1225.0f, 900.0f, -1075.0f}, {-12, -16}}, // the far corner: (-1225, 0, -1594.6)
+    };
+    for (const Case& c : cases)
+    {
+        CameraRig rig(c.camera);
+        EXPECT_EQ(rig.Pick(W / 2.0f, H / 2.0f), c.expected) << "camera x " << c.camera.x << ", z " << c.camera.z;
+    }
+}
+
+TEST(Picking, EveryCellDrawnOnScreenPicksBackToItself)
+{
+    CameraRig rig(glm::vec3(0.0f, 900.0f, 450.0f));
+    int checked = 0;
+    for (int x = -8; x <= 8; ++x)
+    {
+        for (int y = -8; y <= 8; ++y)
+        {
+            glm::vec2 pixel;
+            ASSERT_TRUE(WorldToScreen(rig.world.camera, CellToWorld({x, y}), glm::vec2(W, H), pixel));
+            if (pixel.x < 0.0f || pixel.x >= W || pixel.y < 0.0f || pixel.y >= H)
+                continue;
+            EXPECT_EQ(rig.Pick(pixel.x, pixel.y), (GridCell{x, y}));
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 50);
+}
+
+TEST(Picking, SkyRayPicksTheCellUnderTheCamera)
+{
+    // Far above the window's top edge the ray points 20 degrees above the horizon.
+    CameraRig rig(glm::vec3(0.0f, 900.0f, 450.0f));
+    EXPECT_EQ(rig.Pick(W / 2.0f, -5000.0f), (GridCell{0, 5})); // z = 450 rounds away from zero
+
+    CameraRig moved(glm::vec3(-730.0f, 900.0f, 1210.0f));
+    EXPECT_EQ(moved.Pick(100.0f, -5000.0f), (GridCell{-7, 12}));
+}
+
+TEST(Picking, NoDisplayOrNoMouseLeavesTheCellAlone)
+{
+    CameraRig rig(glm::vec3(0.0f, 900.0f, 450.0f));
+    glm::vec3 p(7.0f);
+    EXPECT_FALSE(PickGroundPoint(rig.world.camera, glm::vec2(10.0f, 10.0f), glm::vec2(W, 0.0f), p));
+    EXPECT_FALSE(PickGroundPoint(rig.world.camera, glm::vec2(-FLT_MAX, -FLT_MAX), glm::vec2(W, H), p));
+    EXPECT_EQ(p, glm::vec3(7.0f));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Picking inside the game layer.
+
+TEST(GamePicking, HoveredCellFollowsTheMouseEverywhereEvenUnderWindows)
+{
+    GameUiDriver game;
+    game.HoverCell({4, 2});
+    EXPECT_EQ(game.Layer().GetHoveredCell(), (GridCell{4, 2}));
+    game.HoverCell({-3, -4});
+    EXPECT_EQ(game.Layer().GetHoveredCell(), (GridCell{-3, -4}));
+
+    // Over the in-game menu the cell still follows (placing and selecting check for windows).
+    const Zorva::Test::ScreenTextRun* pCoins = game.Text().Find("Coins: 50.00");
+    ASSERT_NE(pCoins, nullptr);
+    game.MoveMouse(pCoins->Centre());
+    glm::vec3 ground;
+    ASSERT_TRUE(PickGroundPoint(game.World().camera, glm::vec2(pCoins->Centre().x, pCoins->Centre().y),
+                                glm::vec2(W, H), ground));
+    EXPECT_EQ(game.Layer().GetHoveredCell(), WorldToCell(ground));
+}
+
+TEST(GamePicking, MouseLeavingTheWindowKeepsTheLastCell)
+{
+    GameUiDriver game;
+    game.HoverCell({2, 3});
+    game.MoveMouse(ImVec2(-FLT_MAX, -FLT_MAX));
+    EXPECT_EQ(game.Layer().GetHoveredCell(), (GridCell{2, 3}));
+}
+
+TEST(GamePicking, FollowsTheCameraAsItSlides)
+{
+    GameUiDriver game;
+    const ImVec2 centre(W / 2.0f, H / 2.0f);
+    game.MoveMouse(centre);
+    EXPECT_EQ(game.Layer().GetHoveredCell(), (GridCell{0, -1}));
+    // One second of Right: 500 units, five cells.
+    game.HoldKey(InputKeys::Right, true);
+    game.Frames(64);
+    game.HoldKey(InputKeys::Right, false);
+    game.Frames(2);
+    EXPECT_FLOAT_EQ(game.World().camera.transform.position.x, 500.0f);
+    EXPECT_EQ(game.Layer().GetHoveredCell(), (GridCell{5, -1}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse and gamepad modes.
+
+TEST(InputMode, AnyOfTheFirstThirteenGamepadInputsSwitchesToGamepadMode)
+{
+    for (int input = 0; input < ImGuiNavInput_COUNT; ++input)
+    {
+        GameUiDriver game;
+        game.PressNav(input);
+        const bool wakes = input <= ImGuiNavInput_FocusPrev;
+        EXPECT_EQ(game.World().gamepadMode, wakes) << "navigation input " << input;
+        EXPECT_EQ((game.IO().ConfigFlags & ImGuiConfigFlags_NoMouse) != 0, wakes) << "navigation input " << input;
+    }
+}
+
+TEST(InputMode, AMouseButtonReleaseSwitchesBackAndPickingResumes)
+{
+    GameUiDriver game;
+    game.HoverCell({3, 3});
+    game.PressNav(ImGuiNavInput_Activate);
+    ASSERT_TRUE(game.World().gamepadMode);
+    EXPECT_EQ(ImGui::GetMouseCursor(), ImGuiMouseCursor_None);
+
+    // The mouse moving alone changes nothing in gamepad mode.
+    game.HoverCell({-4, 2});
+    EXPECT_TRUE(game.World().gamepadMode);
+    EXPECT_EQ(game.Layer().GetHoveredCell(), (GridCell{3, 3}));
+
+    // Any of the five buttons, released, hands control back to the mouse.
+    for (int button = 0; button < 5; ++button)
+    {
+        game.PressNav(ImGuiNavInput_Activate);
+        ASSERT_TRUE(game.World().gamepadMode);
+        game.ClickAt(game.CellPixel({-4, 2}), button);
+        EXPECT_FALSE(game.World().gamepadMode) << "button " << button;
+        EXPECT_EQ(game.IO().ConfigFlags & ImGuiConfigFlags_NoMouse, 0) << "button " << button;
+    }
+    game.Frame();
+    EXPECT_EQ(game.Layer().GetHoveredCell(), (GridCell{-4, 2}));
+    EXPECT_NE(ImGui::GetMouseCursor(), ImGuiMouseCursor_None);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The gamepad cursor: one cell per push of the left stick, within x 0 ... 19 and y 0 ... 10.
+
+namespace
+{
+    // In gamepad mode and placing an Archer, with the cursor on `start`.
+    void StartCursor(GameUiDriver& game, GridCell start)
+    {
+        game.HoverCell(start);
+        game.PressNav(ImGuiNavInput_Input);
+        ASSERT_TRUE(game.World().gamepadMode);
+        game.Layer().SetPlacingKind(TowerKind::Archer);
+    }
+
+    void Push(GameUiDriver& game, int input, float value = 1.0f, int frames = 1)
+    {
+        game.HoldNav(input, value);
+        game.Frames(frames);
+        game.HoldNav(input, 0.0f);
+        game.Frame();
+    }
+}
+
+struct CursorCase
+{
+    const char* name;
+    GridCell start;
+    int input;
+    GridCell expected;
+};
+
+void PrintTo(const CursorCase& c, std::ostream* os) { *os << c.name; }
+
+class GamepadCursorTest : public testing::TestWithParam<CursorCase>
+{
+};
+
+TEST_P(GamepadCursorTest, OnePushMovesOneCellWithinBounds)
+{
+    const CursorCase& c = GetParam();
+    GameUiDriver game;
+    StartCursor(game, c.start);
+    ASSERT_EQ(game.Layer().GetHoveredCell(), c.start);
+    Push(game, c.input);
+    EXPECT_EQ(game.Layer().GetHoveredCell(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, GamepadCursorTest,
+    testing::Values(CursorCase{"Right", {9, 5}, ImGuiNavInput_LStickRight, {10, 5}},
+                    CursorCase{"Left", {9, 5}, ImGuiNavInput_LStickLeft, {8, 5}},
+                    // Down on the stick lowers the cell's y, up raises it.
+                    CursorCase{"Down", {9, 5}, ImGuiNavInput_LStickDown, {9, 4}},
+                    CursorCase{"Up", {9, 5}, ImGuiNavInput_LStickUp, {9, 6}},
+                    CursorCase{"RightEdge", {19, 5}, ImGuiNavInput_LStickRight, {19, 5}},
+                    CursorCase{"LeftEdge", {0, 5}, ImGuiNavInput_LStickLeft, {0, 5}},
+                    CursorCase{"BottomEdge", {9, 0}, ImGuiNavInput_LStickDown, {9, 0}},
+                    CursorCase{"TopEdge", {9, 10}, ImGuiNavInput_LStickUp, {9, 10}},
+                    // Left by the mouse on a negative cell: never further out, but back in.
+                    CursorCase{"NegativeStaysOut", {-3, -2}, ImGuiNavInput_LStickLeft, {-3, -2}},
+                    CursorCase{"NegativeComesIn", {-3, -2}, ImGuiNavInput_LStickUp, {-3, -1}},
+                    CursorCase{"BeyondTheEdgeStays", {25, 13}, ImGuiNavInput_LStickRight, {25, 13}}),
+    [](const testing::TestParamInfo<CursorCase>& info) { return std::string(info.param.name); });
+
+TEST(GamepadCursor, HoldingTheStickDoesNotRepeatAndAHalfPushDoesNotMove)
+{
+    GameUiDriver game;
+    StartCursor(game, {9, 5});
+    Push(game, ImGuiNavInput_LStickRight, 1.0f, 40);
+    EXPECT_EQ(game.Layer().GetHoveredCell(), (GridCell{10, 5}));
+    Push(game, ImGuiNavInput_LStickRight, 0.5f, 5);
+    EXPECT_EQ(game.Layer().GetHoveredCell(), (GridCell{10, 5}));
+    Push(game, ImGuiNavInput_LStickUp, 0.9f, 40);
+    Push(game, ImGuiNavInput_LStickUp, 0.9f, 3);
+    EXPECT_EQ(game.Layer().GetHoveredCell(), (GridCell{10, 7}));
+
+    // Releasing only to 0.6 keeps the latch: no second step.
+    game.HoldNav(ImGuiNavInput_LStickLeft, 1.0f);
+    game.Frame();
+    game.HoldNav(ImGuiNavInput_LStickLeft, 0.6f);
+    game.Frame();
+    game.HoldNav(ImGuiNavInput_LStickLeft, 1.0f);
+    game.Frame();
+    game.ReleaseNav();
+    game.Frame();
+    EXPECT_EQ(game.Layer().GetHoveredCell(), (GridCell{9, 7}));
+}
+
+TEST(GamepadCursor, MovesOnlyWhilePlacing)
+{
+    GameUiDriver game;
+    game.HoverCell({4, 4});
+    game.PressNav(ImGuiNavInput_Input);
+    ASSERT_TRUE(game.World().gamepadMode);
+    Push(game, ImGuiNavInput_LStickRight);
+    EXPECT_EQ(game.Layer().GetHoveredCell(), (GridCell{4, 4}));
+}
