@@ -79,6 +79,13 @@ namespace
             screen = std::make_unique<TestScreen>(&application);
         }
 
+        // The audio engine would own the decoded samples for the run; the recording double only keeps them.
+        ~ScreenTest() override
+        {
+            for (AudioClip& clip : audio.clips)
+                delete[] clip.samples;
+        }
+
         static ApplicationConfig Config()
         {
             ApplicationConfig config;
