@@ -12,6 +12,8 @@ e2e_wait_line 'Switched to|Resized window' 60 || sleep 5
 sleep 2
 resizes_before=$(e2e_count_lines '^Resized window')
 
+ui_drawn() { ! e2e_region_is_clear "$@" 2>/dev/null; }
+
 resize_to() {
   local w=$1 h=$2
   local seen_before
@@ -28,6 +30,8 @@ resize_to() {
   e2e_check "top-left corner is the clear colour" e2e_region_is_clear "$shot" 0 0 24 24
   e2e_check "bottom-right corner is the clear colour" e2e_region_is_clear "$shot" $((w - 24)) $((h - 24)) 24 24
   e2e_check "bottom-left corner is the clear colour" e2e_region_is_clear "$shot" 0 $((h - 24)) 24 24
+  # The user interface's renderer was rebuilt: the main menu is still drawn in the middle.
+  e2e_check "the menu is still drawn" ui_drawn "$shot" $((w / 2 - 20)) $((h / 2 - 20)) 40 40
 }
 
 resize_to 800 600
