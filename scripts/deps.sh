@@ -11,7 +11,7 @@ packages=(
   libvorbis-dev libbullet-dev libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [ "${1:-run}" = test ]; then
-  packages+=(xvfb xauth vulkan-validationlayers xdotool imagemagick x11-utils alsa-utils python3 procps)
+  packages+=(xvfb xauth vulkan-validationlayers xdotool imagemagick x11-utils alsa-utils python3 procps strace gdb)
 fi
 
 missing=()
