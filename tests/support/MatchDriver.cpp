@@ -100,6 +100,9 @@ namespace Zorva::Test
           m_layer(&m_application, &m_layerState, &m_resources)
     {
         m_ui.IO().KeyMap[ImGuiKey_Escape] = GlfwKeyEscape;
+        // As the Vulkan renderer backend declares: draw lists may pass 65 536 vertices (the
+        // minimap of a crowded match does).
+        m_ui.IO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
         m_application.GetGraphicsEngine()->Init();
     }
 

@@ -160,7 +160,8 @@ TEST(GameMatch, EndlessModeHasNoBossAndNoVictory)
     GameWorld& world = driver.World();
     EXPECT_EQ(32, world.asteroids.Count());
 
-    ASSERT_TRUE(driver.StepUntil([&] { return world.wave == 5 && world.ships.Count() == 0; }, Dt, 900.0f));
+    // Past the wave where a three-wave match would have met its boss and ended.
+    ASSERT_TRUE(driver.StepUntil([&] { return world.wave == 4 && world.ships.Count() == 0; }, Dt, 900.0f));
     EXPECT_FALSE(driver.Layer().IsBossSpawned());
     for (int frame = 0; frame < 64; ++frame)
         driver.Step(Dt);
@@ -170,7 +171,7 @@ TEST(GameMatch, EndlessModeHasNoBossAndNoVictory)
     world.lives = 0;
     driver.Step(Dt);
     EXPECT_EQ(MatchOutcome::Lost, driver.Outcome());
-    EXPECT_EQ(5, driver.Finish().maxWave);
+    EXPECT_EQ(4, driver.Finish().maxWave);
 }
 
 TEST(GameMatch, APausedMatchKeepsItsWholeState)

@@ -1,0 +1,181 @@
+// One whole simulated frame at full load, headless: the pools' flush, the physics step, the
+// game layer's update and its render (scene into the graphics engine and a recording device,
+// heads-up windows into a headless user-interface frame). Full load is 5 000 ships, 10 000
+// bullets, 1 000 towers and 32 asteroids; after each timed frame the losses (kills, core
+// hits, expired bullets) are topped up outside the timing, so every frame runs at full load.
+//
+// Counters: physics, update and render give the mean milliseconds of each phase.
+
+#include "MatchDriver.h"
+
+#include "Zorvigil/Game/MapGrid.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/random.hpp>
+
+using namespace Zorva;
+using Zorva::Test::MatchDriver;
+
+namespace
+{
+    constexpr float Dt = 1.0f / 60.0f;
+    constexpr int Ships = 5000;
+    constexpr int Bullets = 10000;
+    constexpr int Towers = 1000;
+
+    using Clock = std::chrono::steady_clock;
+
+    double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+    class FullLoad
+    {
+    public:
+        FullLoad()
+        {
+            m_driver.Start(1, GameLayer::EndlessMode, 255); // 8 portals, 32 asteroids, no boss
+            PlaceTowers();
+            TopUp();
+            // Settle one frame so every body has neighbours, flags and rings.
+            m_driver.Step(Dt);
+            TopUp();
+        }
+
+        GameWorld& World() { return m_driver.World(); }
+
+        // The frame as the screen runs it, with each phase timed.
+        void Frame(double& physics, double& update, double& render)
+        {
+            m_driver.Ui().BeginFrame(Dt);
+            Clock::time_point t0 = Clock::now();
+            m_driver.Layer().FlushRemoved();
+            m_driver.App().GetPhysicsEngine()->Update(Dt, 0);
+            Clock::time_point t1 = Clock::now();
+            m_driver.Layer().Update(Dt);
+            Clock::time_point t2 = Clock::now();
+            m_driver.Layer().Render(Dt);
+            m_driver.App().GetGraphicsEngine()->Render();
+            m_driver.Ui().EndFrame();
+            Clock::time_point t3 = Clock::now();
+            physics += Ms(t1 - t0);
+            update += Ms(t2 - t1);
+            render += Ms(t3 - t2);
+        }
+
+        // Back to full load and far from defeat.
+        void TopUp()
+        {
+            World().lives = 1000000;
+            World().FlushRemoved();
+            while (World().ships.Count() < Ships)
+                AddShip();
+            while (World().bullets.Count() < Bullets)
+                AddBullet();
+        }
+
+    private:
+        // Towers on the free cells nearest the core, a third at each level.
+        void PlaceTowers()
+        {
+            int placed = 0;
+            for (int ring = 2; placed < Towers; ++ring)
+            {
+                for (int x = -ring; x <= ring && placed < Towers; ++x)
+                {
+                    for (int y = -ring; y <= ring && placed < Towers; ++y)
+                    {
+                        if (std::max(std::abs(x), std::abs(y)) != ring || !IsCellBuildable(World(), GridCell{x, y}))
+                            continue;
+                        Handle<Tower> tower = World().towers.Add();
+                        int kind = placed % 2 == 0 ? TowerKind::Archer : TowerKind::Canon;
+                        tower->Init(GridCell{x, y}, kind, static_cast<int>(kind == TowerKind::Archer ? 5 : 6));
+                        for (int level = 1; level <= placed % 3; ++level)
+                            tower->Upgrade();
+                        ++placed;
+                    }
+                }
+            }
+        }
+
+        // A ship somewhere along its route from one of the portals, flying at full speed.
+        void AddShip()
+        {
+            Handle<Ship> ship = World().ships.Add(m_driver.App().GetPhysicsEngine());
+            const Portal& portal = *World().portals.Get(std::rand() % World().portals.Count());
+            ship->Init(portal.transform.position + glm::vec3(0.0f, -15.0f, 0.0f), 1, std::rand() % 3, 10);
+            Steering& s = ship->steering;
+            int leg = std::rand() % 3;
+            float along = glm::linearRand(0.0f, 1.0f);
+            glm::vec3 from = leg == 0 ? ship->transform.position : s.waypoints[leg - 1];
+            glm::vec3 position = glm::mix(from, s.waypoints[leg], along);
+            s.waypointIndex = leg;
+            s.target = s.waypoints[leg];
+            ship->transform.position = position;
+            ship->physics.SetPosition(position);
+            glm::vec3 toTarget = s.target - position;
+            if (glm::dot(toTarget, toTarget) > 1.0f)
+                ship->physics.SetVelocity(glm::normalize(toTarget) * s.maxSpeed);
+        }
+
+        // A bullet part-way through its flight from a tower towards a ship.
+        void AddBullet()
+        {
+            const Tower& tower = *World().towers.Get(std::rand() % Towers);
+            const Ship& ship = *World().ships.Get(std::rand() % Ships);
+            glm::vec3 dir = ship.transform.position - tower.transform.position;
+            dir = glm::dot(dir, dir) > 0.0f ? glm::normalize(dir) : glm::vec3(0.0f, 1.0f, 0.0f);
+            float flown = glm::linearRand(0.0f, 1.0f);
+            Handle<Bullet> bullet = World().bullets.Add(m_driver.App().GetPhysicsEngine());
+            bullet->Init(tower.transform.position + dir * 1500.0f * flown, dir * 1500.0f,
+                         tower.stats[0].damage, tower.kind);
+            bullet->lifetime = 1.0f - flown;
+        }
+
+        MatchDriver m_driver;
+    };
+
+    void BM_FullLoadFrame(benchmark::State& state)
+    {
+        std::srand(1);
+        FullLoad load;
+        double physics = 0.0;
+        double update = 0.0;
+        double render = 0.0;
+        for (auto _ : state)
+        {
+            load.Frame(physics, update, render);
+            state.PauseTiming();
+            load.TopUp();
+            state.ResumeTiming();
+        }
+        const double n = static_cast<double>(state.iterations());
+        state.counters["physics_ms"] = physics / n;
+        state.counters["update_ms"] = update / n;
+        state.counters["render_ms"] = render / n;
+        state.counters["ships"] = load.World().ships.Count();
+        state.counters["bullets"] = load.World().bullets.Count();
+    }
+    BENCHMARK(BM_FullLoadFrame)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+
+    // A real match frame for comparison: the fixed-seed two-portal match of the tests, forty
+    // seconds in (the first wave in flight, a handful of towers).
+    void BM_EarlyMatchFrame(benchmark::State& state)
+    {
+        MatchDriver driver;
+        driver.Start(2024, 21, 16 | 2);
+        driver.BuyTower(TowerKind::Archer, GridCell{12, 1});
+        driver.BuyTower(TowerKind::Canon, GridCell{1, -12});
+        for (int frame = 0; frame < 64 * 15; ++frame)
+            driver.Step(1.0f / 64.0f);
+        for (auto _ : state)
+            driver.Step(Dt);
+        state.counters["ships"] = driver.World().ships.Count();
+    }
+    BENCHMARK(BM_EarlyMatchFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
+}
+
+BENCHMARK_MAIN();
