@@ -228,3 +228,40 @@ TEST(GameMatch, AFixedSeedMatchEndsInThePinnedState)
     EXPECT_EQ(MatchOutcome::Running, driver.Outcome());
     EXPECT_EQ(10010712298078176309ull, driver.StateHash());
 }
+
+TEST(GameMatch, TheTwoWaveDefenceOfTheDefaultPortalWinsWithTheCoinsItEarns)
+{
+    // The build order handed to the end-to-end test: each step as soon as the coins allow,
+    // from the starting 50 coins and the 5 per kill only. "2 Waves (Super Easy)" is the win
+    // condition 3; the settings' default portal mask is 16.
+    struct Step
+    {
+        char action; // Archer, Canon, Upgrade
+        GridCell cell;
+    };
+    const std::vector<Step> order = {
+        {'A', {8, 1}},  {'C', {12, 0}}, {'A', {8, -1}}, {'C', {12, 1}}, {'C', {12, -1}}, {'A', {10, 0}},
+        {'U', {8, 1}},  {'U', {8, -1}}, {'U', {8, 1}},  {'A', {9, 1}},  {'A', {9, -1}},  {'U', {8, -1}},
+    };
+    MatchDriver driver;
+    driver.Start(1, 3, P5);
+    size_t next = 0;
+    while (driver.Outcome() == MatchOutcome::Running && driver.Time() < 400.0f)
+    {
+        while (next < order.size())
+        {
+            const Step& step = order[next];
+            bool done = step.action == 'U' ? driver.UpgradeTower(step.cell)
+                                           : driver.BuyTower(step.action == 'A' ? TowerKind::Archer : TowerKind::Canon,
+                                                             step.cell);
+            if (!done)
+                break;
+            ++next;
+        }
+        driver.Step(1.0f / 60.0f);
+    }
+    EXPECT_EQ(MatchOutcome::Won, driver.Outcome());
+    EXPECT_GE(next, 11u); // the last upgrade (600 coins) is not needed
+    EXPECT_GT(driver.World().lives, 50);
+    EXPECT_EQ(0, driver.World().ships.Count());
+}
