@@ -4,7 +4,8 @@
 // bullets, 1 000 towers and 32 asteroids; after each timed frame the losses (kills, core
 // hits, expired bullets) are topped up outside the timing, so every frame runs at full load.
 //
-// Counters: physics, update and render give the mean milliseconds of each phase.
+// Counters: physics_ms, update_ms and render_ms give the mean CPU milliseconds of each phase
+// (thread CPU time, so they hold on a machine shared with other work).
 
 #include "MatchDriver.h"
 
@@ -12,8 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/random.hpp>
@@ -28,9 +29,12 @@ namespace
     constexpr int Bullets = 10000;
     constexpr int Towers = 1000;
 
-    using Clock = std::chrono::steady_clock;
-
-    double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+    double CpuMs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1.0e6;
+    }
 
     class FullLoad
     {
@@ -51,19 +55,19 @@ namespace
         void Frame(double& physics, double& update, double& render)
         {
             m_driver.Ui().BeginFrame(Dt);
-            Clock::time_point t0 = Clock::now();
+            double t0 = CpuMs();
             m_driver.Layer().FlushRemoved();
             m_driver.App().GetPhysicsEngine()->Update(Dt, 0);
-            Clock::time_point t1 = Clock::now();
+            double t1 = CpuMs();
             m_driver.Layer().Update(Dt);
-            Clock::time_point t2 = Clock::now();
+            double t2 = CpuMs();
             m_driver.Layer().Render(Dt);
             m_driver.App().GetGraphicsEngine()->Render();
             m_driver.Ui().EndFrame();
-            Clock::time_point t3 = Clock::now();
-            physics += Ms(t1 - t0);
-            update += Ms(t2 - t1);
-            render += Ms(t3 - t2);
+            double t3 = CpuMs();
+            physics += t1 - t0;
+            update += t2 - t1;
+            render += t3 - t2;
         }
 
         // Back to full load and far from defeat.
