@@ -268,7 +268,7 @@ TEST(GameEntities, EveryConstructionTakesANewIdEvenInARecycledSlot)
     EXPECT_GT(core.id, second->id);
 }
 
-TEST(GameEntities, CollisionCategoriesAreTheDesignedBits)
+TEST(GameEntities, CollisionCategoriesAreOneBitPerKind)
 {
     EXPECT_EQ(1u, CollisionCategory::Bullet);
     EXPECT_EQ(2u, CollisionCategory::Ship);
