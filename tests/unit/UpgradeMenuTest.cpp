@@ -186,6 +186,34 @@ INSTANTIATE_TEST_SUITE_P(
                  {0.9f, 0.5f, 0.4f}, 0, {}, "Tower is already max level", 0.0f}),
     [](const testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
 
+TEST(UpgradeMenu, FiguresAreDrawnOverTheGreenWithAShadow)
+{
+    // At level 2 "700->800" does not fit beside the fill (to x 239) and lies over the green.
+    GameUiDriver game;
+    BuildTower(game, TowerKind::Archer, CellA, 2);
+    game.ClickCell(CellA);
+    ASSERT_NE(Menu(), nullptr);
+    const ImDrawList* pList = Menu()->DrawList;
+    int lastGreen = -1;
+    int firstShadow = -1;
+    for (int i = 0; i < pList->VtxBuffer.Size; ++i)
+    {
+        if (pList->VtxBuffer[i].col == GainColour)
+            lastGreen = i;
+        if (pList->VtxBuffer[i].col == OverlayShadowColour && firstShadow < 0)
+            firstShadow = i;
+    }
+    ASSERT_GE(lastGreen, 0);
+    ASSERT_GE(firstShadow, 0);
+    EXPECT_LT(lastGreen, firstShadow);
+
+    // Where the library would put it: at the bar's right end, less the inner spacing.
+    ScreenTextRun range;
+    ASSERT_TRUE(game.Locate("700->800", range));
+    EXPECT_NEAR(range.min.x, 279.0f - 4.0f - 56.0f, 1.0f);
+    EXPECT_LT(range.min.x, 239.0f);
+}
+
 TEST(UpgradeMenu, OnATallerDisplayItStillSitsOnTheBottomEdge)
 {
     GameUiDriver game(16, 1600.0f, 1000.0f);

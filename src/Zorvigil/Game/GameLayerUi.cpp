@@ -13,6 +13,7 @@
 #include "HudLayout.h"
 #include "MenuWindow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -60,12 +61,37 @@ namespace Zorva
             ImGui::PopID();
         }
 
-        // Label, then side by side a bar with its overlay.
-        void StatBar(const char* label, float fraction, ImVec2 size, const char* overlay)
+        struct BarBox
+        {
+            ImVec2 min;
+            ImVec2 max;
+        };
+
+        // Label, then side by side a bar without the library's overlay; returns the bar's box.
+        BarBox StatBar(const char* label, float fraction, ImVec2 size)
         {
             ImGui::TextUnformatted(label);
             ImGui::SameLine(0.0f, -1.0f);
-            ImGui::ProgressBar(fraction, size, overlay);
+            ImGui::ProgressBar(fraction, size, "");
+            return BarBox{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
+        }
+
+        // The library would move an overlay that does not fit beside the fill onto the fill
+        // (yellow, or the upgrade's green), where white text is hard to read. It is drawn here
+        // where the library would put it, with a dark shadow, after anything drawn over the bar.
+        void BarOverlay(const BarBox& bar, float fraction, const char* overlay)
+        {
+            const ImGuiStyle& style = ImGui::GetStyle();
+            const ImVec2 textSize = ImGui::CalcTextSize(overlay);
+            const float fillEnd = bar.min.x + (bar.max.x - bar.min.x) * std::clamp(fraction, 0.0f, 1.0f);
+            const float x = std::clamp(fillEnd + style.ItemSpacing.x, bar.min.x,
+                                       std::max(bar.min.x, bar.max.x - textSize.x - style.ItemInnerSpacing.x));
+            const float y = bar.min.y + (bar.max.y - bar.min.y - textSize.y) * 0.5f;
+            ImDrawList* pDrawList = ImGui::GetWindowDrawList();
+            pDrawList->PushClipRect(bar.min, bar.max, true);
+            pDrawList->AddText(ImVec2(x + 1.0f, y + 1.0f), OverlayShadowColour, overlay);
+            pDrawList->AddText(ImVec2(x, y), ImGui::GetColorU32(ImGuiCol_Text), overlay);
+            pDrawList->PopClipRect();
         }
     }
 
@@ -107,8 +133,23 @@ namespace Zorva
             const TowerStats& next = tower.level == 3 ? tower.stats[0] : tower.stats[tower.level];
             const float nowValues[StatRowCount] = {now.damage, now.range, FireRate(now)};
             const float nextValues[StatRowCount] = {next.damage, next.range, FireRate(next)};
-            ImVec2 barMin[StatRowCount];
-            ImVec2 barMax[StatRowCount];
+            BarBox bars[StatRowCount];
+            for (int row = 0; row < StatRowCount; ++row)
+                bars[row] = StatBar(StatRows[row].label, nextValues[row] / StatRows[row].scale,
+                                    ImVec2(UpgradeBarWidth, 0.0f));
+
+            // The gain, from the value in force to the next one, in green over each bar.
+            if (tower.level < 3)
+            {
+                for (int row = 0; row < StatRowCount; ++row)
+                {
+                    const float width = bars[row].max.x - bars[row].min.x;
+                    const float from = bars[row].min.x + width * nowValues[row] / StatRows[row].scale;
+                    const float to = bars[row].min.x + width * nextValues[row] / StatRows[row].scale;
+                    pDrawList->AddRectFilled(ImVec2(from, bars[row].min.y), ImVec2(to, bars[row].max.y), GainColour);
+                }
+            }
+
             for (int row = 0; row < StatRowCount; ++row)
             {
                 char overlay[64];
@@ -116,22 +157,7 @@ namespace Zorva
                     std::snprintf(overlay, sizeof overlay, "%0.0f", nowValues[row]);
                 else
                     std::snprintf(overlay, sizeof overlay, "%0.0f->%0.0f", nowValues[row], nextValues[row]);
-                StatBar(StatRows[row].label, nextValues[row] / StatRows[row].scale, ImVec2(UpgradeBarWidth, 0.0f),
-                        overlay);
-                barMin[row] = ImGui::GetItemRectMin();
-                barMax[row] = ImGui::GetItemRectMax();
-            }
-
-            // The gain, from the value in force to the next one, in green over each bar.
-            if (tower.level < 3)
-            {
-                for (int row = 0; row < StatRowCount; ++row)
-                {
-                    const float width = barMax[row].x - barMin[row].x;
-                    const float from = barMin[row].x + width * nowValues[row] / StatRows[row].scale;
-                    const float to = barMin[row].x + width * nextValues[row] / StatRows[row].scale;
-                    pDrawList->AddRectFilled(ImVec2(from, barMin[row].y), ImVec2(to, barMax[row].y), GainColour);
-                }
+                BarOverlay(bars[row], nextValues[row] / StatRows[row].scale, overlay);
             }
         }
 
@@ -340,7 +366,8 @@ namespace Zorva
             {
                 char overlay[64];
                 std::snprintf(overlay, sizeof overlay, "%0.0f/%0.0f", values[row], StatRows[row].scale);
-                StatBar(StatRows[row].label, values[row] / StatRows[row].scale, ImVec2(0.0f, 0.0f), overlay);
+                const float fraction = values[row] / StatRows[row].scale;
+                BarOverlay(StatBar(StatRows[row].label, fraction, ImVec2(0.0f, 0.0f)), fraction, overlay);
             }
         }
 

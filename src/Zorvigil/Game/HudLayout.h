@@ -38,6 +38,9 @@ namespace Zorva
     constexpr PlacingInfo ArcherInfo = {20.0f, 500.0f, 0.2f};
     constexpr PlacingInfo CanonInfo = {50.0f, 300.0f, 0.5f};
 
+    // Behind the figures drawn over the bars.
+    constexpr ImU32 OverlayShadowColour = 0xE0000000;
+
     // Green over the part of a bar that an upgrade adds.
     constexpr ImU32 GainColour = 0x8F00F000;
 
