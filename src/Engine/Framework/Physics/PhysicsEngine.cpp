@@ -204,20 +204,11 @@ namespace Zorva
         const glm::vec3 p = point;
         const float queryRadius = radius;
 
+        // The nearest maxCount, sorted. An equal distance goes after the entries already held,
+        // which is what bubble-sorting with strict swaps after each change gives.
         int found = 0;
-        // Keep the nearest maxCount, sorted; an equal distance goes after the ones already
-        // held, which is what bubble-sorting with strict swaps after each change gives.
-        auto consider = [&](PhysicsObject* pObj) {
-            if ((mask & pObj->m_category) == 0)
-                return;
-            const float distance = ManhattanDistance(p, pObj->m_position);
-            int slot;
-            if (found < maxCount)
-                slot = found++;
-            else if (distances[found - 1] > distance)
-                slot = found - 1;
-            else
-                return;
+        float farthest = 0.0f; // of the full list
+        auto insert = [&](int slot, PhysicsObject* pObj, float distance) {
             while (slot > 0 && distances[slot - 1] > distance)
             {
                 objects[slot] = objects[slot - 1];
@@ -227,9 +218,27 @@ namespace Zorva
             objects[slot] = pObj;
             distances[slot] = distance;
         };
+        auto consider = [&](PhysicsObject* pObj) {
+            const bool wanted = (mask & pObj->m_category) != 0;
+            const float distance = ManhattanDistance(p, pObj->m_position);
+            if (found < maxCount)
+            {
+                if (wanted)
+                {
+                    insert(found++, pObj, distance);
+                    farthest = distances[found - 1];
+                }
+            }
+            else if (wanted & (farthest > distance)) // one branch, nearly always not taken
+            {
+                insert(found - 1, pObj, distance);
+                farthest = distances[found - 1];
+            }
+        };
 
         // Pre-order walk: node, its chain, left subtree, right subtree. Only depth-limit nodes
-        // carry a chain and only shallower nodes have children, so no depth is needed.
+        // carry a chain and only shallower nodes have children, so no depth is needed. Branches
+        // here follow the data and predict badly, hence the plain & and the unconditional stores.
         PhysicsObject* stack[QUERY_STACK_SIZE];
         int top = 0;
         stack[top++] = m_pRoot;
@@ -239,8 +248,8 @@ namespace Zorva
             const float r = queryRadius + pNode->m_reach;
             const glm::vec3& cellMin = pNode->m_cellMin;
             const glm::vec3& cellMax = pNode->m_cellMax;
-            if (!(p.x + r > cellMin.x && cellMax.x > p.x - r && p.y + r > cellMin.y && cellMax.y > p.y - r &&
-                  p.z + r > cellMin.z && cellMax.z > p.z - r))
+            if (!((p.x + r > cellMin.x) & (cellMax.x > p.x - r) & (p.y + r > cellMin.y) & (cellMax.y > p.y - r) &
+                  (p.z + r > cellMin.z) & (cellMax.z > p.z - r)))
                 continue;
 
             consider(pNode);
@@ -248,10 +257,12 @@ namespace Zorva
                  pChained = pChained->m_pNextInCell)
                 consider(pChained);
 
-            if (pNode->m_pRight != nullptr)
-                stack[top++] = pNode->m_pRight;
-            if (pNode->m_pLeft != nullptr)
-                stack[top++] = pNode->m_pLeft;
+            PhysicsObject* pRight = pNode->m_pRight;
+            PhysicsObject* pLeft = pNode->m_pLeft;
+            stack[top] = pRight;
+            top += pRight != nullptr;
+            stack[top] = pLeft;
+            top += pLeft != nullptr;
         }
 
         // Count the nearest entries up to the first whose reach sphere misses the query sphere.
@@ -267,15 +278,34 @@ namespace Zorva
         return count;
     }
 
+    // Searches only read the tree and each writes its own body's list, so their order does not
+    // matter. Walking the tree keeps consecutive searches in the same region of space, where the
+    // previous search has just brought the nodes into the cache.
     void PhysicsEngine::RefreshNeighbours()
     {
         for (PhysicsObject* pObj = m_pFirst; pObj != nullptr; pObj = pObj->m_pNext)
-        {
+            pObj->m_neighbours.m_count = 0; // bodies outside the tree keep this
+
+        auto refresh = [this](PhysicsObject* pObj) {
             QueryResult& neighbours = pObj->m_neighbours;
-            neighbours.m_count = IsTracked(*pObj)
-                                     ? Query(pObj->m_position, pObj->m_reach, QueryResult::Capacity,
-                                             neighbours.m_objects, neighbours.m_distances, pObj->m_mask)
-                                     : 0;
+            neighbours.m_count = Query(pObj->m_position, pObj->m_reach, QueryResult::Capacity, neighbours.m_objects,
+                                       neighbours.m_distances, pObj->m_mask);
+        };
+        if (m_pRoot == nullptr)
+            return;
+        PhysicsObject* stack[QUERY_STACK_SIZE];
+        int top = 0;
+        stack[top++] = m_pRoot;
+        while (top > 0)
+        {
+            PhysicsObject* pNode = stack[--top];
+            refresh(pNode);
+            for (PhysicsObject* pChained = pNode->m_pNextInCell; pChained != nullptr; pChained = pChained->m_pNextInCell)
+                refresh(pChained);
+            if (pNode->m_pRight != nullptr)
+                stack[top++] = pNode->m_pRight;
+            if (pNode->m_pLeft != nullptr)
+                stack[top++] = pNode->m_pLeft;
         }
     }
 

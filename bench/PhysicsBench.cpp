@@ -1,0 +1,347 @@
+// The physics step on a battle-sized map, and the same spheres through Bullet's collision world
+// as the reference. After the runs it prints our step time over Bullet's for each size.
+//
+//   build-<you>/bin/Release/PhysicsBench [--benchmark_repetitions=3]
+
+#include "Engine/Core/ArrayPool.h"
+#include "Engine/Framework/Physics/PhysicsEngine.h"
+
+#include <benchmark/benchmark.h>
+#include <glm/vec2.hpp>
+#include <btBulletCollisionCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+
+using namespace Zorva;
+
+namespace
+{
+    constexpr float DT = 1.0f / 60.0f;
+    // Bullets live one second; after that the scene is put back so the spread stays as in play.
+    constexpr int STEPS_PER_SCENE = 60;
+
+    constexpr uint32_t BULLET = 1, SHIP = 2, CORE = 4, PORTAL = 8, ASTEROID = 16;
+    constexpr uint32_t SHIP_MASK = BULLET | SHIP | CORE | ASTEROID;
+
+    enum class Kind
+    {
+        Core,
+        Portal,
+        Asteroid,
+        Ship,
+        Bullet
+    };
+
+    struct BodyInit
+    {
+        Kind kind;
+        glm::vec3 position;
+        glm::vec3 velocity;
+        float radius;
+        float mass;
+        uint32_t category;
+        uint32_t mask;
+    };
+
+    // A match at its busiest: the core, eight portals, asteroids floating over the middle of the
+    // map, ships all over the 3000 x 3000 map up to 600 high, and bullets in flight. Ships and
+    // bullets are registered interleaved, as waves and towers add them during play.
+    std::vector<BodyInit> MakeBattle(int count, unsigned seed)
+    {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        auto range = [&](float lo, float hi) { return lo + (hi - lo) * unit(random); };
+        auto direction = [&] {
+            const float theta = range(0.0f, 6.2831853f);
+            const float y = range(-0.3f, 0.3f);
+            const float s = std::sqrt(1.0f - y * y);
+            return glm::vec3(s * std::cos(theta), y, s * std::sin(theta));
+        };
+
+        std::vector<BodyInit> bodies;
+        bodies.push_back({Kind::Core, {0, 0, 0}, {0, 0, 0}, 30.0f, 0.0f, CORE, SHIP});
+        for (int i = 0; i < 8; ++i)
+        {
+            const float a = float(i) * 0.785398f;
+            bodies.push_back({Kind::Portal, {1200.0f * std::cos(a), 0, 1200.0f * std::sin(a)}, {0, 0, 0}, 50.0f, 0.0f,
+                              PORTAL, 0});
+        }
+        const int asteroids = std::clamp(count / 100, 32, 1000);
+        for (int i = 0; i < asteroids; ++i)
+        {
+            glm::vec2 disk;
+            do
+                disk = {range(-2000.0f, 2000.0f), range(-2000.0f, 2000.0f)};
+            while (disk.x * disk.x + disk.y * disk.y > 2000.0f * 2000.0f);
+            bodies.push_back({Kind::Asteroid, {disk.x, range(0.0f, 300.0f), disk.y}, {0, 0, 0},
+                              range(50.0f, 100.0f) / 1.5f, 0.0f, ASTEROID, SHIP});
+        }
+        while (int(bodies.size()) < count)
+        {
+            const glm::vec3 position(range(-1500.0f, 1500.0f), range(0.0f, 600.0f), range(-1500.0f, 1500.0f));
+            if (unit(random) < 0.6f)
+            {
+                const float speeds[] = {100.0f, 66.666664f, 150.0f};
+                bodies.push_back({Kind::Ship, position, direction() * speeds[random() % 3], 10.0f, 10.0f, SHIP,
+                                  SHIP_MASK});
+            }
+            else
+                bodies.push_back({Kind::Bullet, position, direction() * 1500.0f, 5.0f, 1.0f, BULLET, SHIP});
+        }
+        return bodies;
+    }
+
+    // Stand-ins for the game's records, so bodies sit in pools with the records' spacing.
+    struct ShipRecord
+    {
+        explicit ShipRecord(PhysicsEngine* pEngine) : physics(pEngine) {}
+        uint64_t id = 0;
+        float transform[10] = {};
+        PhysicsObject physics;
+        unsigned char state[160] = {};
+    };
+    struct BulletRecord
+    {
+        explicit BulletRecord(PhysicsEngine* pEngine) : physics(pEngine) {}
+        uint64_t id = 0;
+        float transform[10] = {};
+        PhysicsObject physics;
+        unsigned char state[16] = {};
+    };
+    struct StaticRecord
+    {
+        explicit StaticRecord(PhysicsEngine* pEngine) : physics(pEngine) {}
+        uint64_t id = 0;
+        float transform[10] = {};
+        PhysicsObject physics;
+    };
+
+    constexpr int MAX_BODIES = 16384;
+
+    struct ZorvaWorld
+    {
+        explicit ZorvaWorld(const std::vector<BodyInit>& scene)
+        {
+            for (const BodyInit& init : scene)
+            {
+                PhysicsObject* pBody;
+                if (init.kind == Kind::Ship)
+                    pBody = &ships.Add(&engine)->physics;
+                else if (init.kind == Kind::Bullet)
+                    pBody = &bullets.Add(&engine)->physics;
+                else
+                    pBody = &statics.Add(&engine)->physics;
+                pBody->SetRadius(init.radius);
+                pBody->SetMass(init.mass);
+                pBody->SetCategory(init.category);
+                pBody->SetMask(init.mask);
+                bodies.push_back(pBody);
+            }
+            Reset(scene);
+        }
+
+        void Reset(const std::vector<BodyInit>& scene)
+        {
+            for (size_t i = 0; i < scene.size(); ++i)
+            {
+                bodies[i]->SetPosition(scene[i].position);
+                bodies[i]->SetVelocity(scene[i].velocity);
+            }
+        }
+
+        int BodiesInContact() const
+        {
+            return int(std::count_if(bodies.begin(), bodies.end(),
+                                     [](const PhysicsObject* pBody) { return pBody->GetNextContact() != nullptr; }));
+        }
+
+        // The pools never destroy their records, so nothing touches the engine after it is gone.
+        PhysicsEngine engine;
+        ArrayPool<ShipRecord, MAX_BODIES> ships;
+        ArrayPool<BulletRecord, MAX_BODIES> bullets;
+        ArrayPool<StaticRecord, 2048> statics;
+        std::vector<PhysicsObject*> bodies;
+    };
+
+    // The same spheres, group = category and mask = mask, through btCollisionWorld with a
+    // dynamic-AABB-tree broadphase. Bodies are moved by the same Euler step before detection.
+    struct BulletWorld
+    {
+        explicit BulletWorld(const std::vector<BodyInit>& scene)
+            : dispatcher(&configuration), world(&dispatcher, &broadphase, &configuration)
+        {
+            for (const BodyInit& init : scene)
+            {
+                auto& shape = shapes[init.radius];
+                if (!shape)
+                    shape = std::make_unique<btSphereShape>(init.radius);
+                auto object = std::make_unique<btCollisionObject>();
+                object->setCollisionShape(shape.get());
+                if (init.mass == 0.0f)
+                    object->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+                object->getWorldTransform().setIdentity();
+                object->getWorldTransform().setOrigin(btVector3(init.position.x, init.position.y, init.position.z));
+                world.addCollisionObject(object.get(), int(init.category), int(init.mask));
+                objects.push_back(std::move(object));
+                positions.push_back(init.position);
+                velocities.push_back(init.velocity);
+            }
+        }
+
+        ~BulletWorld()
+        {
+            for (auto& object : objects)
+                world.removeCollisionObject(object.get());
+        }
+
+        void Reset(const std::vector<BodyInit>& scene)
+        {
+            for (size_t i = 0; i < scene.size(); ++i)
+                positions[i] = scene[i].position;
+        }
+
+        void Step(float dt)
+        {
+            for (size_t i = 0; i < objects.size(); ++i)
+            {
+                positions[i] += velocities[i] * dt;
+                objects[i]->getWorldTransform().setOrigin(btVector3(positions[i].x, positions[i].y, positions[i].z));
+            }
+            world.performDiscreteCollisionDetection();
+        }
+
+        int BodiesInContact()
+        {
+            std::vector<const btCollisionObject*> touching;
+            for (int i = 0; i < dispatcher.getNumManifolds(); ++i)
+            {
+                const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+                if (manifold->getNumContacts() == 0)
+                    continue;
+                touching.push_back(manifold->getBody0());
+                touching.push_back(manifold->getBody1());
+            }
+            std::sort(touching.begin(), touching.end());
+            return int(std::unique(touching.begin(), touching.end()) - touching.begin());
+        }
+
+        btDefaultCollisionConfiguration configuration;
+        btCollisionDispatcher dispatcher;
+        btDbvtBroadphase broadphase;
+        btCollisionWorld world;
+        std::map<float, std::unique_ptr<btSphereShape>> shapes;
+        std::vector<std::unique_ptr<btCollisionObject>> objects;
+        std::vector<glm::vec3> positions;
+        std::vector<glm::vec3> velocities;
+    };
+
+    template <typename TWorld, typename TStep>
+    void RunSteps(benchmark::State& state, TWorld& world, const std::vector<BodyInit>& scene, TStep step)
+    {
+        // Untimed warm-up: first steps fill caches and, for Bullet, the pair cache and manifolds.
+        for (int i = 0; i < 5; ++i)
+            step();
+        world.Reset(scene);
+
+        int stepInScene = 0;
+        for (auto _ : state)
+        {
+            step();
+            if (++stepInScene == STEPS_PER_SCENE)
+            {
+                state.PauseTiming();
+                world.Reset(scene);
+                stepInScene = 0;
+                state.ResumeTiming();
+            }
+        }
+        const int n = int(state.range(0));
+        state.SetComplexityN(n);
+        state.counters["per_body"] =
+            benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        state.counters["in_contact"] = double(world.BodiesInContact());
+    }
+
+    void BM_ZorvaStep(benchmark::State& state)
+    {
+        const std::vector<BodyInit> scene = MakeBattle(int(state.range(0)), 42);
+        auto world = std::make_unique<ZorvaWorld>(scene);
+        RunSteps(state, *world, scene, [&] { world->engine.Update(DT, 0); });
+    }
+
+    void BM_BulletStep(benchmark::State& state)
+    {
+        const std::vector<BodyInit> scene = MakeBattle(int(state.range(0)), 42);
+        auto world = std::make_unique<BulletWorld>(scene);
+        RunSteps(state, *world, scene, [&] { world->Step(DT); });
+    }
+
+    BENCHMARK(BM_ZorvaStep)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+    BENCHMARK(BM_BulletStep)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+
+    // Shows every run as usual and keeps the CPU time per step of each plain run, to print the
+    // comparison with Bullet at the end (median over repetitions).
+    class RatioReporter : public benchmark::ConsoleReporter
+    {
+    public:
+        void ReportRuns(const std::vector<Run>& runs) override
+        {
+            ConsoleReporter::ReportRuns(runs);
+            for (const Run& run : runs)
+            {
+                if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
+                    continue;
+                const double ms = run.cpu_accumulated_time / double(run.iterations) * 1000.0;
+                m_times[run.run_name.function_name][run.complexity_n].push_back(ms);
+            }
+        }
+
+        void PrintRatios() const
+        {
+            auto zorva = m_times.find("BM_ZorvaStep");
+            auto bullet = m_times.find("BM_BulletStep");
+            if (zorva == m_times.end() || bullet == m_times.end())
+                return;
+            std::printf("\n%8s  %12s  %12s  %14s  %8s\n", "bodies", "Zorva ms", "Bullet ms", "Zorva ns/body",
+                        "ratio");
+            for (const auto& [n, zorvaTimes] : zorva->second)
+            {
+                auto it = bullet->second.find(n);
+                if (it == bullet->second.end() || n == 0)
+                    continue;
+                const double ours = Median(zorvaTimes);
+                const double theirs = Median(it->second);
+                std::printf("%8lld  %12.3f  %12.3f  %14.1f  %8.2f\n", static_cast<long long>(n), ours, theirs,
+                            ours * 1.0e6 / double(n), ours / theirs);
+            }
+        }
+
+    private:
+        static double Median(std::vector<double> values)
+        {
+            std::sort(values.begin(), values.end());
+            const size_t mid = values.size() / 2;
+            return values.size() % 2 ? values[mid] : 0.5 * (values[mid - 1] + values[mid]);
+        }
+
+        std::map<std::string, std::map<int64_t, std::vector<double>>> m_times;
+    };
+}
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}
