@@ -70,6 +70,8 @@ namespace Zorva
         // Label, then side by side a bar without the library's overlay; returns the bar's box.
         BarBox StatBar(const char* label, float fraction, ImVec2 size)
         {
+            // Level with the text inside the bar, not with the bar's top edge.
+            ImGui::AlignTextToFramePadding();
             ImGui::TextUnformatted(label);
             ImGui::SameLine(0.0f, -1.0f);
             ImGui::ProgressBar(fraction, size, "");
@@ -108,6 +110,7 @@ namespace Zorva
         const ImVec2 canvasSize = ImGui::GetContentRegionAvail();
         pDrawList->PushClipRect(canvasPos, ImVec2(canvasPos.x + canvasSize.x, canvasPos.y + canvasSize.y), true);
 
+        ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(UpgradeMenuHeading);
         ImGui::SameLine(0.0f, -1.0f);
         if (ImGui::Button("X", ImVec2(18.0f, 0.0f)))
@@ -250,6 +253,7 @@ namespace Zorva
             if (tower->gridCell != m_hoveredCell)
                 continue;
             BeginHudWindow("Debug info Tower", ImVec2(io.MousePos.x + 5.0f, io.MousePos.y + 5.0f));
+            ImGui::AlignTextToFramePadding();
             ImGui::TextUnformatted("Cooldown:");
             ImGui::SameLine(0.0f, -1.0f);
             const TowerStats& stats = tower->stats[0];
