@@ -956,6 +956,39 @@ namespace
             return {};
         }
 
+        // Searches from random points with room for 1 to 25 bodies and random masks; the whole
+        // arrays are compared, so entries kept beyond the count must match too.
+        std::string CompareQueries()
+        {
+            std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+            for (int i = 0; i < 20; ++i)
+            {
+                const glm::vec3 point((unit(m_random) - 0.5f) * m_params.extent.x, unit(m_random) * m_params.extent.y,
+                                      (unit(m_random) - 0.5f) * m_params.extent.z);
+                const float radius = 200.0f * unit(m_random);
+                const int rooms[] = {1, 3, 10, 25};
+                const int maxCount = rooms[m_random() % 4];
+                const uint32_t mask = uint32_t(m_random() % 32);
+
+                PhysicsObject* objects[25] = {};
+                float distances[25] = {};
+                Reference::Body* refObjects[25] = {};
+                float refDistances[25] = {};
+                const int count = m_engine.Query(point, radius, maxCount, objects, distances, mask);
+                const int refCount = m_world.Query(point, radius, maxCount, refObjects, refDistances, mask);
+                if (count != refCount)
+                    return "query " + std::to_string(i) + ": count";
+                for (int e = 0; e < maxCount; ++e)
+                {
+                    const int id = objects[e] == nullptr ? -1 : m_ids.at(objects[e]);
+                    const int refId = refObjects[e] == nullptr ? -1 : refObjects[e]->id;
+                    if (id != refId || distances[e] != refDistances[e])
+                        return "query " + std::to_string(i) + ": entry " + std::to_string(e);
+                }
+            }
+            return {};
+        }
+
         // How much the scene exercised, so a scene that stops testing anything shows up.
         void CountFeatures(int& contacts, int& fullLists, int& chained) const
         {
@@ -997,6 +1030,8 @@ TEST_P(PhysicsEngineMatchesTranscription, StepByStep)
         mirror.Step();
         const std::string difference = mirror.Compare();
         ASSERT_TRUE(difference.empty()) << "step " << step << ": " << difference;
+        const std::string queryDifference = mirror.CompareQueries();
+        ASSERT_TRUE(queryDifference.empty()) << "step " << step << ": " << queryDifference;
         mirror.CountFeatures(contacts, fullLists, chained);
         mirror.Disturb();
     }
