@@ -257,8 +257,16 @@ namespace Zorva
                  pChained = pChained->m_pNextInCell)
                 consider(pChained);
 
+            // Start loading the children's reach and cell now: a large search is mostly waiting
+            // for them. A missing child prefetches this node again, which costs nothing.
             PhysicsObject* pRight = pNode->m_pRight;
             PhysicsObject* pLeft = pNode->m_pLeft;
+            const PhysicsObject* pLeftOrSelf = pLeft != nullptr ? pLeft : pNode;
+            const PhysicsObject* pRightOrSelf = pRight != nullptr ? pRight : pNode;
+            __builtin_prefetch(&pLeftOrSelf->m_reach);
+            __builtin_prefetch(&pLeftOrSelf->m_cellMin);
+            __builtin_prefetch(&pRightOrSelf->m_reach);
+            __builtin_prefetch(&pRightOrSelf->m_cellMin);
             stack[top] = pRight;
             top += pRight != nullptr;
             stack[top] = pLeft;
