@@ -308,8 +308,10 @@ namespace
             auto bullet = m_times.find("BM_BulletStep");
             if (zorva == m_times.end() || bullet == m_times.end())
                 return;
-            std::printf("\n%8s  %12s  %12s  %14s  %8s\n", "bodies", "Zorva ms", "Bullet ms", "Zorva ns/body",
-                        "ratio");
+            // growth: the exponent k of time ~ bodies^k from the previous size to this one.
+            std::printf("\n%8s  %10s  %10s  %7s  %14s  %15s  %8s\n", "bodies", "Zorva ms", "Bullet ms", "ratio",
+                        "Zorva ns/body", "Bullet ns/body", "growth");
+            double previousN = 0.0, previousTime = 0.0;
             for (const auto& [n, zorvaTimes] : zorva->second)
             {
                 auto it = bullet->second.find(n);
@@ -317,8 +319,13 @@ namespace
                     continue;
                 const double ours = Median(zorvaTimes);
                 const double theirs = Median(it->second);
-                std::printf("%8lld  %12.3f  %12.3f  %14.1f  %8.2f\n", static_cast<long long>(n), ours, theirs,
-                            ours * 1.0e6 / double(n), ours / theirs);
+                char growth[16] = "";
+                if (previousN > 0.0)
+                    std::snprintf(growth, sizeof(growth), "%.2f", std::log(ours / previousTime) / std::log(double(n) / previousN));
+                std::printf("%8lld  %10.3f  %10.3f  %7.2f  %14.1f  %15.1f  %8s\n", static_cast<long long>(n), ours,
+                            theirs, ours / theirs, ours * 1.0e6 / double(n), theirs * 1.0e6 / double(n), growth);
+                previousN = double(n);
+                previousTime = ours;
             }
         }
 
