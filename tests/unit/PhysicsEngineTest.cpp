@@ -31,7 +31,7 @@ namespace
     constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
     constexpr float Inf = std::numeric_limits<float>::infinity();
 
-    struct BodySpec
+    struct BodySetup
     {
         glm::vec3 position{0.0f};
         float radius = 10.0f;
@@ -44,15 +44,15 @@ namespace
     // added heads the engine's list and becomes the root of the tree.
     struct Scene
     {
-        PhysicsObject& Add(const BodySpec& spec)
+        PhysicsObject& Add(const BodySetup& setup)
         {
             bodies.push_back(std::make_unique<PhysicsObject>(&engine));
             PhysicsObject& body = *bodies.back();
-            body.SetPosition(spec.position);
-            body.SetRadius(spec.radius);
-            body.SetCategory(spec.category);
-            body.SetMask(spec.mask);
-            body.SetVelocity(spec.velocity);
+            body.SetPosition(setup.position);
+            body.SetRadius(setup.radius);
+            body.SetCategory(setup.category);
+            body.SetMask(setup.mask);
+            body.SetVelocity(setup.velocity);
             return body;
         }
 
@@ -327,7 +327,7 @@ TEST(PhysicsEngine, MasksSharingNoBitAreNeverFlagged)
     struct Case
     {
         const char* name;
-        BodySpec first, second;
+        BodySetup first, second;
         bool findEachOther;
     };
     const Case cases[] = {
@@ -403,7 +403,7 @@ TEST(PhysicsEngine, BodyWithoutFinitePositionStaysOutOfTheStep)
     struct Case
     {
         const char* name;
-        BodySpec bad;
+        BodySetup bad;
         bool addedLast; // heads the list, where the root is taken from
     };
     const Case cases[] = {
@@ -552,7 +552,7 @@ TEST(PhysicsEngine, ContractViolationsAssertAndChangeNothing)
 
     EXPECT_EQ(body.GetUserData<Scene>(), &scene);
     EXPECT_EQ(body.GetUserDataType(), Type<Scene>::Id());
-    body.GetUserData<BodySpec>();
+    body.GetUserData<BodySetup>();
     body.GetNeighbours().Get(0);
 
     if (!Zorva::Test::AssertRecorder::Enabled)

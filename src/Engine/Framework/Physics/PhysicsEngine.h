@@ -138,7 +138,14 @@ namespace Zorva
     public:
         void AddObject(PhysicsObject* pObj);
         void RemoveObject(PhysicsObject* pObj);
+        // One step. A body whose position or reach is not finite takes no part in it: it stays
+        // out of the tree and gets no flags, neighbours or ring, and nobody finds it.
         void Update(float dt, int pass);
+        // Keeps in the arrays the maxCount bodies nearest to point (sum of the coordinate
+        // differences) among those whose category shares a bit with mask and whose tree cells
+        // meet the cube of half-size radius + their reach; returns how many of them, from the
+        // nearest, have reach spheres overlapping the sphere of radius around point. Entries
+        // past that count stay in the arrays.
         int Query(const glm::vec3& point, float radius, int maxCount, PhysicsObject** objects, float* distances,
                   uint32_t mask);
 
