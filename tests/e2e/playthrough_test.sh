@@ -141,18 +141,22 @@ menu_open() { # the red "Sell Tower" button is shown
   [ "$r" -gt 90 ] && [ "$g" -lt 40 ] && [ "$b" -lt 40 ]
 }
 
-# Selects the tower on a cell and raises it one level as soon as the coins allow.
+# Selects the tower on a cell (a click on the selected tower keeps it selected) and raises it
+# one level as soon as the coins allow; a click that did not take is repeated, as a player would.
 upgrade() { # <cell x> <cell y> <level to reach>
-  shoot
-  menu_open && level_is $(($3 - 1)) || click_cell "$1" "$2"
+  click_cell "$1" "$2"
   wait_screen 5 menu_open || { match_over || e2e_fail "no upgrade menu for the tower on ($1, $2)"; return 1; }
-  wait_screen 240 button_live "$(upgrade_y)" || { match_over || e2e_fail "upgrading ($1, $2) never became affordable"; return 1; }
-  click_at 140 "$(upgrade_y)"
-  if wait_screen 5 level_is "$3"; then
-    e2e_log "t=${SECONDS}s: tower on ($1, $2) at level $3"
-  else
-    match_over || e2e_fail "the tower on ($1, $2) did not reach level $3"
-  fi
+  local try
+  for try in 1 2 3; do
+    wait_screen 240 button_live "$(upgrade_y)" || { match_over || e2e_fail "upgrading ($1, $2) never became affordable"; return 1; }
+    click_at 140 "$(upgrade_y)"
+    if wait_screen 3 level_is "$3"; then
+      e2e_log "t=${SECONDS}s: tower on ($1, $2) at level $3"
+      return 0
+    fi
+    match_over && return 1
+  done
+  e2e_fail "the tower on ($1, $2) did not reach level $3"
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -180,7 +184,7 @@ click_at 70 $ARCHER_Y
 # The in-game menu while placing, for the README.
 sleep 0.3
 shoot
-convert "$SHOT" -crop "300x250+${E2E_WIN_X}+${E2E_WIN_Y}" +repage "$E2E_WORK/hud.png"
+convert "$SHOT" -crop "296x246+${E2E_WIN_X}+${E2E_WIN_Y}" +repage "$E2E_WORK/hud.png"
 click_cell 2 1
 click_cell 4 1
 xdotool keyup shift
@@ -224,8 +228,10 @@ xdotool keydown alt sleep 0.2 keyup alt
 upgrade 11 1 2
 convert "$SHOT" "$E2E_WORK/upgrade-menu-level2.png"
 # The upgrade menu and the minimap, for the README.
-convert "$SHOT" -crop "290x195+${E2E_WIN_X}+$((E2E_WIN_Y + E2E_WIN_H - 195))" +repage "$E2E_WORK/upgrade-menu.png"
-convert "$SHOT" -crop "225x225+$((E2E_WIN_X + E2E_WIN_W - 225))+$((E2E_WIN_Y + E2E_WIN_H - 225))" +repage "$E2E_WORK/minimap.png"
+convert "$SHOT" -crop "288x191+${E2E_WIN_X}+$((E2E_WIN_Y + E2E_WIN_H - 191))" +repage "$E2E_WORK/upgrade-menu.png"
+side=$((E2E_WIN_H * 2 / 7 + 1))
+convert "$SHOT" -crop "${side}x${side}+$((E2E_WIN_X + E2E_WIN_W - side))+$((E2E_WIN_Y + E2E_WIN_H - side))" +repage \
+  "$E2E_WORK/minimap.png"
 upgrade 11 1 3
 upgrade 9 1 2
 upgrade 13 1 2
