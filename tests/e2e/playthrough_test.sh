@@ -236,15 +236,27 @@ upgrade 11 1 3
 upgrade 9 1 2
 upgrade 13 1 2
 
-for i in $(seq 1 20); do
-  match_over && break
-  sleep 10
-  e2e_screenshot "late-$i" >/dev/null
+# Until the end, whatever the coins buy goes on free cells beside the route (right of the
+# in-game menu, which now reaches further down).
+late_cells=("11 -1" "12 1" "13 -1" "10 1" "11 0" "13 0" "10 -1" "12 -1")
+next=0
+deadline=$((SECONDS + 300))
+while ! match_over && [ $SECONDS -lt $deadline ]; do
+  [ $((SECONDS % 15)) -lt 2 ] && e2e_screenshot "late-$SECONDS" >/dev/null
+  shoot
+  kind=""
+  button_live $ARCHER_Y && kind=Archer
+  [ -z "$kind" ] && button_live $CANON_Y && kind=Canon
+  if [ -n "$kind" ] && [ $next -lt ${#late_cells[@]} ]; then
+    buy $kind ${late_cells[$next]}
+    next=$((next + 1))
+  fi
+  sleep 2
 done
 
 e2e_check "the match ends in victory" e2e_wait_line '^Switched to WinLayer$' 60
 e2e_check "no game-over screen" test "$(e2e_count_lines '^Switched to GameOverLayer$')" -eq 0
-e2e_check "ten towers bought and checked on the minimap (got $BOUGHT)" test "$BOUGHT" -eq 10
+e2e_check "at least ten towers bought and checked on the minimap (got $BOUGHT)" test "$BOUGHT" -ge 10
 sleep 1
 xdotool mousemove $((E2E_WIN_X + 2)) $((E2E_WIN_Y + 2))
 sleep 0.5
