@@ -124,7 +124,7 @@ namespace Zorva
         MenuSeparator();
 
         const Tower& tower = m_selectedTower;
-        // Buffers hold any value a float can print with these formats.
+        // Buffers hold whatever a float prints with these formats (up to 39 digits each).
         char text[64];
         std::snprintf(text, sizeof text, "%s Tower (Level %i)", KindName(tower.kind), tower.level);
         ImGui::TextUnformatted(text);
@@ -155,7 +155,7 @@ namespace Zorva
 
             for (int row = 0; row < StatRowCount; ++row)
             {
-                char overlay[64];
+                char overlay[96];
                 if (tower.level == 3)
                     std::snprintf(overlay, sizeof overlay, "%0.0f", nowValues[row]);
                 else
@@ -368,7 +368,7 @@ namespace Zorva
             ImGui::Text("Info about the %s Tower:", KindName(m_placingKind));
             for (int row = 0; row < StatRowCount; ++row)
             {
-                char overlay[64];
+                char overlay[96];
                 std::snprintf(overlay, sizeof overlay, "%0.0f/%0.0f", values[row], StatRows[row].scale);
                 const float fraction = values[row] / StatRows[row].scale;
                 BarOverlay(StatBar(StatRows[row].label, fraction, ImVec2(0.0f, 0.0f)), fraction, overlay);
