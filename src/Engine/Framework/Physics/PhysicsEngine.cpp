@@ -48,7 +48,10 @@ namespace Zorva
         ZORVA_ASSERT(pObj != nullptr);
         if (pObj == nullptr)
             return;
+        pObj->m_pPrev = nullptr;
         pObj->m_pNext = m_pFirst;
+        if (m_pFirst != nullptr)
+            m_pFirst->m_pPrev = pObj;
         m_pFirst = pObj;
         ++m_objectCount;
     }
@@ -58,17 +61,21 @@ namespace Zorva
         ZORVA_ASSERT(pObj != nullptr);
         if (pObj == nullptr)
             return;
-        for (PhysicsObject** ppLink = &m_pFirst; *ppLink != nullptr; ppLink = &(*ppLink)->m_pNext)
-        {
-            if (*ppLink == pObj)
-            {
-                *ppLink = pObj->m_pNext;
-                --m_objectCount;
-                // The tree may hold the body; a search before the next step must not reach it.
-                m_pRoot = nullptr;
-                return;
-            }
-        }
+        bool isHead = pObj == m_pFirst;
+        bool isLinked = pObj->m_pPrev != nullptr && pObj->m_pPrev->m_pNext == pObj;
+        if (!isHead && !isLinked)
+            return; // not in this list: nothing changes
+
+        if (isHead)
+            m_pFirst = pObj->m_pNext;
+        else
+            pObj->m_pPrev->m_pNext = pObj->m_pNext;
+        if (pObj->m_pNext != nullptr)
+            pObj->m_pNext->m_pPrev = pObj->m_pPrev;
+        pObj->m_pPrev = nullptr;
+        --m_objectCount;
+        // The tree may hold the body; a search before the next step must not reach it.
+        m_pRoot = nullptr;
     }
 
     // A body goes into the tree, the bounds and the searches only with a finite position and

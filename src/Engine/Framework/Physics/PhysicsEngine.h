@@ -129,6 +129,9 @@ namespace Zorva
         PhysicsObject* m_pLastInCell = nullptr;
         PhysicsObject* m_pPrevContact = nullptr;
         PhysicsObject* m_pRingParent = nullptr;
+        // The body before this one in the engine's list (null for the head), so that a body
+        // leaves the list without a walk: the pools destroy many bodies every frame.
+        PhysicsObject* m_pPrev = nullptr;
     };
 
     // Euler integration, a kd-tree rebuilt every step, neighbour lists, collision flags
