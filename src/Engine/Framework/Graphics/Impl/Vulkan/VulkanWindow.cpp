@@ -180,15 +180,7 @@ namespace Zorva
             }
             DestroyBuffer(*m_device, &m_captureBuffer);
             ReleaseBackBuffers();
-            if (m_depthView)
-                vkDestroyImageView(device, m_depthView, nullptr);
-            if (m_depthBuffer)
-                vkDestroyImage(device, m_depthBuffer, nullptr);
-            if (m_depthMemory)
-                vkFreeMemory(device, m_depthMemory, nullptr);
-            m_depthView = VK_NULL_HANDLE;
-            m_depthBuffer = VK_NULL_HANDLE;
-            m_depthMemory = VK_NULL_HANDLE;
+            DestroyDepthBuffer();
             if (m_swapChain)
                 vkDestroySwapchainKHR(device, m_swapChain, nullptr);
             m_swapChain = VK_NULL_HANDLE;
@@ -447,11 +439,8 @@ namespace Zorva
         m_backBuffers.clear();
     }
 
-    void VulkanWindow::ResizeSwapChain(int width, int height) { CreateSwapChain(width, height); }
-
-    void VulkanWindow::ResizeDepthBuffer(int, int)
+    void VulkanWindow::DestroyDepthBuffer()
     {
-        m_pCommandQueue->Flush();
         VkDevice device = m_device->GetDevice();
         if (m_depthView)
             vkDestroyImageView(device, m_depthView, nullptr);
@@ -462,6 +451,15 @@ namespace Zorva
         m_depthView = VK_NULL_HANDLE;
         m_depthBuffer = VK_NULL_HANDLE;
         m_depthMemory = VK_NULL_HANDLE;
+    }
+
+    void VulkanWindow::ResizeSwapChain(int width, int height) { CreateSwapChain(width, height); }
+
+    void VulkanWindow::ResizeDepthBuffer(int, int)
+    {
+        m_pCommandQueue->Flush();
+        VkDevice device = m_device->GetDevice();
+        DestroyDepthBuffer();
 
         // Framebuffer attachments must match: the depth buffer follows the back buffers' size,
         // never smaller than 1 x 1.

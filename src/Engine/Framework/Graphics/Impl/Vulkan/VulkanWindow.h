@@ -70,6 +70,7 @@ namespace Zorva
         bool CreateSwapChain(int width, int height);
         void UpdateRenderTargetViews();
         void ReleaseBackBuffers();
+        void DestroyDepthBuffer();
         void ResizeSwapChain(int width, int height);
         void ResizeDepthBuffer(int width, int height);
         void UpdateFramebuffers();
