@@ -12,15 +12,12 @@ namespace Zorva
     void GameOverLayer::Enter(int MaxWave, float Coins, float TotalCoins, int Towers)
     {
         std::printf("Switched to GameOverLayer\n");
-        m_maxWave = MaxWave;
-        m_coins = Coins;
-        m_totalCoins = TotalCoins;
-        m_towers = Towers;
+        m_results = {MaxWave, Coins, TotalCoins, Towers};
     }
 
     void GameOverLayer::Render(float)
     {
-        if (DrawMatchResults("                 GAME OVER", "lost", m_maxWave, m_coins, m_totalCoins, m_towers))
+        if (DrawMatchResults("                 GAME OVER", "lost", m_results))
             m_pLayerState->SetState(MainMenu);
     }
 }

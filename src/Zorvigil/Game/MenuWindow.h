@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MatchResults.h"
+
 #include <imgui.h>
 
 namespace Zorva
@@ -32,16 +34,15 @@ namespace Zorva
 {
     // Content shared by the game-over and victory screens, in the one "GameOverMenu" window.
     // `ending` completes "You had ... coins when you ...". True when the player asks to go back.
-    inline bool DrawMatchResults(const char* heading, const char* ending, int maxWave, float coins, float totalCoins,
-                                 int towers)
+    inline bool DrawMatchResults(const char* heading, const char* ending, const MatchResults& results)
     {
         BeginMenuWindow("GameOverMenu", 310.0f, 190.0f);
         ImGui::TextUnformatted(heading);
         MenuSeparator();
-        ImGui::Text("You have reached wave %i", maxWave);
-        ImGui::Text("You had %0.2f coins when you %s", coins, ending);
-        ImGui::Text("You have earned %0.0f coins in total", totalCoins);
-        ImGui::Text("You have placed %i towers in total", towers);
+        ImGui::Text("You have reached wave %i", results.maxWave);
+        ImGui::Text("You had %0.2f coins when you %s", results.coins, ending);
+        ImGui::Text("You have earned %0.0f coins in total", results.totalCoins);
+        ImGui::Text("You have placed %i towers in total", results.towers);
         MenuSeparator();
         const bool goBack = ImGui::Button("Go back to main menu", ImVec2(300.0f, 40.0f));
         ImGui::End();

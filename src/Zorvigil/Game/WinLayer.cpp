@@ -12,15 +12,12 @@ namespace Zorva
     void WinLayer::Enter(int MaxWave, float Coins, float TotalCoins, int Towers)
     {
         std::printf("Switched to WinLayer\n");
-        m_maxWave = MaxWave;
-        m_coins = Coins;
-        m_totalCoins = TotalCoins;
-        m_towers = Towers;
+        m_results = {MaxWave, Coins, TotalCoins, Towers};
     }
 
     void WinLayer::Render(float)
     {
-        if (DrawMatchResults("               YOU WIN", "won", m_maxWave, m_coins, m_totalCoins, m_towers))
+        if (DrawMatchResults("               YOU WIN", "won", m_results))
             m_pLayerState->SetState(MainMenu);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MatchResults.h"
+
 namespace Zorva
 {
     struct LayerState;
@@ -15,16 +17,13 @@ namespace Zorva
         void Update() {}
         void Render(float dt);
 
-        int GetMaxWave() const { return m_maxWave; }
-        float GetCoins() const { return m_coins; }
-        float GetTotalCoins() const { return m_totalCoins; }
-        int GetTowers() const { return m_towers; }
+        int GetMaxWave() const { return m_results.maxWave; }
+        float GetCoins() const { return m_results.coins; }
+        float GetTotalCoins() const { return m_results.totalCoins; }
+        int GetTowers() const { return m_results.towers; }
 
     private:
         LayerState* m_pLayerState;
-        int m_maxWave = 0;
-        float m_coins = 0.0f;
-        float m_totalCoins = 0.0f;
-        int m_towers = 0;
+        MatchResults m_results;
     };
 }
