@@ -49,9 +49,12 @@ namespace
         return values;
     }
 
-    AudioClip ClipOf(std::vector<float>& values, int channels = 1, int sampleRate = 48000)
+    // A copy the engine takes over, as it does the loader's clips (it frees them at Shutdown).
+    AudioClip ClipOf(const std::vector<float>& values, int channels = 1, int sampleRate = 48000)
     {
-        return AudioClip{channels, sampleRate, static_cast<int>(values.size()), values.data()};
+        float* samples = new float[values.size()];
+        std::copy(values.begin(), values.end(), samples);
+        return AudioClip{channels, sampleRate, static_cast<int>(values.size()), samples};
     }
 
     // [SECTION] The stream callback, driven directly with buffers
@@ -261,8 +264,8 @@ namespace
     {
         std::vector<float> one = Ramp(1);
         uint32_t noSamples = engine.AddClip(AudioClip{1, 48000, 0, nullptr});
-        uint32_t zeroCount = engine.AddClip(AudioClip{1, 48000, 0, one.data()});
-        uint32_t halfFrame = engine.AddClip(AudioClip{2, 48000, 1, one.data()}); // stereo, one value
+        uint32_t zeroCount = engine.AddClip(AudioClip{1, 48000, 0, ClipOf(one).samples});
+        uint32_t halfFrame = engine.AddClip(AudioClip{2, 48000, 1, ClipOf(one).samples}); // stereo, one value
 
         engine.Play(0, 1.0f, true);
         engine.Play(4242, 1.0f, true);

@@ -123,7 +123,11 @@ namespace Zorva::Test
         explicit RecordingGraphicsDevice(CallLog* pLog = nullptr) : m_pLog(pLog) {}
 
         void SetWindow(Window* window) override { m_pWindow = window; }
-        void Init() override { Log("GraphicsDevice.Init"); }
+        bool Init() override
+        {
+            Log("GraphicsDevice.Init");
+            return initResult;
+        }
         void Shutdown() override { Log("GraphicsDevice.Shutdown"); }
         uint32_t CreateMesh(const Vertex* vertices, uint32_t vertexCount, const uint16_t* indices,
                             uint32_t indexCount) override
@@ -138,6 +142,8 @@ namespace Zorva::Test
             draws.clear();
         }
         void Draw(const RenderCommand& command) override { draws.push_back(command); }
+
+        bool initResult = true;
 
         // Draws of the last frame (cleared by BeginRender).
         int CountDraws(uint32_t meshId) const

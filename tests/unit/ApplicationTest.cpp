@@ -166,6 +166,7 @@ TEST_P(ApplicationStartUpFailureTest, ReturnsOneRightAfterTheFailingStep)
     ApplicationFixture f;
     const std::string service = GetParam().service;
     f.window.initResult = service != "Window";
+    f.device.initResult = service != "GraphicsDevice";
     f.audio.initResult = service != "AudioEngine";
     f.screen.initResult = service != "Screen";
     f.application.SetScreen(&f.screen);
@@ -177,6 +178,7 @@ TEST_P(ApplicationStartUpFailureTest, ReturnsOneRightAfterTheFailingStep)
 
 INSTANTIATE_TEST_SUITE_P(Services, ApplicationStartUpFailureTest,
                          testing::Values(StartUpFailure{"Window", "Window.Init"},
+                                         StartUpFailure{"GraphicsDevice", "GraphicsDevice.Init"},
                                          StartUpFailure{"AudioEngine", "AudioEngine.Init"},
                                          StartUpFailure{"Screen", "Screen.Init"}),
                          [](const testing::TestParamInfo<StartUpFailure>& info) {

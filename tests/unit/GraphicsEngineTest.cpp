@@ -19,12 +19,23 @@ namespace
         void SetUp() override
         {
             engine.SetDevice(&device);
-            engine.Init();
+            ASSERT_TRUE(engine.Init());
         }
 
         RecordingGraphicsDevice device;
         GraphicsEngine engine;
     };
+}
+
+// A device that cannot build its pipeline fails the engine's start-up, and nothing is uploaded on it.
+TEST(GraphicsEngine, InitFailsWithTheDeviceAndCreatesNoMesh)
+{
+    RecordingGraphicsDevice device;
+    device.initResult = false;
+    GraphicsEngine engine;
+    engine.SetDevice(&device);
+    EXPECT_FALSE(engine.Init());
+    EXPECT_TRUE(device.meshes.empty());
 }
 
 TEST_F(GraphicsEngineTest, CubeIsTheFirstMeshAndKeepsItsId)

@@ -1,5 +1,5 @@
-// Loader::LoadAudio on two small Ogg files written by tools/SoundGen (tests/data), on broken files, and on
-// the game's own eight sounds.
+// Loader::LoadAudio on two small Ogg files written by tools/SoundGen (tests/data), on broken and hostile
+// files (crafted here, and the damaged copies under tests/data/broken-sounds), and on the game's own sounds.
 #include "TestDoubles.h"
 
 #include "Engine/Framework/Loader.h"
@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,8 @@ namespace
     const std::string kFixtures = (kRepository / "tests" / "data").string();
     const std::string kGameData = (kRepository / "data").string();
 
-    // What stb_vorbis itself decodes: every channel's 16-bit values, interleaved.
+    // What a second, independent decoder (stb_vorbis) makes of the same trusted file: every channel's
+    // 16-bit values, interleaved. The two decoders round a few values differently, by one step at most.
     struct Decoded
     {
         int channels = 0;
@@ -71,6 +73,23 @@ namespace
         return peak;
     }
 
+    // Every value is a whole 16-bit step divided by 65535, in the reference's order, within one step of it.
+    void ExpectSixteenBitValuesOver65535(const AudioClip& clip, const Decoded& reference)
+    {
+        int differing = 0;
+        for (int i = 0; i < clip.sampleCount; ++i)
+        {
+            double step = static_cast<double>(clip.samples[i]) * 65535.0;
+            long rounded = std::lround(step);
+            ASSERT_EQ(clip.samples[i], static_cast<float>(rounded / 65535.0)) << "value " << i;
+            ASSERT_GE(rounded, -32768) << "value " << i;
+            ASSERT_LE(rounded, 32767) << "value " << i;
+            ASSERT_LE(std::abs(rounded - reference.values[i]), 1) << "value " << i;
+            differing += rounded != reference.values[i] ? 1 : 0;
+        }
+        EXPECT_LT(differing, clip.sampleCount / 100 + 1) << "the decoders agree on almost every value";
+    }
+
     TEST_F(LoaderAudioTest, MonoFileBecomesOneClipOfFloatsDividedBy65535)
     {
         Loader loader(kFixtures.c_str());
@@ -86,8 +105,7 @@ namespace
 
         Decoded reference = DecodeReference(kFixtures + "/LoaderMono.ogg");
         ASSERT_EQ(static_cast<int>(reference.values.size()), clip.sampleCount);
-        for (int i = 0; i < clip.sampleCount; ++i)
-            ASSERT_EQ(clip.samples[i], static_cast<float>(reference.values[i] / 65535.0)) << "sample " << i;
+        ExpectSixteenBitValuesOver65535(clip, reference);
 
         // The tone was written at half of full scale; 65535 as the divisor puts it near a quarter.
         EXPECT_NEAR(Peak(clip, 0), 0.25f, 0.02f);
@@ -107,8 +125,7 @@ namespace
 
         Decoded reference = DecodeReference(kFixtures + "/LoaderStereo.ogg");
         ASSERT_EQ(static_cast<int>(reference.values.size()), clip.sampleCount);
-        for (int i = 0; i < clip.sampleCount; ++i)
-            ASSERT_EQ(clip.samples[i], static_cast<float>(reference.values[i] / 65535.0)) << "value " << i;
+        ExpectSixteenBitValuesOver65535(clip, reference);
 
         // Left was written at 0.4 of full scale and right at 0.25: the layout is left, right, left, ...
         EXPECT_NEAR(Peak(clip, 0), 0.2f, 0.02f);
@@ -141,15 +158,119 @@ namespace
     {
     };
 
-    std::string ValidOggHead(size_t bytes)
+    std::string ReadBytes(const std::string& file)
     {
-        std::ifstream in(kFixtures + "/LoaderMono.ogg", std::ios::binary);
-        std::string head(bytes, '\0');
-        in.read(head.data(), static_cast<std::streamsize>(bytes));
-        return head;
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    TEST_P(LoaderAudioFailureTest, PrintsOneLineReturnsFalseAndLeavesEngineAndIdAlone)
+    std::string ValidOggHead(size_t bytes) { return ReadBytes(kFixtures + "/LoaderMono.ogg").substr(0, bytes); }
+
+    // Ogg pages, to craft files that are well-formed containers with hostile contents.
+    struct OggPage
+    {
+        size_t offset;
+        size_t size;
+    };
+
+    std::vector<OggPage> Pages(const std::string& file)
+    {
+        std::vector<OggPage> pages;
+        size_t at = 0;
+        while (at + 27 <= file.size() && file.compare(at, 4, "OggS") == 0)
+        {
+            size_t segments = static_cast<unsigned char>(file[at + 26]);
+            size_t size = 27 + segments;
+            for (size_t i = 0; i < segments; ++i)
+                size += static_cast<unsigned char>(file[at + 27 + i]);
+            pages.push_back({at, size});
+            at += size;
+        }
+        return pages;
+    }
+
+    // The page checksum: CRC-32 with polynomial 0x04C11DB7, not reflected, over the page with its
+    // checksum field zeroed.
+    void Reseal(std::string* pFile, const OggPage& page)
+    {
+        for (int i = 22; i < 26; ++i)
+            (*pFile)[page.offset + i] = 0;
+        uint32_t crc = 0;
+        for (size_t i = 0; i < page.size; ++i)
+        {
+            crc ^= static_cast<uint32_t>(static_cast<unsigned char>((*pFile)[page.offset + i])) << 24;
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+        }
+        for (int i = 0; i < 4; ++i)
+            (*pFile)[page.offset + 22 + i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
+    }
+
+    void PutLittleEndian(std::string* pFile, size_t at, uint64_t value, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            (*pFile)[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+
+    std::string Mono() { return ReadBytes(kFixtures + "/LoaderMono.ogg"); }
+
+    // The identification header opens the first page: "\x01vorbis", version, channels, rate.
+    std::string WithRate(uint32_t rate)
+    {
+        std::string file = Mono();
+        OggPage first = Pages(file).front();
+        size_t body = first.offset + 27 + static_cast<unsigned char>(file[first.offset + 26]);
+        PutLittleEndian(&file, body + 12, rate, 4);
+        Reseal(&file, first);
+        return file;
+    }
+
+    // The last page's granule position is what the stream states as its length.
+    std::string ClaimingFrames(uint64_t frames)
+    {
+        std::string file = Mono();
+        OggPage last = Pages(file).back();
+        PutLittleEndian(&file, last.offset + 6, frames, 8);
+        Reseal(&file, last);
+        return file;
+    }
+
+    // A second stream (another serial number) after the first: a chained file.
+    std::string Chained()
+    {
+        std::string second = ReadBytes(kFixtures + "/LoaderStereo.ogg");
+        for (const OggPage& page : Pages(second))
+        {
+            PutLittleEndian(&second, page.offset + 14, 0x5EC0D, 4);
+            Reseal(&second, page);
+        }
+        return Mono() + second;
+    }
+
+    std::string WithBitFlipped(size_t at)
+    {
+        std::string file = Mono();
+        file[at] = static_cast<char>(file[at] ^ 0x10);
+        return file;
+    }
+
+    TEST(LoaderAudioCraftedFiles, TheCraftingKeepsAValidFileValid)
+    {
+        std::string file = Mono();
+        ASSERT_GE(Pages(file).size(), 3u);
+        std::string resealed = file;
+        for (const OggPage& page : Pages(resealed))
+            Reseal(&resealed, page);
+        EXPECT_EQ(resealed, file) << "the checksum is computed as the format does";
+        AudioClip clip;
+        ASSERT_TRUE(Loader::DecodeAudio(resealed.data(), resealed.size(), &clip));
+        delete[] clip.samples;
+        ASSERT_TRUE(Loader::DecodeAudio(WithRate(44100).data(), WithRate(44100).size(), &clip));
+        EXPECT_EQ(clip.sampleRate, 44100);
+        delete[] clip.samples;
+    }
+
+    TEST_P(LoaderAudioFailureTest, PrintsOneLineNamingTheFileReturnsFalseAndLeavesEngineAndIdAlone)
     {
         const BrokenFile& broken = GetParam();
         std::filesystem::path dir = std::filesystem::temp_directory_path() /
@@ -167,16 +288,63 @@ namespace
         std::filesystem::remove_all(dir);
 
         EXPECT_FALSE(loaded);
-        EXPECT_EQ(errors, "Failed to load audio file.\n");
+        EXPECT_EQ(errors, "Failed to load audio file. " + dir.string() + name + "\n");
         EXPECT_EQ(id, 77u);
         EXPECT_TRUE(engine.clips.empty());
     }
 
-    INSTANTIATE_TEST_SUITE_P(BrokenFiles, LoaderAudioFailureTest,
-                             ::testing::Values(BrokenFile{"Missing", false, ""}, BrokenFile{"Empty", true, ""},
-                                               BrokenFile{"Text", true, "this is not an Ogg Vorbis file\n"},
-                                               BrokenFile{"CutInsideTheHeaders", true, ValidOggHead(60)}),
-                             [](const ::testing::TestParamInfo<BrokenFile>& info) { return info.param.name; });
+    INSTANTIATE_TEST_SUITE_P(
+        BrokenFiles, LoaderAudioFailureTest,
+        ::testing::Values(BrokenFile{"Missing", false, ""}, BrokenFile{"Empty", true, ""},
+                          BrokenFile{"Text", true, "this is not an Ogg Vorbis file\n"},
+                          BrokenFile{"CutInsideTheHeaders", true, ValidOggHead(60)},
+                          BrokenFile{"CutAfterTheHeaders", true, ValidOggHead(Pages(Mono())[1].offset + Pages(Mono())[1].size)},
+                          BrokenFile{"RateOf4Hz", true, WithRate(4)},
+                          BrokenFile{"RateOfAMegahertz", true, WithRate(1000000)},
+                          BrokenFile{"TwoStreamsChained", true, Chained()},
+                          BrokenFile{"BitFlippedInTheAudio", true, WithBitFlipped(2000)},
+                          BrokenFile{"BitFlippedInTheSetupHeader", true, WithBitFlipped(200)}),
+        [](const ::testing::TestParamInfo<BrokenFile>& info) { return info.param.name; });
+
+    // A tiny file whose last page states three days of audio: nothing is sized by the claim. Either it is
+    // refused or it yields what its pages hold (the file has 0.1 s).
+    TEST(LoaderAudioCraftedFiles, AStreamClaimingDaysOfAudioGetsNoMoreThanItsPagesHold)
+    {
+        std::string file = ClaimingFrames(uint64_t(48000) * 86400 * 3);
+        AudioClip clip;
+        if (Loader::DecodeAudio(file.data(), file.size(), &clip))
+        {
+            EXPECT_GT(clip.sampleCount, 0);
+            EXPECT_LE(clip.sampleCount, 48000);
+            delete[] clip.samples;
+        }
+    }
+
+    // Damaged copies of our sounds that crashed, hung or overflowed the previous decoder (made by
+    // tests/data/broken-sounds/generate.py). Each is refused cleanly.
+    TEST_F(LoaderAudioTest, DamagedSoundsThatBrokeTheOldDecoderFailCleanly)
+    {
+        const std::string dir = kFixtures + "/broken-sounds";
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            if (entry.path().extension() == ".ogg")
+                names.push_back(entry.path().filename().string());
+        ASSERT_FALSE(names.empty()) << "no regression files in " << dir;
+
+        Loader loader(dir.c_str());
+        for (const std::string& name : names)
+        {
+            SCOPED_TRACE(name);
+            uint32_t id = 77;
+            testing::internal::CaptureStderr();
+            bool loaded = loader.LoadAudio(("/" + name).c_str(), &engine, &id);
+            std::string errors = testing::internal::GetCapturedStderr();
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(errors, "Failed to load audio file. " + dir + "/" + name + "\n");
+            EXPECT_EQ(id, 77u);
+        }
+        EXPECT_TRUE(engine.clips.empty());
+    }
 
     // The committed sounds, loaded exactly as the screen loads them.
     TEST_F(LoaderAudioTest, GameSoundsLoadInTableOrderAsMono48kWithHeadroom)

@@ -43,7 +43,8 @@ namespace Zorva
             return 1;
         if (!m_window->Init(m_config.title, m_config.width, m_config.height, m_config.fullscreen, m_config.vsync))
             return 1;
-        m_graphicsEngine->Init();
+        if (!m_graphicsEngine->Init())
+            return 1;
         m_debugDrawer->Init(m_window, m_graphicsEngine->GetDevice());
         if (!m_audioEngine->Init())
             return 1;

@@ -2,7 +2,8 @@
 
 namespace Zorva
 {
-    // A decoded sound. After AddClip the audio engine owns `samples` for the rest of the run.
+    // A decoded sound, its samples allocated with new[]. After AddClip the audio engine owns `samples`
+    // and frees them at its Shutdown.
     struct AudioClip
     {
         int channels = 0;

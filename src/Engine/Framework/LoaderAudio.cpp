@@ -4,42 +4,159 @@
 #include "AudioEngine.h"
 #include "Engine/Core/Assert.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
+#include <vorbis/vorbisfile.h>
 
-// Debian's libstb carries the decoder; the header only declares it here.
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace Zorva
 {
+    namespace
+    {
+        // The bytes of one file, read by the decoder through callbacks, so no input can make it
+        // touch the disk again or read past the end.
+        struct MemorySource
+        {
+            const unsigned char* data;
+            size_t size;
+            size_t position;
+        };
+
+        size_t ReadMemory(void* pOut, size_t size, size_t count, void* pSource)
+        {
+            MemorySource& source = *static_cast<MemorySource*>(pSource);
+            if (size == 0)
+                return 0;
+            size_t items = std::min(count, (source.size - source.position) / size);
+            std::memcpy(pOut, source.data + source.position, items * size);
+            source.position += items * size;
+            return items;
+        }
+
+        int SeekMemory(void* pSource, ogg_int64_t offset, int whence)
+        {
+            MemorySource& source = *static_cast<MemorySource*>(pSource);
+            ogg_int64_t base = 0;
+            if (whence == SEEK_CUR)
+                base = static_cast<ogg_int64_t>(source.position);
+            else if (whence == SEEK_END)
+                base = static_cast<ogg_int64_t>(source.size);
+            else if (whence != SEEK_SET)
+                return -1;
+            if (offset < -base || offset > static_cast<ogg_int64_t>(source.size) - base)
+                return -1;
+            source.position = static_cast<size_t>(base + offset);
+            return 0;
+        }
+
+        long TellMemory(void* pSource) { return static_cast<long>(static_cast<MemorySource*>(pSource)->position); }
+
+        bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* pBytes)
+        {
+            std::FILE* file = std::fopen(path.c_str(), "rb");
+            if (!file)
+                return false;
+            bool ok = std::fseek(file, 0, SEEK_END) == 0;
+            long size = ok ? std::ftell(file) : -1;
+            ok = ok && size > 0 && static_cast<size_t>(size) <= kMaxAudioFileBytes && std::fseek(file, 0, SEEK_SET) == 0;
+            if (ok)
+            {
+                pBytes->resize(static_cast<size_t>(size));
+                ok = std::fread(pBytes->data(), 1, pBytes->size(), file) == pBytes->size();
+            }
+            std::fclose(file);
+            return ok;
+        }
+
+        bool DecodeOpened(OggVorbis_File* pFile, std::vector<short>* pValues, int* pChannels, int* pRate)
+        {
+            // A chained file may change its layout between links; the game's sounds are one stream.
+            if (ov_streams(pFile) != 1)
+                return false;
+            const vorbis_info* pInfo = ov_info(pFile, 0);
+            if (!pInfo || pInfo->channels < 1 || pInfo->channels > kMaxAudioChannels ||
+                pInfo->rate < kMinAudioRate || pInfo->rate > kMaxAudioRate)
+                return false;
+            // Length and layout are checked before anything is allocated for the samples.
+            ogg_int64_t frames = ov_pcm_total(pFile, -1);
+            if (frames <= 0 || frames > static_cast<ogg_int64_t>(kMaxAudioValues / pInfo->channels))
+                return false;
+
+            const size_t expected = static_cast<size_t>(frames) * static_cast<size_t>(pInfo->channels);
+            pValues->reserve(expected);
+            char buffer[8192];
+            for (;;)
+            {
+                int link = 0;
+                long bytes = ov_read(pFile, buffer, sizeof(buffer), 0, 2, 1, &link);
+                if (bytes == 0)
+                    break;
+                // A hole (a damaged or missing page) or a broken packet: the file is damaged.
+                if (bytes < 0 || link != 0 || bytes % 2 != 0)
+                    return false;
+                size_t count = static_cast<size_t>(bytes) / 2;
+                // Never more than the stream states: that bounds memory and time for any input.
+                if (pValues->size() + count > expected)
+                    return false;
+                size_t at = pValues->size();
+                pValues->resize(at + count);
+                std::memcpy(pValues->data() + at, buffer, count * 2);
+            }
+            if (pValues->empty() || pValues->size() % static_cast<size_t>(pInfo->channels) != 0)
+                return false;
+            *pChannels = pInfo->channels;
+            *pRate = static_cast<int>(pInfo->rate);
+            return true;
+        }
+    }
+
+    bool Loader::DecodeAudio(const void* data, size_t size, AudioClip* pClip)
+    {
+        ZORVA_ASSERT(pClip != nullptr);
+        if (data == nullptr || size == 0 || size > kMaxAudioFileBytes)
+            return false;
+
+        MemorySource source{static_cast<const unsigned char*>(data), size, 0};
+        ov_callbacks callbacks{&ReadMemory, &SeekMemory, nullptr, &TellMemory};
+        OggVorbis_File file;
+        if (ov_open_callbacks(&source, &file, nullptr, 0, callbacks) != 0)
+            return false; // the library has released what it opened
+
+        std::vector<short> values;
+        int channels = 0;
+        int rate = 0;
+        bool decoded = DecodeOpened(&file, &values, &channels, &rate);
+        ov_clear(&file);
+        if (!decoded)
+            return false;
+
+        // Every channel is kept, interleaved, so the engine can play the clip in its own layout.
+        AudioClip clip;
+        clip.channels = channels;
+        clip.sampleRate = rate;
+        clip.sampleCount = static_cast<int>(values.size());
+        clip.samples = new float[values.size()];
+        for (size_t i = 0; i < values.size(); ++i)
+            clip.samples[i] = static_cast<float>(values[i] / 65535.0);
+        *pClip = clip;
+        return true;
+    }
+
     bool Loader::LoadAudio(const char* path, AudioEngine* engine, uint32_t* id)
     {
         ZORVA_ASSERT(path != nullptr && engine != nullptr && id != nullptr);
 
         std::string afilepath = m_dataPath + path;
-        int channels = 0;
-        int sampleRate = 0;
-        short* output = nullptr;
-        int frames = stb_vorbis_decode_filename(afilepath.c_str(), &channels, &sampleRate, &output);
-        if (frames < 0 || channels <= 0)
+        std::vector<unsigned char> bytes;
+        AudioClip clip;
+        if (!ReadWholeFile(afilepath, &bytes) || !DecodeAudio(bytes.data(), bytes.size(), &clip))
         {
-            std::free(output);
-            std::fprintf(stderr, "Failed to load audio file.\n");
+            std::fprintf(stderr, "Failed to load audio file. %s\n", afilepath.c_str());
             return false;
         }
-
-        // Every channel is kept, interleaved, so the engine can play the clip in its own layout.
-        AudioClip clip;
-        clip.channels = channels;
-        clip.sampleRate = sampleRate;
-        clip.sampleCount = frames * channels;
-        clip.samples = new float[clip.sampleCount];
-        for (int i = 0; i < clip.sampleCount; ++i)
-            clip.samples[i] = static_cast<float>(output[i] / 65535.0);
-        std::free(output);
-
         *id = engine->AddClip(clip);
         return true;
     }

@@ -1,7 +1,12 @@
 #include "PortAudioEngine.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_set>
+
+#include <unistd.h>
 
 namespace Zorva
 {
@@ -21,8 +26,35 @@ namespace Zorva
 
     PortAudioEngine::PortAudioEngine() = default;
 
+    // ALSA asserts (and so aborts the process) inside Pa_Initialize when a file named by
+    // ALSA_CONFIG_PATH is missing; the list is checked first so the player gets a line instead.
+    bool AudioConfigurationReadable(const char* configPath)
+    {
+        if (configPath == nullptr || *configPath == '\0')
+            return true;
+        std::string paths = configPath;
+        size_t start = 0;
+        while (start <= paths.size())
+        {
+            size_t end = paths.find(':', start);
+            if (end == std::string::npos)
+                end = paths.size();
+            std::string path = paths.substr(start, end - start);
+            if (!path.empty() && ::access(path.c_str(), R_OK) != 0)
+            {
+                std::printf("Audio: cannot read the ALSA configuration %s (named by ALSA_CONFIG_PATH)\n",
+                            path.c_str());
+                return false;
+            }
+            start = end + 1;
+        }
+        return true;
+    }
+
     bool PortAudioEngine::Init()
     {
+        if (!AudioConfigurationReadable(std::getenv("ALSA_CONFIG_PATH")))
+            return false;
         PaError error = Pa_Initialize();
         if (error != paNoError)
         {
@@ -61,7 +93,7 @@ namespace Zorva
         outputParameters.device = Pa_GetDefaultOutputDevice();
         if (outputParameters.device == paNoDevice)
         {
-            std::printf("PortAudio error: No default device found");
+            std::printf("PortAudio error: No default device found\n");
             return false;
         }
 
@@ -182,8 +214,18 @@ namespace Zorva
 
     void PortAudioEngine::Shutdown()
     {
-        if (!m_initialised)
-            return;
+        if (m_initialised)
+            CloseStreams();
+        // Every stream is closed, so no callback can read a clip any more.
+        std::unordered_set<const float*> freed;
+        for (auto& [id, clip] : m_clips)
+            if (clip.samples != nullptr && freed.insert(clip.samples).second)
+                delete[] clip.samples;
+        m_clips.clear();
+    }
+
+    void PortAudioEngine::CloseStreams()
+    {
         for (Voice& voice : m_voices)
         {
             if (voice.stream == nullptr)

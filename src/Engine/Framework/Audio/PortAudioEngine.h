@@ -13,6 +13,10 @@ namespace Zorva
 {
     class PortAudioEngine;
 
+    // False, after one console line naming it, when a file in the colon-separated list `configPath`
+    // (ALSA_CONFIG_PATH; null or empty: ALSA's own default) cannot be read.
+    bool AudioConfigurationReadable(const char* configPath);
+
     // One playback slot with its own output stream.
     //
     // Ownership moves with `playing`: while it is false the main thread owns every field; Play hands the
@@ -46,7 +50,9 @@ namespace Zorva
 
         PortAudioEngine();
 
+        // Checks ALSA_CONFIG_PATH before the audio library reads it (see AudioConfigurationReadable).
         bool Init() override;
+        // Closes the streams and frees every clip's samples (the engine owns them since AddClip).
         void Shutdown() override;
         void Play(uint32_t clipId, float volume, bool loop) override;
         void Stop(uint32_t clipId) override;
@@ -62,6 +68,7 @@ namespace Zorva
 
     private:
         bool OpenVoiceStream(Voice& voice, double sampleRate);
+        void CloseStreams();
         bool PrepareVoiceStream(Voice& voice, double sampleRate);
         static void ResetVoice(Voice& voice);
 

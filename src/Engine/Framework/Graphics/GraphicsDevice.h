@@ -15,8 +15,9 @@ namespace Zorva
     public:
         // The window whose device, queue and frame command list are used. No GPU work.
         virtual void SetWindow(Window* window) = 0;
-        // Builds the scene pipeline; the window is open by now.
-        virtual void Init() = 0;
+        // Builds the scene pipeline; the window is open by now. False, after one console line
+        // naming what failed, when it cannot.
+        virtual bool Init() = 0;
         virtual void Shutdown() = 0;
         // Uploads a mesh; ids come from one counter starting at 0 and are never released.
         virtual uint32_t CreateMesh(const Vertex* vertices, uint32_t vertexCount, const uint16_t* indices,

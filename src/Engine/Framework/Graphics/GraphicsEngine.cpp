@@ -30,10 +30,12 @@ namespace Zorva
         12, 14, 13, 15, 13, 14, 16, 17, 18, 17, 19, 18, 20, 22, 21, 23, 21, 22,
     };
 
-    void GraphicsEngine::Init()
+    bool GraphicsEngine::Init()
     {
-        m_pDevice->Init();
+        if (!m_pDevice->Init())
+            return false;
         m_cubeMeshId = m_pDevice->CreateMesh(s_cubeVertices, 24, s_cubeIndices, 36);
+        return true;
     }
 
     void GraphicsEngine::Shutdown() { m_pDevice->Shutdown(); }

@@ -21,8 +21,9 @@ namespace Zorva
         // Uses a device made elsewhere (tests give a recording device).
         void SetDevice(GraphicsDevice* pDevice) { m_pDevice = pDevice; }
 
-        // Pipeline and the built-in cube, which as the first mesh gets id 0.
-        void Init();
+        // Pipeline and the built-in cube, which as the first mesh gets id 0. False when the device
+        // cannot build its pipeline (it has said why); nothing is created then.
+        bool Init();
         void Shutdown();
 
         GraphicsDevice* GetDevice() const { return m_pDevice; }

@@ -18,14 +18,20 @@ namespace Zorva
         // Mesh ids come from one counter for the whole process and are never reused.
         uint32_t g_nextMeshId = 0;
 
-        VkShaderModule CreateShaderModule(VkDevice device, const std::vector<uint32_t>& code)
+        // A driver may still refuse a program the loader let through: one line naming the file.
+        VkShaderModule CreateShaderModule(VkDevice device, const std::vector<uint32_t>& code, const char* path)
         {
             VkShaderModuleCreateInfo info{};
             info.sType = VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO;
             info.codeSize = code.size() * sizeof(uint32_t);
             info.pCode = code.data();
             VkShaderModule module = VK_NULL_HANDLE;
-            vkCreateShaderModule(device, &info, nullptr, &module);
+            VkResult result = vkCreateShaderModule(device, &info, nullptr, &module);
+            if (result != VK_SUCCESS)
+            {
+                std::printf("Shader: the graphics driver cannot use %s (error %d)\n", path, result);
+                return VK_NULL_HANDLE;
+            }
             return module;
         }
     }
@@ -44,7 +50,7 @@ namespace Zorva
 
     void VulkanGraphicsDevice::SetWindow(Window* window) { m_pWindow = static_cast<VulkanWindow*>(window); }
 
-    void VulkanGraphicsDevice::Init()
+    bool VulkanGraphicsDevice::Init()
     {
         m_device = m_pWindow->GetDevice();
         VkDevice device = m_device->GetDevice();
@@ -54,11 +60,25 @@ namespace Zorva
         layoutInfo.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
         layoutInfo.pushConstantRangeCount = 1;
         layoutInfo.pPushConstantRanges = &range;
-        vkCreatePipelineLayout(device, &layoutInfo, nullptr, &m_rootSignature);
+        VkResult result = vkCreatePipelineLayout(device, &layoutInfo, nullptr, &m_rootSignature);
+        if (result != VK_SUCCESS)
+        {
+            m_rootSignature = VK_NULL_HANDLE;
+            std::printf("Graphics: cannot create the scene pipeline layout (error %d)\n", result);
+            return false;
+        }
 
         // The window has read and checked both programs before anything opened.
-        VkShaderModule vertexShader = CreateShaderModule(device, m_pWindow->GetVertexShaderCode());
-        VkShaderModule pixelShader = CreateShaderModule(device, m_pWindow->GetPixelShaderCode());
+        VkShaderModule vertexShader = CreateShaderModule(device, m_pWindow->GetVertexShaderCode(), kVertexShaderPath);
+        VkShaderModule pixelShader = VK_NULL_HANDLE;
+        if (vertexShader != VK_NULL_HANDLE)
+            pixelShader = CreateShaderModule(device, m_pWindow->GetPixelShaderCode(), kPixelShaderPath);
+        if (pixelShader == VK_NULL_HANDLE)
+        {
+            if (vertexShader != VK_NULL_HANDLE)
+                vkDestroyShaderModule(device, vertexShader, nullptr);
+            return false;
+        }
         VkPipelineShaderStageCreateInfo stages[2] = {};
         stages[0].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
         stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
@@ -145,18 +165,22 @@ namespace Zorva
         info.layout = m_rootSignature;
         info.renderPass = m_pWindow->GetRenderPass();
         info.subpass = 0;
-        VkResult result = vkCreateGraphicsPipelines(device, VK_NULL_HANDLE, 1, &info, nullptr, &m_pipelineState);
-        if (result != VK_SUCCESS)
-        {
-            m_pipelineState = VK_NULL_HANDLE;
-            std::printf("Graphics: cannot create the scene pipeline (error %d)\n", result);
-        }
+        result = vkCreateGraphicsPipelines(device, VK_NULL_HANDLE, 1, &info, nullptr, &m_pipelineState);
         vkDestroyShaderModule(device, vertexShader, nullptr);
         vkDestroyShaderModule(device, pixelShader, nullptr);
+        if (result != VK_SUCCESS)
+        {
+            // Both programs passed their own checks, so the driver's refusal concerns the pair.
+            m_pipelineState = VK_NULL_HANDLE;
+            std::printf("Graphics: cannot create the scene pipeline from %s and %s (error %d)\n", kVertexShaderPath,
+                        kPixelShaderPath, result);
+            return false;
+        }
 
         VkExtent2D extent = m_pWindow->GetRenderExtent();
         m_viewport = {0.0f, 0.0f, float(extent.width), float(extent.height), 0.0f, 1.0f};
         m_scissorRect = {{0, 0}, {uint32_t(INT_MAX), uint32_t(INT_MAX)}};
+        return true;
     }
 
     void VulkanGraphicsDevice::Shutdown()

@@ -41,7 +41,8 @@ namespace Zorva
     {
     public:
         void SetWindow(Window* window) override;
-        void Init() override;
+        // False, after one console line, when a shader or the pipeline cannot be created.
+        bool Init() override;
         // Releases the meshes and the pipeline: the window has drained the GPU by now.
         void Shutdown() override;
         uint32_t CreateMesh(const Vertex* vertices, uint32_t vertexCount, const uint16_t* indices,

@@ -42,8 +42,8 @@ namespace Zorva
         m_vsync = vsync;
 
         // Checked before anything opens, so a broken install fails without a window flashing up.
-        if (!LoadShaderFile("./VertexShader.cso", &m_vertexShaderCode) ||
-            !LoadShaderFile("./PixelShader.cso", &m_pixelShaderCode))
+        if (!LoadShaderFile(kVertexShaderPath, ShaderStage::Vertex, &m_vertexShaderCode) ||
+            !LoadShaderFile(kPixelShaderPath, ShaderStage::Fragment, &m_pixelShaderCode))
             return false;
 
         glfwSetErrorCallback(&IgnoreGlfwError);

@@ -18,6 +18,10 @@ namespace Zorva
     // The GLFW window and its Vulkan presentation: device, command queue, a swap chain of three
     // back buffers, a 32-bit float depth buffer and the one render pass every frame records into
     // (scene first, then the user interface).
+    // The shader files the window reads, relative to the working directory.
+    inline constexpr const char* kVertexShaderPath = "./VertexShader.cso";
+    inline constexpr const char* kPixelShaderPath = "./PixelShader.cso";
+
     class VulkanWindow : public Window
     {
     public:
