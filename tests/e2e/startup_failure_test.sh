@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up failures a player can meet each give one clear line and exit code 1, never a crash
-# or a hang: a missing or broken model, a missing or broken shader, no display, no Vulkan
-# driver. Each case runs a copy of the program in a temporary tree
+# or a hang: a missing or broken model, a missing, broken, cut or swapped shader, a shader the
+# driver refuses, a damaged sound, a missing audio configuration, no display, no Vulkan driver. Each case runs a copy of the program in a temporary tree
 # (<tree>/build/bin/Release/ with the shaders, <tree>/data/), so the real data is never touched.
 source "$(dirname "$0")/harness.sh"
 e2e_init "$@"
@@ -52,6 +52,67 @@ expect_failure "missing shader" "^Shader: cannot read \./PixelShader\.cso" "$exe
 exe=$(make_tree broken-shader)
 echo "not a shader" >"$(dirname "$exe")/VertexShader.cso"
 expect_failure "broken shader" "^Shader: \./VertexShader\.cso is not a SPIR-V program" "$exe"
+
+# SPIR-V in its header, cut off in the middle of an instruction after it.
+exe=$(make_tree cut-shader)
+shader="$(dirname "$exe")/VertexShader.cso"
+python3 - "$shader" <<'PY'
+import struct, sys
+path = sys.argv[1]
+words = open(path, "rb").read()
+count = len(words) // 4
+# Walk to the instruction that holds the middle word and cut one word into it.
+at, middle = 5, count // 2
+while True:
+    size = struct.unpack_from("<I", words, 4 * at)[0] >> 16
+    if at + size > middle and size > 1:
+        break
+    at += size
+open(path, "wb").write(words[: 4 * (at + 1)])
+PY
+expect_failure "cut shader" "^Shader: \./VertexShader\.cso is damaged" "$exe"
+
+exe=$(make_tree garbage-shader)
+shader="$(dirname "$exe")/PixelShader.cso"
+head -c 20 "$bin_dir/PixelShader.cso" >"$shader"
+head -c 4000 /dev/urandom >>"$shader"
+expect_failure "garbage after the header" "^Shader: \./PixelShader\.cso (is damaged|has no fragment entry point)" "$exe"
+
+exe=$(make_tree swapped-shaders)
+cp "$bin_dir/PixelShader.cso" "$(dirname "$exe")/VertexShader.cso"
+cp "$bin_dir/VertexShader.cso" "$(dirname "$exe")/PixelShader.cso"
+expect_failure "swapped shaders" "^Shader: \./VertexShader\.cso has no vertex entry point \"main\"" "$exe"
+
+# Whole, well-formed instructions, but one the driver does not know: only the driver can refuse
+# it, when the pipeline is made. (Validation is off here: it would rightly report the program.)
+exe=$(make_tree refused-shader)
+shader="$(dirname "$exe")/VertexShader.cso"
+python3 - "$shader" <<'PY'
+import struct, sys
+path = sys.argv[1]
+data = bytearray(open(path, "rb").read())
+at = 5
+while 4 * at < len(data):
+    word = struct.unpack_from("<I", data, 4 * at)[0]
+    if word & 0xFFFF == 54:  # OpFunction: the next instruction is in the body
+        at += word >> 16
+        size = struct.unpack_from("<I", data, 4 * at)[0] >> 16
+        struct.pack_into("<I", data, 4 * at, (size << 16) | 0x7FFF)
+        break
+    at += word >> 16
+open(path, "wb").write(data)
+PY
+expect_failure "shader the driver refuses" \
+  "^(Graphics: cannot create the scene pipeline from \./VertexShader\.cso and \./PixelShader\.cso|Shader: the graphics driver cannot use \./VertexShader\.cso)" \
+  "$exe" ZORVA_VALIDATION=0
+
+exe=$(make_tree damaged-sound)
+cp "$E2E_SRC/tests/data/broken-sounds/flip-4-bits-huge-allocation.ogg" "$(dirname "$exe")/../../../data/Audio/NextWave.ogg"
+expect_failure "damaged sound" "^Failed to load audio file\. .*/Audio/NextWave\.ogg$" "$exe"
+
+exe=$(make_tree missing-alsa-configuration)
+expect_failure "missing ALSA configuration" \
+  "^Audio: cannot read the ALSA configuration /nonexistent/alsa\.conf" "$exe" ALSA_CONFIG_PATH=/nonexistent/alsa.conf
 
 exe=$(make_tree no-display)
 expect_failure "no display" "^Window: cannot start the window system" "$exe" DISPLAY=
