@@ -7,6 +7,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -284,6 +285,8 @@ namespace Zorva
         // The game's matrices are Y-up: a negative height turns the image upright, with y = 0 at
         // the bottom. The viewport follows every resize.
         VkExtent2D extent = m_pWindow->GetRenderExtent();
+        VkExtent2D most = m_pWindow->GetMaxRenderExtent();
+        extent = {std::min(extent.width, most.width), std::min(extent.height, most.height)};
         m_viewport = {0.0f, float(extent.height), float(extent.width), -float(extent.height), 0.0f, 1.0f};
         vkCmdSetViewport(list, 0, 1, &m_viewport);
         vkCmdSetScissor(list, 0, 1, &m_scissorRect);

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -107,6 +108,7 @@ namespace Zorva
         if (!m_device->CreateDevice(m_surface))
             return false;
         m_pCommandQueue = new CommandQueue(m_device);
+        ClampWindowToDevice();
 
         VkPhysicalDevice gpu = m_device->GetPhysicalDevice();
         uint32_t formatCount = 0;
@@ -145,15 +147,44 @@ namespace Zorva
 
         semaphoreInfo.sType = VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO;
         for (VkSemaphore& semaphore : m_imageAcquired)
-            vkCreateSemaphore(m_device->GetDevice(), &semaphoreInfo, nullptr, &semaphore);
+        {
+            VkResult result = vkCreateSemaphore(m_device->GetDevice(), &semaphoreInfo, nullptr, &semaphore);
+            if (result != VK_SUCCESS)
+            {
+                semaphore = VK_NULL_HANDLE;
+                std::printf("Vulkan: cannot create a semaphore (error %d)\n", result);
+                return false;
+            }
+        }
 
-        CreateRenderPass();
-        CreateSwapChain(m_width, m_height);
-        UpdateRenderTargetViews();
+        if (!CreateRenderPass() || !CreateSwapChain(m_width, m_height) || !UpdateRenderTargetViews())
+            return false;
         SetClearColor(glm::vec4(0.05f, 0.05f, 0.1f, 1.0f));
-        ResizeDepthBuffer(m_width, m_height);
-        UpdateFramebuffers();
-        return true;
+        return ResizeDepthBuffer(m_width, m_height) && UpdateFramebuffers();
+    }
+
+    VkExtent2D VulkanWindow::GetMaxRenderExtent() const
+    {
+        const VkPhysicalDeviceLimits& limits = m_device->GetProperties().limits;
+        return {std::min({limits.maxImageDimension2D, limits.maxFramebufferWidth, limits.maxViewportDimensions[0]}),
+                std::min({limits.maxImageDimension2D, limits.maxFramebufferHeight, limits.maxViewportDimensions[1]})};
+    }
+
+    // A window larger than the device can draw into would ask for back buffers, a depth buffer
+    // and a viewport beyond its limits: the window is made no larger, now and on every resize.
+    void VulkanWindow::ClampWindowToDevice()
+    {
+        VkExtent2D most = GetMaxRenderExtent();
+        int maxWidth = static_cast<int>(std::min<uint32_t>(most.width, INT_MAX));
+        int maxHeight = static_cast<int>(std::min<uint32_t>(most.height, INT_MAX));
+        glfwSetWindowSizeLimits(m_pWindow, GLFW_DONT_CARE, GLFW_DONT_CARE, maxWidth, maxHeight);
+        int width = 0;
+        int height = 0;
+        glfwGetWindowSize(m_pWindow, &width, &height);
+        if (width > maxWidth || height > maxHeight)
+            glfwSetWindowSize(m_pWindow, std::min(width, maxWidth), std::min(height, maxHeight));
+        m_width = std::clamp(m_width, 1, maxWidth);
+        m_height = std::clamp(m_height, 1, maxHeight);
     }
 
     void VulkanWindow::Shutdown()
@@ -243,6 +274,9 @@ namespace Zorva
             int height = 0;
             glfwGetFramebufferSize(m_pWindow, &width, &height);
             if (width == 0 || height == 0)
+                return;
+            // A size whose render targets could not be made is not tried again every frame.
+            if (!m_swapChain && width == m_failedWidth && height == m_failedHeight)
                 return;
             Resize(width, height, width != m_width || height != m_height);
             m_width = width;
@@ -336,7 +370,12 @@ namespace Zorva
     bool VulkanWindow::CreateSwapChain(int width, int height)
     {
         VkSurfaceCapabilitiesKHR caps;
-        vkGetPhysicalDeviceSurfaceCapabilitiesKHR(m_device->GetPhysicalDevice(), m_surface, &caps);
+        VkResult capsResult = vkGetPhysicalDeviceSurfaceCapabilitiesKHR(m_device->GetPhysicalDevice(), m_surface, &caps);
+        if (capsResult != VK_SUCCESS)
+        {
+            std::printf("Vulkan: cannot read the window's presentation limits (error %d)\n", capsResult);
+            return false;
+        }
 
         // Most window systems fix the size to the window's; the rest take the one asked for.
         VkExtent2D extent = caps.currentExtent;
@@ -350,11 +389,18 @@ namespace Zorva
         VkSwapchainKHR oldSwapChain = m_swapChain;
         m_swapChain = VK_NULL_HANDLE;
         m_swapChainStale = false;
-        if (extent.width == 0 || extent.height == 0)
+        // Nothing to show while minimised; a window the device cannot draw (its size was clamped,
+        // but a window manager may still force it) gets no frames until it is smaller.
+        VkExtent2D most = GetMaxRenderExtent();
+        bool tooLarge = extent.width > most.width || extent.height > most.height;
+        if (extent.width == 0 || extent.height == 0 || tooLarge)
         {
             if (oldSwapChain)
                 vkDestroySwapchainKHR(m_device->GetDevice(), oldSwapChain, nullptr);
-            return false;
+            if (tooLarge)
+                std::printf("Vulkan: the window (%u x %u) is larger than the device can draw (%u x %u)\n", extent.width,
+                            extent.height, most.width, most.height);
+            return !tooLarge;
         }
 
         uint32_t imageCount = std::max(kBackBufferCount, caps.minImageCount);
@@ -388,23 +434,32 @@ namespace Zorva
         if (result != VK_SUCCESS)
         {
             m_swapChain = VK_NULL_HANDLE;
+            std::printf("Vulkan: cannot create the swap chain of %u x %u (error %d)\n", extent.width, extent.height,
+                        result);
             return false;
         }
         m_extent = extent;
         return true;
     }
 
-    void VulkanWindow::UpdateRenderTargetViews()
+    bool VulkanWindow::UpdateRenderTargetViews()
     {
         if (!m_swapChain)
-            return;
+            return true;
         VkDevice device = m_device->GetDevice();
         uint32_t count = 0;
-        vkGetSwapchainImagesKHR(device, m_swapChain, &count, nullptr);
+        VkResult result = vkGetSwapchainImagesKHR(device, m_swapChain, &count, nullptr);
         m_backBuffers.resize(count);
-        vkGetSwapchainImagesKHR(device, m_swapChain, &count, m_backBuffers.data());
+        if (result == VK_SUCCESS)
+            result = vkGetSwapchainImagesKHR(device, m_swapChain, &count, m_backBuffers.data());
+        if (result != VK_SUCCESS || count == 0)
+        {
+            m_backBuffers.clear();
+            std::printf("Vulkan: cannot get the swap chain's images (error %d)\n", result);
+            return false;
+        }
 
-        m_backBufferViews.resize(count);
+        m_backBufferViews.assign(count, VK_NULL_HANDLE);
         for (uint32_t i = 0; i < count; ++i)
         {
             VkImageViewCreateInfo info{};
@@ -413,7 +468,13 @@ namespace Zorva
             info.viewType = VK_IMAGE_VIEW_TYPE_2D;
             info.format = m_surfaceFormat.format;
             info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-            vkCreateImageView(device, &info, nullptr, &m_backBufferViews[i]);
+            result = vkCreateImageView(device, &info, nullptr, &m_backBufferViews[i]);
+            if (result != VK_SUCCESS)
+            {
+                m_backBufferViews[i] = VK_NULL_HANDLE;
+                std::printf("Vulkan: cannot create a back-buffer view (error %d)\n", result);
+                return false;
+            }
         }
 
         VkSemaphoreCreateInfo semaphoreInfo{};
@@ -421,19 +482,27 @@ namespace Zorva
         semaphoreInfo.sType = VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO;
         while (m_readyToPresent.size() < count)
         {
-            VkSemaphore semaphore;
-            vkCreateSemaphore(device, &semaphoreInfo, nullptr, &semaphore);
+            VkSemaphore semaphore = VK_NULL_HANDLE;
+            result = vkCreateSemaphore(device, &semaphoreInfo, nullptr, &semaphore);
+            if (result != VK_SUCCESS)
+            {
+                std::printf("Vulkan: cannot create a semaphore (error %d)\n", result);
+                return false;
+            }
             m_readyToPresent.push_back(semaphore);
         }
+        return true;
     }
 
     void VulkanWindow::ReleaseBackBuffers()
     {
         VkDevice device = m_device->GetDevice();
         for (VkFramebuffer framebuffer : m_framebuffers)
-            vkDestroyFramebuffer(device, framebuffer, nullptr);
+            if (framebuffer)
+                vkDestroyFramebuffer(device, framebuffer, nullptr);
         for (VkImageView view : m_backBufferViews)
-            vkDestroyImageView(device, view, nullptr);
+            if (view)
+                vkDestroyImageView(device, view, nullptr);
         m_framebuffers.clear();
         m_backBufferViews.clear();
         m_backBuffers.clear();
@@ -453,13 +522,15 @@ namespace Zorva
         m_depthMemory = VK_NULL_HANDLE;
     }
 
-    void VulkanWindow::ResizeSwapChain(int width, int height) { CreateSwapChain(width, height); }
+    bool VulkanWindow::ResizeSwapChain(int width, int height) { return CreateSwapChain(width, height); }
 
-    void VulkanWindow::ResizeDepthBuffer(int, int)
+    bool VulkanWindow::ResizeDepthBuffer(int, int)
     {
         m_pCommandQueue->Flush();
         VkDevice device = m_device->GetDevice();
         DestroyDepthBuffer();
+        if (!m_swapChain)
+            return true; // made with the back buffers it goes with
 
         // Framebuffer attachments must match: the depth buffer follows the back buffers' size,
         // never smaller than 1 x 1.
@@ -467,7 +538,8 @@ namespace Zorva
         info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
         info.imageType = VK_IMAGE_TYPE_2D;
         info.format = kDepthFormat;
-        info.extent = {std::max(m_extent.width, 1u), std::max(m_extent.height, 1u), 1};
+        VkExtent2D most = GetMaxRenderExtent();
+        info.extent = {std::clamp(m_extent.width, 1u, most.width), std::clamp(m_extent.height, 1u, most.height), 1};
         info.mipLevels = 1;
         info.arrayLayers = 1;
         info.samples = VK_SAMPLE_COUNT_1_BIT;
@@ -475,7 +547,14 @@ namespace Zorva
         info.usage = VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
         info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
         info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-        vkCreateImage(device, &info, nullptr, &m_depthBuffer);
+        VkResult result = vkCreateImage(device, &info, nullptr, &m_depthBuffer);
+        if (result != VK_SUCCESS)
+        {
+            m_depthBuffer = VK_NULL_HANDLE;
+            std::printf("Vulkan: cannot create the depth buffer of %u x %u (error %d)\n", info.extent.width,
+                        info.extent.height, result);
+            return false;
+        }
 
         VkMemoryRequirements requirements;
         vkGetImageMemoryRequirements(device, m_depthBuffer, &requirements);
@@ -484,8 +563,20 @@ namespace Zorva
         allocInfo.allocationSize = requirements.size;
         allocInfo.memoryTypeIndex =
             m_device->FindMemoryType(requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-        vkAllocateMemory(device, &allocInfo, nullptr, &m_depthMemory);
-        vkBindImageMemory(device, m_depthBuffer, m_depthMemory, 0);
+        result = VK_ERROR_OUT_OF_DEVICE_MEMORY;
+        if (allocInfo.memoryTypeIndex != UINT32_MAX)
+            result = vkAllocateMemory(device, &allocInfo, nullptr, &m_depthMemory);
+        if (result != VK_SUCCESS)
+            m_depthMemory = VK_NULL_HANDLE;
+        else
+            result = vkBindImageMemory(device, m_depthBuffer, m_depthMemory, 0);
+        if (result != VK_SUCCESS)
+        {
+            std::printf("Vulkan: cannot allocate the depth buffer's %llu bytes (error %d)\n",
+                        static_cast<unsigned long long>(requirements.size), result);
+            DestroyDepthBuffer();
+            return false;
+        }
 
         VkImageViewCreateInfo viewInfo{};
 
@@ -494,15 +585,24 @@ namespace Zorva
         viewInfo.viewType = VK_IMAGE_VIEW_TYPE_2D;
         viewInfo.format = kDepthFormat;
         viewInfo.subresourceRange = {VK_IMAGE_ASPECT_DEPTH_BIT, 0, 1, 0, 1};
-        vkCreateImageView(device, &viewInfo, nullptr, &m_depthView);
+        result = vkCreateImageView(device, &viewInfo, nullptr, &m_depthView);
+        if (result != VK_SUCCESS)
+        {
+            m_depthView = VK_NULL_HANDLE;
+            std::printf("Vulkan: cannot create the depth buffer's view (error %d)\n", result);
+            DestroyDepthBuffer();
+            return false;
+        }
+        return true;
     }
 
     // A framebuffer pairs one back buffer with the depth buffer, so it follows both.
-    void VulkanWindow::UpdateFramebuffers()
+    bool VulkanWindow::UpdateFramebuffers()
     {
         VkDevice device = m_device->GetDevice();
         for (VkFramebuffer framebuffer : m_framebuffers)
-            vkDestroyFramebuffer(device, framebuffer, nullptr);
+            if (framebuffer)
+                vkDestroyFramebuffer(device, framebuffer, nullptr);
         m_framebuffers.assign(m_backBufferViews.size(), VK_NULL_HANDLE);
         for (size_t i = 0; i < m_backBufferViews.size(); ++i)
         {
@@ -515,11 +615,19 @@ namespace Zorva
             info.width = m_extent.width;
             info.height = m_extent.height;
             info.layers = 1;
-            vkCreateFramebuffer(device, &info, nullptr, &m_framebuffers[i]);
+            VkResult result = vkCreateFramebuffer(device, &info, nullptr, &m_framebuffers[i]);
+            if (result != VK_SUCCESS)
+            {
+                m_framebuffers[i] = VK_NULL_HANDLE;
+                std::printf("Vulkan: cannot create a framebuffer of %u x %u (error %d)\n", m_extent.width,
+                            m_extent.height, result);
+                return false;
+            }
         }
+        return true;
     }
 
-    void VulkanWindow::CreateRenderPass()
+    bool VulkanWindow::CreateRenderPass()
     {
         VkAttachmentDescription attachments[2] = {};
         attachments[0].format = m_surfaceFormat.format;
@@ -568,7 +676,14 @@ namespace Zorva
         info.pSubpasses = &subpass;
         info.dependencyCount = 1;
         info.pDependencies = &dependency;
-        vkCreateRenderPass(m_device->GetDevice(), &info, nullptr, &m_renderPass);
+        VkResult result = vkCreateRenderPass(m_device->GetDevice(), &info, nullptr, &m_renderPass);
+        if (result != VK_SUCCESS)
+        {
+            m_renderPass = VK_NULL_HANDLE;
+            std::printf("Vulkan: cannot create the render pass (error %d)\n", result);
+            return false;
+        }
+        return true;
     }
 
     // -----------------------------------------------------------------------------------------
@@ -584,8 +699,7 @@ namespace Zorva
         if (m_userInterfacePool)
             ImGui_ImplVulkan_DestroyDeviceObjects();
         ReleaseBackBuffers();
-        ResizeSwapChain(width, height);
-        UpdateRenderTargetViews();
+        bool ready = ResizeSwapChain(width, height) && UpdateRenderTargetViews();
         if (m_userInterfacePool)
         {
             vkResetDescriptorPool(m_device->GetDevice(), m_userInterfacePool, 0);
@@ -598,8 +712,22 @@ namespace Zorva
             std::printf("Resized window. New size: %d x %d\n", width, height);
             std::fflush(stdout);
         }
-        ResizeDepthBuffer(width, height);
-        UpdateFramebuffers();
+        ready = ready && ResizeDepthBuffer(width, height) && UpdateFramebuffers();
+        if (!ready)
+        {
+            // Without every render target no frame can be drawn: drop the swap chain, so frames
+            // are skipped until the window's size changes again.
+            ReleaseBackBuffers();
+            DestroyDepthBuffer();
+            if (m_swapChain)
+                vkDestroySwapchainKHR(m_device->GetDevice(), m_swapChain, nullptr);
+            m_swapChain = VK_NULL_HANDLE;
+            m_failedWidth = width;
+            m_failedHeight = height;
+            return;
+        }
+        m_failedWidth = 0;
+        m_failedHeight = 0;
     }
 
     // -----------------------------------------------------------------------------------------

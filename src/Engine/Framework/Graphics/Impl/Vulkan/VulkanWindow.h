@@ -58,6 +58,8 @@ namespace Zorva
         VkRenderPass GetRenderPass() const { return m_renderPass; }
         // The size of the back buffers being drawn into.
         VkExtent2D GetRenderExtent() const { return m_extent; }
+        // The largest render size the device allows: its image, framebuffer and viewport limits.
+        VkExtent2D GetMaxRenderExtent() const;
         const std::vector<uint32_t>& GetVertexShaderCode() const { return m_vertexShaderCode; }
         const std::vector<uint32_t>& GetPixelShaderCode() const { return m_pixelShaderCode; }
 
@@ -70,15 +72,17 @@ namespace Zorva
         void CaptureNextFrame(FrameCapture* pCapture) { m_pCapture = pCapture; }
 
     private:
+        // Each of these prints one line and returns false when a Vulkan object cannot be made.
         bool InitRenderDevice(const char* title);
+        void ClampWindowToDevice();
         bool CreateSwapChain(int width, int height);
-        void UpdateRenderTargetViews();
+        bool UpdateRenderTargetViews();
         void ReleaseBackBuffers();
         void DestroyDepthBuffer();
-        void ResizeSwapChain(int width, int height);
-        void ResizeDepthBuffer(int width, int height);
-        void UpdateFramebuffers();
-        void CreateRenderPass();
+        bool ResizeSwapChain(int width, int height);
+        bool ResizeDepthBuffer(int width, int height);
+        bool UpdateFramebuffers();
+        bool CreateRenderPass();
         void Resize(int width, int height, bool log);
         void RecordCapture();
         void ReadCapture();
@@ -107,6 +111,8 @@ namespace Zorva
         std::vector<VkFramebuffer> m_framebuffers;
         std::vector<VkSemaphore> m_readyToPresent; // one per image: it is free again once the image is re-acquired
         bool m_swapChainStale = false;
+        int m_failedWidth = 0; // the last size whose render targets could not be made
+        int m_failedHeight = 0;
 
         VkImage m_depthBuffer = VK_NULL_HANDLE;
         VkDeviceMemory m_depthMemory = VK_NULL_HANDLE;

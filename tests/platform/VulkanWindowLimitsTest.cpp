@@ -1,0 +1,110 @@
+// A window asked for beyond what the device can draw is clamped to the device's image,
+// framebuffer and viewport limits: it opens, draws and shuts down with no validation message.
+// Needs an X display (the CTest entry VulkanWindowLimitsTest.OnXvfb starts Xvfb); skipped without one.
+
+#include "Engine/Framework/Graphics/GraphicsEngine.h"
+#include "Engine/Framework/Graphics/Impl/Vulkan/VulkanDevice.h"
+#include "Engine/Framework/Graphics/Impl/Vulkan/VulkanGraphicsDevice.h"
+#include "Engine/Framework/Graphics/Impl/Vulkan/VulkanWindow.h"
+
+#include <GLFW/glfw3.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include "VulkanTestSupport.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+ZORVA_VULKAN_LEAK_SUPPRESSIONS
+
+namespace
+{
+    using namespace Zorva;
+
+    struct Request
+    {
+        const char* name;
+        int width;
+        int height;
+    };
+
+    void PrintTo(const Request& request, std::ostream* out) { *out << request.name; }
+
+    class VulkanWindowLimitsTest : public ::testing::TestWithParam<Request>
+    {
+    protected:
+        void SetUp() override
+        {
+            if (!std::getenv("DISPLAY"))
+                GTEST_SKIP() << "no X display (the OnXvfb entry runs these on Xvfb)";
+#ifdef ZORVA_SHADER_DIR
+            ASSERT_EQ(chdir(ZORVA_SHADER_DIR), 0);
+#endif
+            setenv("ZORVA_VALIDATION", "1", 1);
+            Zorva::Test::PinVulkanDriversAndLayers();
+        }
+    };
+
+    // Each case oversteps one dimension by far and keeps the other small, so the clamped window stays
+    // cheap for a software driver; both together are the 20000 x 20000 a player might type.
+    TEST_P(VulkanWindowLimitsTest, IsClampedAndDrawsWithoutValidationMessages)
+    {
+        const Request& request = GetParam();
+        uint32_t validationBefore = ValidationMessageCount();
+
+        VulkanWindow window;
+        ASSERT_TRUE(window.Init("VulkanWindowLimitsTest", request.width, request.height, false, false));
+        VulkanGraphicsDevice device;
+        device.SetWindow(&window);
+        GraphicsEngine engine;
+        engine.SetDevice(&device);
+        ASSERT_TRUE(engine.Init());
+
+        const VkPhysicalDeviceLimits& limits = window.GetDevice()->GetProperties().limits;
+        const uint32_t maxWidth =
+            std::min({limits.maxImageDimension2D, limits.maxFramebufferWidth, limits.maxViewportDimensions[0]});
+        const uint32_t maxHeight =
+            std::min({limits.maxImageDimension2D, limits.maxFramebufferHeight, limits.maxViewportDimensions[1]});
+        EXPECT_EQ(window.GetMaxRenderExtent().width, maxWidth);
+        EXPECT_EQ(window.GetMaxRenderExtent().height, maxHeight);
+
+        RenderCommand cube;
+        cube.meshId = engine.GetPrimitiveMeshId(Primitive::Cube);
+        cube.view = glm::lookAt(glm::vec3(0, 0, 10), glm::vec3(0), glm::vec3(0, 1, 0));
+        cube.projection = glm::perspective(glm::radians(60.0f), 1.0f, 0.5f, 100.0f);
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            window.BeginFrame();
+            window.PollEvents();
+            engine.BeginFrame();
+            engine.Submit(cube);
+            engine.Render();
+            window.Present();
+        }
+
+        VkExtent2D extent = window.GetRenderExtent();
+        EXPECT_GT(extent.width, 0u);
+        EXPECT_GT(extent.height, 0u);
+        EXPECT_LE(extent.width, maxWidth);
+        EXPECT_LE(extent.height, maxHeight);
+        int framebufferWidth = 0;
+        int framebufferHeight = 0;
+        glfwGetFramebufferSize(window.GetGLFWWindow(), &framebufferWidth, &framebufferHeight);
+        EXPECT_LE(static_cast<uint32_t>(framebufferWidth), maxWidth) << "the window itself is clamped";
+        EXPECT_LE(static_cast<uint32_t>(framebufferHeight), maxHeight);
+        EXPECT_LE(window.GetWidth(), static_cast<int>(maxWidth));
+        EXPECT_LE(window.GetHeight(), static_cast<int>(maxHeight));
+
+        window.Shutdown();
+        engine.Shutdown();
+        EXPECT_EQ(ValidationMessageCount(), validationBefore) << "validation messages on standard error";
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Requests, VulkanWindowLimitsTest,
+                             ::testing::Values(Request{"TooWide", 20000, 200},
+                                               Request{"TooTall", 200, 20000}),
+                             [](const ::testing::TestParamInfo<Request>& info) { return info.param.name; });
+}
