@@ -10,7 +10,8 @@ namespace Zorva
     class AudioEngine;
     struct AudioClip;
 
-    // What a sound file may be. Anything outside is refused before its samples are allocated.
+    // What a sound file may be. A layout outside these is refused before any sample is decoded, and
+    // decoding stops (refusing the file) at the value limit, whatever length the stream states.
     constexpr size_t kMaxAudioFileBytes = 64u << 20;
     constexpr int kMaxAudioChannels = 8;
     constexpr long kMinAudioRate = 8000;

@@ -36,24 +36,6 @@ namespace Zorva
             return items;
         }
 
-        int SeekMemory(void* pSource, ogg_int64_t offset, int whence)
-        {
-            MemorySource& source = *static_cast<MemorySource*>(pSource);
-            ogg_int64_t base = 0;
-            if (whence == SEEK_CUR)
-                base = static_cast<ogg_int64_t>(source.position);
-            else if (whence == SEEK_END)
-                base = static_cast<ogg_int64_t>(source.size);
-            else if (whence != SEEK_SET)
-                return -1;
-            if (offset < -base || offset > static_cast<ogg_int64_t>(source.size) - base)
-                return -1;
-            source.position = static_cast<size_t>(base + offset);
-            return 0;
-        }
-
-        long TellMemory(void* pSource) { return static_cast<long>(static_cast<MemorySource*>(pSource)->position); }
-
         bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* pBytes)
         {
             std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -73,20 +55,16 @@ namespace Zorva
 
         bool DecodeOpened(OggVorbis_File* pFile, std::vector<short>* pValues, int* pChannels, int* pRate)
         {
-            // A chained file may change its layout between links; the game's sounds are one stream.
-            if (ov_streams(pFile) != 1)
-                return false;
-            const vorbis_info* pInfo = ov_info(pFile, 0);
+            const vorbis_info* pInfo = ov_info(pFile, -1);
             if (!pInfo || pInfo->channels < 1 || pInfo->channels > kMaxAudioChannels ||
                 pInfo->rate < kMinAudioRate || pInfo->rate > kMaxAudioRate)
                 return false;
-            // Length and layout are checked before anything is allocated for the samples.
-            ogg_int64_t frames = ov_pcm_total(pFile, -1);
-            if (frames <= 0 || frames > static_cast<ogg_int64_t>(kMaxAudioValues / pInfo->channels))
-                return false;
+            const int channels = pInfo->channels;
+            const long rate = pInfo->rate;
+            const long serial = ov_serialnumber(pFile, -1);
+            // Whatever length the stream states, no more than this is ever decoded or allocated.
+            const size_t most = kMaxAudioValues / static_cast<size_t>(channels) * static_cast<size_t>(channels);
 
-            const size_t expected = static_cast<size_t>(frames) * static_cast<size_t>(pInfo->channels);
-            pValues->reserve(expected);
             char buffer[8192];
             for (;;)
             {
@@ -95,20 +73,22 @@ namespace Zorva
                 if (bytes == 0)
                     break;
                 // A hole (a damaged or missing page) or a broken packet: the file is damaged.
-                if (bytes < 0 || link != 0 || bytes % 2 != 0)
+                if (bytes < 0 || bytes % 2 != 0)
+                    return false;
+                // A chained file may change its layout between links; the game's sounds are one stream.
+                if (ov_serialnumber(pFile, -1) != serial)
                     return false;
                 size_t count = static_cast<size_t>(bytes) / 2;
-                // Never more than the stream states: that bounds memory and time for any input.
-                if (pValues->size() + count > expected)
+                if (pValues->size() + count > most)
                     return false;
                 size_t at = pValues->size();
                 pValues->resize(at + count);
                 std::memcpy(pValues->data() + at, buffer, count * 2);
             }
-            if (pValues->empty() || pValues->size() % static_cast<size_t>(pInfo->channels) != 0)
+            if (pValues->empty() || pValues->size() % static_cast<size_t>(channels) != 0)
                 return false;
-            *pChannels = pInfo->channels;
-            *pRate = static_cast<int>(pInfo->rate);
+            *pChannels = channels;
+            *pRate = static_cast<int>(rate);
             return true;
         }
     }
@@ -119,8 +99,10 @@ namespace Zorva
         if (data == nullptr || size == 0 || size > kMaxAudioFileBytes)
             return false;
 
+        // Read as a stream, without seeking: the library's whole-file scan of a seekable source is
+        // where damaged chained files make it lose memory, and nothing here needs random access.
         MemorySource source{static_cast<const unsigned char*>(data), size, 0};
-        ov_callbacks callbacks{&ReadMemory, &SeekMemory, nullptr, &TellMemory};
+        ov_callbacks callbacks{&ReadMemory, nullptr, nullptr, nullptr};
         OggVorbis_File file;
         if (ov_open_callbacks(&source, &file, nullptr, 0, callbacks) != 0)
             return false; // the library has released what it opened

@@ -3,6 +3,9 @@
 overflow, shift negative values or ask for absurd allocations. Each recipe flips the listed
 (byte offset, bit) pairs; the loader must refuse every file cleanly. Run from anywhere:
     tests/data/broken-sounds/generate.py
+
+fuzz-*.ogg are committed as the fuzzer found them (scripts/fuzz.sh): fuzz-chained-broken-link.ogg
+made the library lose memory while scanning a seekable source for its links.
 """
 import os
 

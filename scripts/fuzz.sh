@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Fuzzes the two loaders that read files a player can replace: the sound decoder (ClipLoaderFuzz)
+# and the OBJ model loader (ModelLoaderFuzz). Builds them with clang, libFuzzer, ASan and UBSan
+# (assertions on) in build-fuzz/, seeds each from data/ and tests/data/, and runs each for a
+# bounded time. Exits non-zero when a fuzzer finds a crash, a leak, a hang or undefined behaviour;
+# the input that did it is kept under build-fuzz/findings/.
+# Usage: scripts/fuzz.sh [seconds per fuzzer, default 60]
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+seconds=${1:-60}
+jobs=$(nproc)
+
+cc=$(command -v clang || command -v clang-14) || { echo "fuzz: clang is not installed" >&2; exit 1; }
+cxx=$(command -v clang++ || command -v clang++-14) || { echo "fuzz: clang++ is not installed" >&2; exit 1; }
+
+# -O1 keeps the fuzzers fast while the sanitizers and assertions stay on.
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+  -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DZORVA_SANITIZE=address,undefined -DZORVA_BUILD_FUZZERS=ON \
+  -DZORVA_BUILD_TESTS=OFF -DZORVA_BUILD_BENCHMARKS=OFF -DZORVA_BUILD_TOOLS=OFF >/dev/null || exit 1
+cmake --build build-fuzz -j"$jobs" --target ClipLoaderFuzz ModelLoaderFuzz || exit 1
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zorvigil-fuzz.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+findings=$root/build-fuzz/findings
+mkdir -p "$findings" "$work/clips" "$work/models"
+
+cp data/Audio/*.ogg tests/data/*.ogg tests/data/broken-sounds/*.ogg "$work/clips/"
+# A model seed is its OBJ, then a "#--mtl--" line and its MTL, which the target writes as m.mtl.
+for obj in data/Models/*.obj; do
+  mtl=${obj%.obj}.mtl
+  {
+    sed 's/^mtllib .*/mtllib m.mtl/' "$obj"
+    printf '#--mtl--\n'
+    [ -f "$mtl" ] && cat "$mtl"
+  } >"$work/models/$(basename "$obj")"
+done
+
+failed=0
+run() {
+  local fuzzer=$1 corpus=$2
+  echo "fuzz: $fuzzer for ${seconds}s on $(ls "$corpus" | wc -l) seeds"
+  # The loaders' own failure lines would flood the log: the fuzzer's output goes to a file,
+  # shown only when it finds something.
+  if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS=suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0 \
+    "build-fuzz/bin/Debug/$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$findings/$fuzzer-" -close_fd_mask=1 -print_final_stats=1 "$corpus" \
+    >"$work/$fuzzer.log" 2>&1; then
+    echo "fuzz: $fuzzer FOUND A FAULT (input kept under $findings):"
+    grep -v -E "^(TinyObjReader|Model |Failed to load)" "$work/$fuzzer.log" | tail -n 60
+    failed=1
+  else
+    grep -E "stat::number_of_executed_runs|cov: .* ft:" "$work/$fuzzer.log" | tail -n 2
+  fi
+}
+run ClipLoaderFuzz "$work/clips"
+run ModelLoaderFuzz "$work/models"
+exit $failed
