@@ -12,6 +12,8 @@ packages=(
 )
 if [ "${1:-run}" = test ]; then
   packages+=(xvfb xauth vulkan-validationlayers xdotool imagemagick x11-utils alsa-utils python3 procps strace gdb)
+  # libFuzzer and the sanitizer runtimes for clang (scripts/fuzz.sh).
+  packages+=(clang-14 libclang-rt-14-dev)
 fi
 
 missing=()

@@ -43,7 +43,6 @@ run() {
   # The loaders' own failure lines would flood the log: the fuzzer's output goes to a file,
   # shown only when it finds something.
   if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    LSAN_OPTIONS=suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0 \
     "build-fuzz/bin/Debug/$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$findings/$fuzzer-" -close_fd_mask=1 -print_final_stats=1 "$corpus" \
     >"$work/$fuzzer.log" 2>&1; then
@@ -51,7 +50,7 @@ run() {
     grep -v -E "^(TinyObjReader|Model |Failed to load)" "$work/$fuzzer.log" | tail -n 60
     failed=1
   else
-    grep -E "stat::number_of_executed_runs|cov: .* ft:" "$work/$fuzzer.log" | tail -n 2
+    grep -E "stat::number_of_executed_units|DONE" "$work/$fuzzer.log" | tail -n 2
   fi
 }
 run ClipLoaderFuzz "$work/clips"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the Release build (unit, platform and end-to-end tests), the
-# ASan + UBSan build (unit and platform tests) and the ThreadSanitizer build (audio engine tests).
+# ASan + UBSan build (unit and platform tests, then a minute of fuzzing for each file loader) and
+# the ThreadSanitizer build (audio engine tests).
 # Installs missing Debian packages first. Exits non-zero if any stage fails.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,11 +28,15 @@ release() {
 }
 
 sanitized() {
+  local result=0
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZORVA_SANITIZE=address,undefined \
     -DZORVA_BUILD_BENCHMARKS=OFF -DZORVA_BUILD_TOOLS=OFF >/dev/null &&
     cmake --build build-asan -j"$jobs" &&
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      ctest --output-on-failure -j"$jobs" -L 'unit|platform')
+      ctest --output-on-failure -j"$jobs" -L 'unit|platform') || result=1
+  # The loaders that read replaceable files, fuzzed for a minute each (clang build in build-fuzz/).
+  scripts/fuzz.sh 60 || result=1
+  return $result
 }
 
 thread() {
@@ -46,7 +51,7 @@ thread() {
 }
 
 stage "Release build: unit, platform and end-to-end tests" release
-stage "ASan + UBSan build: unit and platform tests" sanitized
+stage "ASan + UBSan build: unit and platform tests, loader fuzzing" sanitized
 stage "ThreadSanitizer build: audio engine tests" thread
 
 if [ ${#failed[@]} -ne 0 ]; then
