@@ -302,12 +302,76 @@ namespace
         std::string console = testing::internal::GetCapturedStdout();
 
         EXPECT_FALSE(initialised);
-        EXPECT_NE(console.find("PortAudio error: No default device found"), std::string::npos) << console;
+        EXPECT_NE(console.find("PortAudio error: No default device found\n"), std::string::npos) << console;
         EXPECT_EQ(Pa_GetDeviceCount(), paNotInitialized); // Init terminated PortAudio again
         engine.Play(1, 1.0f, false); // harmless after a failed Init
         engine.Shutdown();
 
         restore.empty() ? unsetenv("ALSA_CONFIG_PATH") : setenv("ALSA_CONFIG_PATH", restore.c_str(), 1);
+    }
+
+    // [SECTION] The ALSA configuration, checked before the audio library can assert on it
+
+    struct ConfigCase
+    {
+        const char* name;
+        std::string configPath; // "@" stands for a readable file made by the test
+        bool readable;
+        const char* named;      // the file the line names, when not readable
+    };
+
+    void PrintTo(const ConfigCase& c, std::ostream* out) { *out << c.name; }
+
+    class AudioConfigurationTest : public ::testing::TestWithParam<ConfigCase>
+    {
+    };
+
+    TEST_P(AudioConfigurationTest, EveryListedFileMustBeReadable)
+    {
+        const ConfigCase& c = GetParam();
+        const std::string readableFile = ALSA_NULL_CONFIG;
+        std::string path = c.configPath;
+        for (size_t at = path.find('@'); at != std::string::npos; at = path.find('@'))
+            path.replace(at, 1, readableFile);
+
+        testing::internal::CaptureStdout();
+        bool readable = Zorva::AudioConfigurationReadable(c.configPath == "<null>" ? nullptr : path.c_str());
+        std::string console = testing::internal::GetCapturedStdout();
+
+        EXPECT_EQ(readable, c.readable);
+        if (c.readable)
+            EXPECT_EQ(console, "");
+        else
+            EXPECT_EQ(console, std::string("Audio: cannot read the ALSA configuration ") + c.named +
+                                   " (named by ALSA_CONFIG_PATH)\n");
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Paths, AudioConfigurationTest,
+        ::testing::Values(ConfigCase{"Unset", "<null>", true, ""}, ConfigCase{"Empty", "", true, ""},
+                          ConfigCase{"OneReadableFile", "@", true, ""},
+                          ConfigCase{"Missing", "/nonexistent/alsa.conf", false, "/nonexistent/alsa.conf"},
+                          ConfigCase{"MissingAfterAReadableOne", "@:/nonexistent/b.conf", false, "/nonexistent/b.conf"},
+                          ConfigCase{"EmptyEntriesAreSkipped", ":@::@:", true, ""}),
+        [](const ::testing::TestParamInfo<ConfigCase>& info) { return info.param.name; });
+
+    TEST(PortAudioEngineBadConfiguration, InitFailsWithOneLineBeforeTheAudioLibraryStarts)
+    {
+        const char* previous = std::getenv("ALSA_CONFIG_PATH");
+        std::string restore = previous ? previous : "";
+        setenv("ALSA_CONFIG_PATH", "/nonexistent/alsa.conf", 1);
+
+        PortAudioEngine engine;
+        testing::internal::CaptureStdout();
+        bool initialised = engine.Init();
+        std::string console = testing::internal::GetCapturedStdout();
+        restore.empty() ? unsetenv("ALSA_CONFIG_PATH") : setenv("ALSA_CONFIG_PATH", restore.c_str(), 1);
+
+        EXPECT_FALSE(initialised);
+        EXPECT_EQ(console,
+                  "Audio: cannot read the ALSA configuration /nonexistent/alsa.conf (named by ALSA_CONFIG_PATH)\n");
+        EXPECT_EQ(Pa_GetDeviceCount(), paNotInitialized); // the library was never started
+        engine.Shutdown();
     }
 
     // [SECTION] What the streams really played, captured by ALSA's file device
