@@ -69,7 +69,9 @@ namespace Zorva::Test
             Frame();
             IO().MouseDown[button] = false;
             Frame();
-            // Auto-sized windows take the size of new content one frame later.
+            // The next step applies the command the click gave; auto-sized windows take the
+            // size of new content one frame after that.
+            Frame();
             Frame();
         }
 

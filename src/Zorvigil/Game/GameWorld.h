@@ -7,6 +7,7 @@
 #include "Entities/Portal.h"
 #include "Entities/Ship.h"
 #include "Entities/Tower.h"
+#include "MatchRandom.h"
 
 #include "Engine/Core/ArrayPool.h"
 
@@ -56,5 +57,7 @@ namespace Zorva
         int towersPlaced = 0;          // never lowered by selling
         float archerPrice = StartPrice;
         float canonPrice = StartPrice;
+        // Every random draw of the simulation; seeded when the match starts.
+        MatchRandom random;
     };
 }
