@@ -53,6 +53,14 @@ namespace Zorva::Test
                 Frame(dt);
         }
 
+        // One frame as the game runs it: the layer's fixed steps from frameTime.
+        void GameFrame(float frameTime)
+        {
+            std::memcpy(IO().NavInputs, m_nav, sizeof m_nav);
+            m_match.Frame(frameTime);
+            m_text.Read();
+        }
+
         // [SECTION] Mouse
 
         void MoveMouse(ImVec2 p)

@@ -55,6 +55,18 @@ namespace Zorva::Test
         private:
             uint64_t m_hash = 14695981039346656037ull;
         };
+
+        // Drawing turns ships and guns towards where they fly and aim: a view of the match.
+        void ViewedTransform(Fnv& h, const Zorva::Transform& t, bool withView)
+        {
+            if (withView)
+            {
+                h.Transform(t);
+                return;
+            }
+            h.Vec(t.position);
+            h.Vec(t.scale);
+        }
     }
 
     ApplicationConfig MatchDriver::Config()
@@ -260,7 +272,7 @@ namespace Zorva::Test
         for (Handle<Ship> s : w.ships)
         {
             h.Int(s.Index());
-            h.Transform(s->transform);
+            ViewedTransform(h, s->transform, withView);
             h.Body(s->physics);
             h.Float(s->health);
             h.Float(s->maxHealth);
@@ -271,7 +283,7 @@ namespace Zorva::Test
         for (Handle<Tower> t : w.towers)
         {
             h.Int(t.Index());
-            h.Transform(t->transform);
+            ViewedTransform(h, t->transform, withView);
             h.Int(t->level);
             h.Float(t->stats[0].cooldown);
             h.Vec(t->aim);

@@ -78,8 +78,8 @@ namespace Zorva::Test
         // FNV-1a hash of the whole simulation state (counters, camera and every record in
         // slot order; entity ids excluded as they depend on what ran before in the process).
         uint64_t StateHash();
-        // The same of the simulation alone: without the camera and its shake, which follow
-        // the rendered frames.
+        // The same of the simulation alone: without the camera, its shake and the turn of ships
+        // and guns, which follow the rendered frames.
         uint64_t SimulationHash();
 
         float Time() const { return m_time; }

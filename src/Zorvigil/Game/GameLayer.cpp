@@ -112,6 +112,8 @@ namespace Zorva
         m_world.shakeMagnitude = 10.0f;
         m_world.totalCoins = m_world.coins;
         m_world.towersPlaced = 0;
+        m_world.kills = 0;
+        m_world.shots = 0;
         m_world.archerPrice = GameWorld::StartPrice;
         m_world.canonPrice = GameWorld::StartPrice;
         // Gamepad mode is over, so the mouse must work again in the next match.

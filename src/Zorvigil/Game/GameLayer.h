@@ -69,10 +69,13 @@ namespace Zorva
         // [SECTION] Player commands and speed
 
         // Queues a command for the next step, which checks coins, the cell and the tower itself.
-        void Submit(const PlayerCommand& command) { m_commands.push_back(command); }
+        void Submit(const PlayerCommand& command) { m_commands.push_back({m_stepCount, command}); }
+        // Queues a command for the step numbered step (0 is the first; GetStepCount() the
+        // next): a seed and a list of these replay a match.
+        void Schedule(int64_t step, const PlayerCommand& command) { m_commands.push_back({step, command}); }
         bool HasPendingCommands() const { return !m_commands.empty(); }
-        // The step applies the queue first; tools setting a match up between steps may apply
-        // it at once, which is the same as at the start of the next step.
+        // The step applies the commands due first; tools setting a match up between steps may
+        // apply them at once, which is the same as at the start of the next step.
         void ApplyCommands();
         // Fast-forward: 1, 2, 3 or 10 steps per FixedStep of real time; other values are ignored.
         void SetSpeed(int speed);
@@ -201,7 +204,12 @@ namespace Zorva
         float m_fpsTimer = 0.0f;
         float m_fps = 0.0f;
         bool m_bossSpawned = false;
-        std::vector<PlayerCommand> m_commands;
+        struct QueuedCommand
+        {
+            int64_t step;
+            PlayerCommand command;
+        };
+        std::vector<QueuedCommand> m_commands; // in the order submitted
         bool m_ended = false;    // the match asked for its end layer
         double m_accumulator = 0.0; // real seconds times speed not yet stepped
         int64_t m_stepCount = 0;

@@ -78,11 +78,19 @@ namespace Zorva
 
     void GameLayer::ApplyCommands()
     {
-        // Swapped out first: applying never queues, but a command must not see later ones.
-        std::vector<PlayerCommand> commands;
-        commands.swap(m_commands);
-        for (const PlayerCommand& command : commands)
-            Apply(command);
+        // Due commands leave the queue in the order they came; later ones stay.
+        std::vector<QueuedCommand> due;
+        size_t kept = 0;
+        for (const QueuedCommand& queued : m_commands)
+        {
+            if (queued.step <= m_stepCount)
+                due.push_back(queued);
+            else
+                m_commands[kept++] = queued;
+        }
+        m_commands.resize(kept);
+        for (const QueuedCommand& queued : due)
+            Apply(queued.command);
     }
 
     void GameLayer::Apply(const PlayerCommand& command)
@@ -259,9 +267,10 @@ namespace Zorva
             return false;
         }
         // A menu closed by a command still in the queue is not drawn again.
-        for (const PlayerCommand& command : m_commands)
+        for (const QueuedCommand& queued : m_commands)
         {
-            if (command.type == PlayerCommand::Type::Deselect || command.type == PlayerCommand::Type::Sell)
+            const PlayerCommand::Type type = queued.command.type;
+            if (type == PlayerCommand::Type::Deselect || type == PlayerCommand::Type::Sell)
                 return false;
         }
         return true;

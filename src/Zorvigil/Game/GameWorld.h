@@ -55,6 +55,8 @@ namespace Zorva
         float shakeMagnitude = 10.0f;
         float totalCoins = StartCoins; // never lowered by spending
         int towersPlaced = 0;          // never lowered by selling
+        int kills = 0;                 // ships shot down
+        int shots = 0;                 // bullets fired
         float archerPrice = StartPrice;
         float canonPrice = StartPrice;
         // Every random draw of the simulation; seeded when the match starts.

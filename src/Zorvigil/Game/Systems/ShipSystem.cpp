@@ -75,6 +75,7 @@ namespace Zorva
             if (ship->health <= 0.0f)
             {
                 m_pWorld->AddCoins(KillReward);
+                m_pWorld->kills += 1;
                 pAudio->Play(m_pResources->explosionSound, KillVolume, false);
                 m_pWorld->ships.Remove(handle);
             }
