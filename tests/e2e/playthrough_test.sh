@@ -236,6 +236,25 @@ upgrade 11 1 3
 upgrade 9 1 2
 upgrade 13 1 2
 
+# The defence holds: fast-forward to x2, then x3, with the speed button in the top right
+# corner (8 pixels of padding, 100 wide, 19 high). The match plays exactly as at x1.
+speed_label() { # <file>: the button's pixels
+  convert "$SHOT" -crop "100x19+$((E2E_WIN_X + E2E_WIN_W - 108))+$((E2E_WIN_Y + 8))" +repage "$1"
+}
+label_changed() { # <before> <after>
+  [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" != 0 ]
+}
+shoot
+speed_label "$E2E_WORK/speed-x1.png"
+for speed in 2 3; do
+  match_over && break
+  click_at $((E2E_WIN_W - 58)) 17
+  shoot
+  speed_label "$E2E_WORK/speed-x$speed.png"
+  e2e_check "the speed button shows x$speed" label_changed "$E2E_WORK/speed-x$((speed - 1)).png" "$E2E_WORK/speed-x$speed.png"
+  e2e_log "t=${SECONDS}s: fast-forward x$speed"
+done
+
 # Until the end, whatever the coins buy goes on free cells beside the route (right of the
 # in-game menu, which now reaches further down).
 late_cells=("11 -1" "12 1" "13 -1" "10 1" "11 0" "13 0" "10 -1" "12 -1")

@@ -4,6 +4,7 @@
 #include "GameUiDriver.h"
 #include "MatchDriver.h"
 
+#include "Zorvigil/Game/HudLayout.h"
 #include "Zorvigil/Game/InputKeys.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 using namespace Zorva;
 using Zorva::Test::MatchDriver;
 using Zorva::Test::MatchOutcome;
+using Zorva::Test::ScreenTextRun;
 using Command = PlayerCommand::Type;
 
 namespace
@@ -312,7 +314,12 @@ TEST(GameFixedStep, TheStepChecksCoinsAndTheCellOfEveryCommand)
 TEST(GameFixedStep, TheSpeedControlAndItsKeyCycleTheSpeed)
 {
     Zorva::Test::GameUiDriver game;
-    EXPECT_TRUE(game.Shows("Speed x1"));
+    ScreenTextRun label;
+    ASSERT_TRUE(game.Locate("Speed x1", label));
+    // In the top right corner, where the end-to-end test clicks it: 8 pixels of padding, a
+    // button SpeedButtonWidth wide with the label centred, 19 pixels high.
+    EXPECT_NEAR(1024.0f - 8.0f - SpeedButtonWidth / 2.0f, label.Centre().x, 3.0f);
+    EXPECT_NEAR(8.0f + 19.0f / 2.0f, label.Centre().y, 3.0f);
     ASSERT_TRUE(game.Click("Speed x1"));
     EXPECT_EQ(2, game.Layer().GetSpeed());
     EXPECT_TRUE(game.Shows("Speed x2"));

@@ -348,7 +348,6 @@ namespace Zorva
         ImGui::Text("Coins: %0.2f", m_world.coins);
         ImGui::Text("Wave:  %i", m_world.wave);
         ImGui::Text("Lives: %i", m_world.lives);
-        DrawSpeedControl();
         MenuSeparator();
 
         DrawBuyRow(TowerKind::Archer);
@@ -383,6 +382,8 @@ namespace Zorva
             DrawDebugSection(dt);
 
         ImGui::End();
+
+        DrawSpeedControl();
     }
 
     void GameLayer::UpdateSpeedKey()
@@ -395,16 +396,17 @@ namespace Zorva
 
     void GameLayer::DrawSpeedControl()
     {
+        // Top right, in a window of its own: the in-game menu keeps its layout.
+        ImGui::SetNextWindowPos(ImVec2(ImGui::GetIO().DisplaySize.x, 0.0f), 0, ImVec2(1.0f, 0.0f));
+        ImGui::Begin("Game speed", nullptr, MenuWindowFlags);
         char label[32];
         std::snprintf(label, sizeof label, "Speed x%i", m_speed);
-        if (ImGui::Button(label, ImVec2(BuyButtonWidth, 0.0f)))
+        if (ImGui::Button(label, ImVec2(SpeedButtonWidth, 0.0f)))
             CycleSpeed();
         // Below the speed asked for, the machine cannot keep up: show what it reaches.
         if (m_speed > 1 && m_reachedSpeed < 0.95f * static_cast<float>(m_speed))
-        {
-            ImGui::SameLine(0.0f, -1.0f);
             ImGui::Text("reached x%0.1f", m_reachedSpeed);
-        }
+        ImGui::End();
     }
 
     // [SECTION] Boss health
