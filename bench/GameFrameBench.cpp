@@ -1,10 +1,10 @@
-// One whole simulated frame at full load, headless: the pools' flush, the physics step, the
-// game layer's update and its render (scene into the graphics engine and a recording device,
+// One whole simulated frame at full load, headless: the frame's input and camera, one match
+// step (the pools' flush, the physics step, the systems) and the layer's render (scene into the graphics engine and a recording device,
 // heads-up windows into a headless user-interface frame). Full load is 5 000 ships, 10 000
 // bullets, 1 000 towers and 32 asteroids; after each timed frame the losses (kills, core
 // hits, expired bullets) are topped up outside the timing, so every frame runs at full load.
 //
-// Counters: physics_ms, update_ms and render_ms give the mean CPU milliseconds of each phase
+// Counters: step_ms and render_ms give the mean CPU milliseconds of each phase
 // (thread CPU time, so they hold on a machine shared with other work).
 
 #include "MatchDriver.h"
@@ -52,21 +52,18 @@ namespace
         GameWorld& World() { return m_driver.World(); }
 
         // The frame as the screen runs it, with each phase timed.
-        void Frame(double& physics, double& update, double& render)
+        void Frame(double& step, double& render)
         {
             m_driver.Ui().BeginFrame(Dt);
-            double t0 = CpuMs();
-            m_driver.Layer().FlushRemoved();
-            m_driver.App().GetPhysicsEngine()->Update(Dt, 0);
             double t1 = CpuMs();
-            m_driver.Layer().Update(Dt);
+            m_driver.Layer().UpdateFrame(Dt);
+            m_driver.Layer().Step(Dt);
             double t2 = CpuMs();
             m_driver.Layer().Render(Dt);
             m_driver.App().GetGraphicsEngine()->Render();
             m_driver.Ui().EndFrame();
             double t3 = CpuMs();
-            physics += t1 - t0;
-            update += t2 - t1;
+            step += t2 - t1;
             render += t3 - t2;
         }
 
@@ -110,7 +107,7 @@ namespace
         {
             Handle<Ship> ship = World().ships.Add(m_driver.App().GetPhysicsEngine());
             const Portal& portal = *World().portals.Get(std::rand() % World().portals.Count());
-            ship->Init(portal.transform.position + glm::vec3(0.0f, -15.0f, 0.0f), 1, std::rand() % 3, 10);
+            ship->Init(portal.transform.position + glm::vec3(0.0f, -15.0f, 0.0f), 1, std::rand() % 3, 10, World().random);
             Steering& s = ship->steering;
             int leg = std::rand() % 3;
             float along = glm::linearRand(0.0f, 1.0f);
@@ -146,19 +143,17 @@ namespace
     {
         std::srand(1);
         FullLoad load;
-        double physics = 0.0;
-        double update = 0.0;
+        double step = 0.0;
         double render = 0.0;
         for (auto _ : state)
         {
-            load.Frame(physics, update, render);
+            load.Frame(step, render);
             state.PauseTiming();
             load.TopUp();
             state.ResumeTiming();
         }
         const double n = static_cast<double>(state.iterations());
-        state.counters["physics_ms"] = physics / n;
-        state.counters["update_ms"] = update / n;
+        state.counters["step_ms"] = step / n;
         state.counters["render_ms"] = render / n;
         state.counters["ships"] = load.World().ships.Count();
         state.counters["bullets"] = load.World().bullets.Count();

@@ -4,7 +4,6 @@
 #include "Engine/Framework/Loader.h"
 #include "Engine/Framework/Physics/PhysicsEngine.h"
 
-#include <cstdlib>
 #include <ctime>
 
 namespace Zorva
@@ -23,8 +22,6 @@ namespace Zorva
     {
         m_layerState.current = MainMenu;
         m_layerState.previous = MainMenu;
-        // The only seeding in the program: every random choice of a match draws from rand().
-        std::srand(static_cast<unsigned>(std::time(nullptr)));
     }
 
     bool ApplicationScreen::Init()
@@ -69,8 +66,6 @@ namespace Zorva
         switch (m_layerState.current)
         {
         case Game:
-            m_gameLayer.FlushRemoved();
-            m_pApplication->GetPhysicsEngine()->Update(dt, 0);
             m_gameLayer.Update(dt);
             break;
         case MainMenu:
@@ -136,7 +131,11 @@ namespace Zorva
         case Game:
             // Back from the pause menu the match simply resumes.
             if (from != Pause)
-                m_gameLayer.Enter(winCondition, portalLocations);
+            {
+                // Every match gets a new seed unless one was given (a seed replays a match).
+                const unsigned seed = m_matchSeed != 0 ? m_matchSeed : static_cast<unsigned>(std::time(nullptr));
+                m_gameLayer.Enter(winCondition, portalLocations, seed);
+            }
             break;
         case MainMenu:
             m_mainMenuLayer.Enter();

@@ -34,6 +34,8 @@ namespace Zorva
         GameSettingsLayer& GetGameSettingsLayer() { return m_gameSettingsLayer; }
         const GameOverLayer& GetGameOverLayer() const { return m_gameOverLayer; }
         const WinLayer& GetWinLayer() const { return m_winLayer; }
+        // Seed of every following match; 0 (the default) seeds each from the clock.
+        void SetMatchSeed(unsigned seed) { m_matchSeed = seed; }
 
     protected:
         // One file of the asset table through the application's loader. Tests override it to
@@ -55,5 +57,6 @@ namespace Zorva
         CreditsLayer m_creditsLayer;
         GameOverLayer m_gameOverLayer;
         WinLayer m_winLayer;
+        unsigned m_matchSeed = 0;
     };
 }

@@ -222,6 +222,26 @@ for order in "Canon 8 0" "Archer 9 1" "Canon 10 0" "Archer 11 1" "Canon 12 0" "A
   match_over && break
   buy $order
 done
+# The route is guarded: fast-forward to x2 now and to x3 after the upgrades, with the speed
+# button in the top right corner (8 pixels of padding, 100 wide, 19 high). The match plays
+# exactly as at x1, only sooner.
+speed_label() { # <file>: the button's pixels
+  convert "$SHOT" -crop "100x19+$((E2E_WIN_X + E2E_WIN_W - 108))+$((E2E_WIN_Y + 8))" +repage "$1"
+}
+label_changed() { # <before> <after>
+  [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" != 0 ]
+}
+fast_forward() { # <speed reached by one click>
+  shoot
+  speed_label "$E2E_WORK/speed-before-x$1.png"
+  click_at $((E2E_WIN_W - 58)) 17
+  shoot
+  speed_label "$E2E_WORK/speed-x$1.png"
+  match_over && return 0
+  e2e_check "the speed button shows x$1" label_changed "$E2E_WORK/speed-before-x$1.png" "$E2E_WORK/speed-x$1.png"
+  e2e_log "t=${SECONDS}s: fast-forward x$1"
+}
+match_over || fast_forward 2
 # From here on the debug section (Alt) shows the frame rate in the screenshots. (Not earlier:
 # while placing, it makes the in-game menu reach over the cells on the left.)
 xdotool keydown alt sleep 0.2 keyup alt
@@ -235,6 +255,7 @@ convert "$SHOT" -crop "${side}x${side}+$((E2E_WIN_X + E2E_WIN_W - side))+$((E2E_
 upgrade 11 1 3
 upgrade 9 1 2
 upgrade 13 1 2
+match_over || fast_forward 3
 
 # Until the end, whatever the coins buy goes on free cells beside the route (right of the
 # in-game menu, which now reaches further down).

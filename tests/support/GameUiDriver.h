@@ -53,6 +53,14 @@ namespace Zorva::Test
                 Frame(dt);
         }
 
+        // One frame as the game runs it: the layer's fixed steps from frameTime.
+        void GameFrame(float frameTime)
+        {
+            std::memcpy(IO().NavInputs, m_nav, sizeof m_nav);
+            m_match.Frame(frameTime);
+            m_text.Read();
+        }
+
         // [SECTION] Mouse
 
         void MoveMouse(ImVec2 p)
@@ -69,7 +77,9 @@ namespace Zorva::Test
             Frame();
             IO().MouseDown[button] = false;
             Frame();
-            // Auto-sized windows take the size of new content one frame later.
+            // The next step applies the command the click gave; auto-sized windows take the
+            // size of new content one frame after that.
+            Frame();
             Frame();
         }
 

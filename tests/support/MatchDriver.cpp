@@ -4,7 +4,6 @@
 #include "Engine/Framework/Physics/PhysicsEngine.h"
 #include "Zorvigil/Game/MapGrid.h"
 
-#include <cstdlib>
 
 namespace Zorva::Test
 {
@@ -56,6 +55,18 @@ namespace Zorva::Test
         private:
             uint64_t m_hash = 14695981039346656037ull;
         };
+
+        // Drawing turns ships and guns towards where they fly and aim: a view of the match.
+        void ViewedTransform(Fnv& h, const Zorva::Transform& t, bool withView)
+        {
+            if (withView)
+            {
+                h.Transform(t);
+                return;
+            }
+            h.Vec(t.position);
+            h.Vec(t.scale);
+        }
     }
 
     ApplicationConfig MatchDriver::Config()
@@ -108,10 +119,9 @@ namespace Zorva::Test
 
     void MatchDriver::Start(unsigned seed, int winCondition, int portalMask)
     {
-        std::srand(seed);
         m_layerState.current = LayerId::Game;
         m_layerState.previous = LayerId::Game;
-        m_layer.Enter(winCondition, portalMask);
+        m_layer.Enter(winCondition, portalMask, seed);
         m_time = 0.0f;
         m_frames = 0;
     }
@@ -121,9 +131,8 @@ namespace Zorva::Test
         if (m_layerState.current != LayerId::Game)
             return;
         m_ui.BeginFrame(dt);
-        m_layer.FlushRemoved();
-        m_application.GetPhysicsEngine()->Update(dt, 0);
-        m_layer.Update(dt);
+        m_layer.UpdateFrame(dt);
+        m_layer.Step(dt);
         // After a switch request the screen already renders the requested layer.
         if (m_layerState.current == LayerId::Game)
             m_layer.Render(dt);
@@ -131,6 +140,22 @@ namespace Zorva::Test
         m_ui.EndFrame();
         m_time += dt;
         m_frames += 1;
+    }
+
+    int MatchDriver::Frame(float frameTime)
+    {
+        if (m_layerState.current != LayerId::Game)
+            return 0;
+        const int64_t before = m_layer.GetStepCount();
+        m_ui.BeginFrame(frameTime);
+        m_layer.Update(frameTime);
+        if (m_layerState.current == LayerId::Game)
+            m_layer.Render(frameTime);
+        m_application.GetGraphicsEngine()->Render();
+        m_ui.EndFrame();
+        m_time += frameTime;
+        m_frames += 1;
+        return static_cast<int>(m_layer.GetStepCount() - before);
     }
 
     bool MatchDriver::StepUntil(const std::function<bool()>& done, float dt, float maxSeconds)
@@ -177,49 +202,64 @@ namespace Zorva::Test
 
     bool MatchDriver::BuyTower(int kind, GridCell cell)
     {
-        // The buy button is live only with coins enough; the click builds only on a free cell.
-        if (World().coins < m_layer.GetTowerPrice(kind) || m_layer.GetTowerPrice(kind) <= 0.0f)
-            return false;
-        if (!IsCellBuildable(World(), cell))
-            return false;
-        m_layer.SetPlacingKind(kind);
-        m_layer.SetHoveredCell(cell);
-        m_layer.PlaceCurrentTower();
-        m_layer.SetPlacingKind(0);
-        return true;
+        const int placed = World().towersPlaced;
+        m_layer.Submit(PlayerCommand{PlayerCommand::Type::Place, kind, cell, false});
+        m_layer.ApplyCommands();
+        return World().towersPlaced > placed;
+    }
+
+    namespace
+    {
+        int LevelOn(GameWorld& world, GridCell cell)
+        {
+            for (Handle<Tower> tower : world.towers)
+            {
+                if (tower->gridCell == cell)
+                    return tower->level;
+            }
+            return 0;
+        }
     }
 
     bool MatchDriver::UpgradeTower(GridCell cell)
     {
-        m_layer.SelectTowerAt(cell);
-        bool upgraded = m_layer.GetSelectedTowerCell() == cell && m_layer.UpgradeSelectedTower();
-        m_layer.Deselect();
-        return upgraded;
+        const int level = LevelOn(World(), cell);
+        m_layer.Submit(PlayerCommand{PlayerCommand::Type::Upgrade, 0, cell});
+        m_layer.ApplyCommands();
+        return level > 0 && LevelOn(World(), cell) > level;
     }
 
     bool MatchDriver::SellTower(GridCell cell)
     {
-        m_layer.SelectTowerAt(cell);
-        bool sold = m_layer.GetSelectedTowerCell() == cell && m_layer.SellSelectedTower();
-        m_layer.Deselect();
-        return sold;
+        const bool there = LevelOn(World(), cell) > 0;
+        m_layer.Submit(PlayerCommand{PlayerCommand::Type::Sell, 0, cell});
+        m_layer.ApplyCommands();
+        return there && LevelOn(World(), cell) == 0;
     }
 
-    uint64_t MatchDriver::StateHash()
+    uint64_t MatchDriver::StateHash() { return Hash(true); }
+
+    uint64_t MatchDriver::SimulationHash() { return Hash(false); }
+
+    uint64_t MatchDriver::Hash(bool withView)
     {
         GameWorld& w = World();
         Fnv h;
         h.Float(w.coins);
         h.Int(w.lives);
         h.Int(w.wave);
-        h.Vec(w.shakeOffset);
-        h.Float(w.shakeTimer);
-        h.Int(w.shakeCount);
+        if (withView)
+        {
+            h.Vec(w.shakeOffset);
+            h.Float(w.shakeTimer);
+            h.Int(w.shakeCount);
+        }
         h.Float(w.totalCoins);
         h.Int(w.towersPlaced);
         h.Float(w.archerPrice);
         h.Float(w.canonPrice);
-        h.Transform(w.camera.transform);
+        if (withView)
+            h.Transform(w.camera.transform);
         h.Transform(w.core.transform);
         for (Handle<Portal> p : w.portals)
         {
@@ -232,7 +272,7 @@ namespace Zorva::Test
         for (Handle<Ship> s : w.ships)
         {
             h.Int(s.Index());
-            h.Transform(s->transform);
+            ViewedTransform(h, s->transform, withView);
             h.Body(s->physics);
             h.Float(s->health);
             h.Float(s->maxHealth);
@@ -243,7 +283,7 @@ namespace Zorva::Test
         for (Handle<Tower> t : w.towers)
         {
             h.Int(t.Index());
-            h.Transform(t->transform);
+            ViewedTransform(h, t->transform, withView);
             h.Int(t->level);
             h.Float(t->stats[0].cooldown);
             h.Vec(t->aim);

@@ -1,10 +1,11 @@
 #pragma once
 
-// Plays a whole match headless, exactly as the game's screen drives the game layer: every
-// frame flushes the pools, steps the physics engine, updates the layer and renders it (with
-// the graphics engine draining into a recording device) inside a headless user-interface
-// frame. Towers are bought, upgraded and sold through the game layer's own operations.
-// Usable from tests and benchmarks (no GoogleTest inside).
+// Plays a whole match headless, as the game's screen drives the game layer: each frame updates
+// the layer and renders it (with the graphics engine draining into a recording device) inside
+// a headless user-interface frame. Frame() runs the game's own fixed steps from real frame
+// time; Step(dt) runs exactly one step of dt per frame, for scenarios timed in frames. Towers
+// are bought, upgraded and sold through player commands. Usable from tests, benchmarks and
+// the MatchRun tool (no GoogleTest inside).
 
 #include "HeadlessImGui.h"
 #include "TestDoubles.h"
@@ -46,13 +47,15 @@ namespace Zorva::Test
         MatchDriver(const MatchDriver&) = delete;
         MatchDriver& operator=(const MatchDriver&) = delete;
 
-        // Seeds the C library's generator, then starts a match as the screen does on
-        // leaving the settings layer.
+        // Starts a match from seed as the screen does on leaving the settings layer.
         void Start(unsigned seed, int winCondition, int portalMask);
 
-        // One frame of dt seconds. Does nothing once the layer has asked for another layer
-        // (the screen would no longer update it).
+        // One frame of dt seconds that runs exactly one step of dt. Does nothing once the
+        // layer has asked for another layer (the screen would no longer update it).
         void Step(float dt);
+        // One frame of frameTime seconds as the game runs it: the layer's fixed steps from
+        // the accumulated time. Returns the steps run.
+        int Frame(float frameTime);
         // Steps until done() is true or the layer asks for another layer; false when
         // maxSeconds of match time passed first.
         bool StepUntil(const std::function<bool()>& done, float dt, float maxSeconds);
@@ -66,7 +69,8 @@ namespace Zorva::Test
         MatchResults Finish();
 
         // The player's purchases, as the buy buttons, a click on a cell and the upgrade menu
-        // make them: only with coins enough and on a free cell. False when refused.
+        // make them, applied at once (as at the start of the next step). False when the
+        // layer refused them (coins, cell, level).
         bool BuyTower(int kind, GridCell cell);
         bool UpgradeTower(GridCell cell);
         bool SellTower(GridCell cell);
@@ -74,6 +78,9 @@ namespace Zorva::Test
         // FNV-1a hash of the whole simulation state (counters, camera and every record in
         // slot order; entity ids excluded as they depend on what ran before in the process).
         uint64_t StateHash();
+        // The same of the simulation alone: without the camera, its shake and the turn of ships
+        // and guns, which follow the rendered frames.
+        uint64_t SimulationHash();
 
         float Time() const { return m_time; }
         int Frames() const { return m_frames; }
@@ -87,6 +94,7 @@ namespace Zorva::Test
         HeadlessImGui& Ui() { return m_ui; }
 
     private:
+        uint64_t Hash(bool withView);
         static ApplicationConfig Config();
         static Resources MakeResources();
 

@@ -42,7 +42,7 @@ TEST(AsteroidSystem, AsteroidsLieWithinTheFieldAndItsHeights)
 {
     MatchDriver driver;
     AsteroidSystem system(&driver.App(), &driver.World(), &driver.Assets());
-    std::srand(99);
+    driver.World().random.Seed(99);
     for (int i = 0; i < 20; ++i)
         system.SpawnAsteroids(21);
     for (Handle<Asteroid> asteroid : driver.World().asteroids)

@@ -66,7 +66,7 @@ TEST_F(BulletSystemTest, ABulletTouchingAShipIsRemovedAtOnce)
 {
     Bullet& bullet = AddBullet(glm::vec3(0.0f, 500.0f, 0.0f), glm::vec3(0.0f));
     Handle<Ship> ship = World().ships.Add(Physics());
-    ship->Init(glm::vec3(1500.0f, -15.0f, 0.0f), 1, ShipKind::Normal, 1);
+    ship->Init(glm::vec3(1500.0f, -15.0f, 0.0f), 1, ShipKind::Normal, 1, World().random);
     ship->physics.SetPosition(glm::vec3(10.0f, 500.0f, 0.0f));
     ship->physics.SetVelocity(glm::vec3(0.0f));
     AddBullet(glm::vec3(100.0f, 500.0f, 0.0f), glm::vec3(0.0f)); // touches nothing

@@ -85,7 +85,6 @@ TEST_F(CameraTest, TheLimitsAreTestedBeforeTheStep)
 
 TEST_F(CameraTest, AShakeDisplacesTheCameraStepByStepAndPutsItBack)
 {
-    std::srand(5);
     World().shakeCount = 5;
     const glm::vec3 start = Cam().transform.position;
     int displacements = 0;

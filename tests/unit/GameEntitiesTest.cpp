@@ -12,6 +12,7 @@
 #include "Zorvigil/Game/Entities/Portal.h"
 #include "Zorvigil/Game/Entities/Ship.h"
 #include "Zorvigil/Game/Entities/Tower.h"
+#include "Zorvigil/Game/MatchRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,8 @@ TEST_P(ShipKinds, StatsFollowKindAndWave)
     const ShipCase& c = GetParam();
     PhysicsEngine physics;
     Ship ship(&physics);
-    ship.Init(glm::vec3(1500.0f, -15.0f, 0.0f), 7, c.kind, c.wave);
+    MatchRandom random;
+    ship.Init(glm::vec3(1500.0f, -15.0f, 0.0f), 7, c.kind, c.wave, random);
     EXPECT_FLOAT_EQ(c.maxHealth, ship.maxHealth);
     EXPECT_FLOAT_EQ(c.maxHealth, ship.health);
     EXPECT_FLOAT_EQ(c.maxSpeed, ship.steering.maxSpeed);
@@ -71,7 +73,8 @@ TEST(GameEntities, ShipPathClimbsCruisesAndDivesOntoTheCore)
     PhysicsEngine physics;
     Ship ship(&physics);
     const glm::vec3 spawn(1100.0f, -15.0f, -1100.0f);
-    ship.Init(spawn, 1, ShipKind::Normal, 1);
+    MatchRandom random;
+    ship.Init(spawn, 1, ShipKind::Normal, 1, random);
 
     glm::vec3 offset = 100.0f * glm::normalize(glm::vec3(-1100.0f, 15.0f, 1100.0f));
     ExpectVec(glm::vec3(1100.0f, 285.0f, -1100.0f) + offset, ship.steering.waypoints[0]);
@@ -87,9 +90,9 @@ TEST(GameEntities, ShipsFromOneSpawnShareThePathButNotThePosition)
     Ship a(&physics);
     Ship b(&physics);
     const glm::vec3 spawn(1500.0f, -15.0f, 0.0f);
-    std::srand(7);
-    a.Init(spawn, 1, ShipKind::Normal, 1);
-    b.Init(spawn, 1, ShipKind::Normal, 1);
+    MatchRandom random(7);
+    a.Init(spawn, 1, ShipKind::Normal, 1, random);
+    b.Init(spawn, 1, ShipKind::Normal, 1, random);
 
     for (int i = 0; i < 3; ++i)
         ExpectVec(a.steering.waypoints[i], b.steering.waypoints[i], 0.0f);
@@ -108,7 +111,8 @@ TEST(GameEntities, ShipBodyIsACategoryTwoSphereLookingForBulletsShipsCoreAndAste
 {
     PhysicsEngine physics;
     Ship ship(&physics);
-    ship.Init(glm::vec3(0.0f, 0.0f, 1500.0f), 1, ShipKind::Normal, 1);
+    MatchRandom random;
+    ship.Init(glm::vec3(0.0f, 0.0f, 1500.0f), 1, ShipKind::Normal, 1, random);
     EXPECT_FLOAT_EQ(10.0f, ship.physics.GetRadius());
     EXPECT_EQ(&ship, ship.physics.GetUserData<Ship>());
     EXPECT_EQ(1, physics.GetObjectCount());
@@ -227,11 +231,11 @@ TEST(GameEntities, BulletLivesOneSecondWhateverTheDefault)
 TEST(GameEntities, AsteroidBodyRadiusFollowsItsScale)
 {
     PhysicsEngine physics;
-    std::srand(3);
+    MatchRandom random(3);
     for (int i = 0; i < 20; ++i)
     {
         Asteroid asteroid(&physics);
-        asteroid.Init(glm::vec3(10.0f, 20.0f, 30.0f));
+        asteroid.Init(glm::vec3(10.0f, 20.0f, 30.0f), random);
         float s = asteroid.transform.scale.x;
         EXPECT_GE(s, 50.0f);
         EXPECT_LE(s, 100.0f);

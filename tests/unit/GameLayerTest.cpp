@@ -18,12 +18,12 @@ namespace
 {
     constexpr float Dt = 1.0f / 64.0f;
 
-    // One update as the screen runs it, inside a user-interface frame, without the physics
-    // step (nothing moves) so that a test can set the world up exactly.
+    // One frame with one match step of dt, inside a user-interface frame, without drawing.
     void Update(MatchDriver& driver, float dt = Dt)
     {
         driver.Ui().BeginFrame(dt);
-        driver.Layer().Update(dt);
+        driver.Layer().UpdateFrame(dt);
+        driver.Layer().Step(dt);
         driver.Ui().EndFrame();
     }
 
@@ -35,7 +35,7 @@ namespace
         for (int i = 0; i < ships; ++i)
         {
             Handle<Ship> ship = world.ships.Add(driver.App().GetPhysicsEngine());
-            ship->Init(glm::vec3(0.0f, -15.0f, -1500.0f), 1, ShipKind::Normal, world.wave);
+            ship->Init(glm::vec3(0.0f, -15.0f, -1500.0f), 1, ShipKind::Normal, world.wave, world.random);
         }
     }
 
@@ -224,11 +224,10 @@ TEST(GameLayer, TheMatchIsWonOnceTheBossIsFlushedFromTheFinalWave)
 
     Handle<Ship> boss = driver.World().ships.Get(0);
     driver.World().ships.Remove(boss);
-    Update(driver); // removed but not flushed: still counted
+    EXPECT_EQ(1, driver.World().ships.Count()); // removed, still counted until a step flushes it
     EXPECT_EQ(MatchOutcome::Running, driver.Outcome());
-    driver.Layer().FlushRemoved();
     size_t sounds = driver.Audio().played.size();
-    Update(driver);
+    Update(driver); // the step flushes first, then finds the field empty
     EXPECT_EQ(MatchOutcome::Won, driver.Outcome());
     ASSERT_EQ(sounds + 1, driver.Audio().played.size());
     EXPECT_EQ(driver.Assets().winGameSound, driver.Audio().played.back().clipId);

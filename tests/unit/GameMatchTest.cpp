@@ -226,7 +226,7 @@ TEST(GameMatch, AFixedSeedMatchEndsInThePinnedState)
     for (int frame = 0; frame < 64 * 40; ++frame)
         driver.Step(Dt);
     EXPECT_EQ(MatchOutcome::Running, driver.Outcome());
-    EXPECT_EQ(10010712298078176309ull, driver.StateHash());
+    EXPECT_EQ(5668209864336780209ull, driver.StateHash());
 }
 
 TEST(GameMatch, TheTwoWaveDefenceOfTheDefaultPortalWinsWithTheCoinsItEarns)

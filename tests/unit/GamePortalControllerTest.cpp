@@ -164,13 +164,13 @@ namespace
     {
     };
 
-    // A seed whose first integer draw in 0 ... 100 is `roll` (the generator is the C library's).
+    // A seed whose first integer draw in 0 ... 100 is `roll`.
     unsigned SeedForRoll(int roll)
     {
         for (unsigned seed = 1; seed < 100000; ++seed)
         {
-            std::srand(seed);
-            if (glm::linearRand(0, 100) == roll)
+            MatchRandom random(seed);
+            if (random.Range(0, 100) == roll)
                 return seed;
         }
         return 0;
@@ -190,7 +190,7 @@ TEST_P(ShipKindByRoll, DefaultChancesSplitTheRollAtFiftyAndSeventy)
 
     unsigned seed = SeedForRoll(c.roll);
     ASSERT_NE(0u, seed);
-    std::srand(seed);
+    driver.World().random.Seed(seed);
     controller.Run(0.2f, 0);
     ASSERT_EQ(1, driver.World().ships.Count());
     const Ship& ship = *driver.World().ships.Get(0);

@@ -235,11 +235,13 @@ TEST_F(GameTowersTest, PlacingOrMovingTheCameraClosesTheUpgradeMenu)
     m_driver.Ui().IO().KeysDown[263] = true; // an arrow key
     m_driver.Step(Dt);
     m_driver.Ui().IO().KeysDown[263] = false;
+    m_driver.Step(Dt); // the menu asked to close; this step applies it
     EXPECT_EQ((GridCell{0, 0}), Layer().GetSelectedTowerCell());
     EXPECT_FALSE(TowerOn(GridCell{4, 4})->selected);
 
     ASSERT_TRUE(Layer().SelectTowerAt(GridCell{4, 4}));
     Layer().SetPlacingKind(TowerKind::Canon);
+    m_driver.Step(Dt);
     m_driver.Step(Dt);
     EXPECT_EQ((GridCell{0, 0}), Layer().GetSelectedTowerCell());
 }

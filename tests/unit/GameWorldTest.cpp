@@ -136,6 +136,6 @@ TEST(MapGrid, AsteroidsDoNotBlockBuilding)
     GameWorld world(&physics);
     world.core.Init(glm::vec3(0.0f));
     Handle<Asteroid> asteroid = world.asteroids.Add(&physics);
-    asteroid->Init(glm::vec3(500.0f, 0.0f, 500.0f));
+    asteroid->Init(glm::vec3(500.0f, 0.0f, 500.0f), world.random);
     EXPECT_TRUE(IsCellBuildable(world, GridCell{5, 5}));
 }

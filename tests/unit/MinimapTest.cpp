@@ -67,7 +67,7 @@ namespace
     Ship& AddShip(GameUiDriver& game, glm::vec3 position)
     {
         Handle<Ship> ship = game.World().ships.Add(game.Match().App().GetPhysicsEngine());
-        ship->Init(position, 1, ShipKind::Normal, 1);
+        ship->Init(position, 1, ShipKind::Normal, 1, game.World().random);
         return *ship;
     }
 }

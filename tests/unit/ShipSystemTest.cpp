@@ -31,7 +31,7 @@ namespace
         Ship& AddShip(const glm::vec3& position)
         {
             Handle<Ship> ship = World().ships.Add(Physics());
-            ship->Init(glm::vec3(1500.0f, -15.0f, 0.0f), 1, ShipKind::Normal, 1);
+            ship->Init(glm::vec3(1500.0f, -15.0f, 0.0f), 1, ShipKind::Normal, 1, World().random);
             Place(*ship, position);
             return *ship;
         }
@@ -53,7 +53,7 @@ namespace
         Asteroid& AddAsteroid(const glm::vec3& position, float radius)
         {
             Handle<Asteroid> asteroid = World().asteroids.Add(Physics());
-            asteroid->Init(position);
+            asteroid->Init(position, World().random);
             asteroid->physics.SetRadius(radius);
             return *asteroid;
         }
@@ -217,13 +217,13 @@ TEST_P(Avoidance, OnlyTheCruiseAvoidsAndOnlyWhatLiesAhead)
     ShipSystem system(&driver.App(), &driver.World(), &driver.Assets());
     PhysicsEngine* pPhysics = driver.App().GetPhysicsEngine();
     Handle<Ship> ship = driver.World().ships.Add(pPhysics);
-    ship->Init(glm::vec3(1500.0f, -15.0f, 0.0f), 1, ShipKind::Normal, 1);
+    ship->Init(glm::vec3(1500.0f, -15.0f, 0.0f), 1, ShipKind::Normal, 1, driver.World().random);
     const glm::vec3 pos(0.0f, 300.0f, 0.0f);
     ship->transform.position = pos;
     ship->physics.SetVelocity(glm::vec3(100.0f, 0.0f, 0.0f));
     ship->steering.waypointIndex = c.waypointIndex;
     Handle<Asteroid> asteroid = driver.World().asteroids.Add(pPhysics);
-    asteroid->Init(pos + c.asteroid);
+    asteroid->Init(pos + c.asteroid, driver.World().random);
     asteroid->physics.SetRadius(40.0f); // with the ship's 10 and the margin 50: 100
     ExpectVec(c.force, system.AvoidAsteroids(&*ship));
 }

@@ -32,7 +32,7 @@ namespace
         Ship& AddShip(const glm::vec3& position, const glm::vec3& velocity = glm::vec3(0.0f))
         {
             Handle<Ship> ship = World().ships.Add(Physics());
-            ship->Init(glm::vec3(1500.0f, -15.0f, 0.0f), 1, ShipKind::Normal, 1);
+            ship->Init(glm::vec3(1500.0f, -15.0f, 0.0f), 1, ShipKind::Normal, 1, World().random);
             ship->transform.position = position;
             ship->physics.SetPosition(position);
             ship->physics.SetVelocity(velocity);

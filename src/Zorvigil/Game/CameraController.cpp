@@ -2,12 +2,12 @@
 
 #include "GameWorld.h"
 #include "InputKeys.h"
+#include "MatchRandom.h"
 
 #include <imgui.h>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/random.hpp>
 
 namespace Zorva
 {
@@ -52,7 +52,7 @@ namespace Zorva
                 // minimum takes the first draw instead of looping for ever.
                 const float m = m_pWorld->shakeMagnitude;
                 do
-                    m_pWorld->shakeOffset = glm::linearRand(glm::vec3(-m, 0.0f, -m), glm::vec3(m, 0.0f, m));
+                    m_pWorld->shakeOffset = m_shakeRandom.Range(glm::vec3(-m, 0.0f, -m), glm::vec3(m, 0.0f, m));
                 while (!(glm::length(m_pWorld->shakeOffset) > MinShakeOffset) && m * 1.4142135f > MinShakeOffset);
                 camera.transform.position += m_pWorld->shakeOffset;
             }

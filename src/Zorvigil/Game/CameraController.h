@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MatchRandom.h"
+
 namespace Zorva
 {
     struct GameWorld;
@@ -26,5 +28,8 @@ namespace Zorva
 
     private:
         GameWorld* m_pWorld;
+        // The shake is seen, not played: its draws stay out of the match's generator, so how
+        // often frames are drawn cannot change the match.
+        MatchRandom m_shakeRandom;
     };
 }

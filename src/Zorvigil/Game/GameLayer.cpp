@@ -9,6 +9,8 @@
 #include "Engine/Framework/AudioEngine.h"
 #include "Engine/Framework/Graphics/GraphicsEngine.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include <imgui.h>
@@ -37,10 +39,12 @@ namespace Zorva
     {
     }
 
-    void GameLayer::Enter(int winCondition, int portalLocations)
+    void GameLayer::Enter(int winCondition, int portalLocations, unsigned seed)
     {
         std::printf("Switched to GameLayer, with a win condition of %i waves\n", winCondition);
         m_world.FlushRemoved();
+        m_world.random.Seed(seed);
+        m_ended = false;
         m_winCondition = winCondition;
         m_world.core.Init(glm::vec3(0.0f));
         m_asteroidSystem.SpawnAsteroids(winCondition);
@@ -87,6 +91,15 @@ namespace Zorva
         m_bossSpawned = false;
         m_placingKind = 0;
         Deselect();
+        m_commands.clear();
+        m_ended = false;
+        m_accumulator = 0.0;
+        m_stepCount = 0;
+        m_stepLimit = -1;
+        m_speed = 1;
+        m_reachedSpeed = 1.0f;
+        m_speedWindowTime = 0.0f;
+        m_speedWindowSteps = 0;
 
         m_world.coins = GameWorld::StartCoins;
         m_world.lives = GameWorld::StartLives;
@@ -99,6 +112,8 @@ namespace Zorva
         m_world.shakeMagnitude = 10.0f;
         m_world.totalCoins = m_world.coins;
         m_world.towersPlaced = 0;
+        m_world.kills = 0;
+        m_world.shots = 0;
         m_world.archerPrice = GameWorld::StartPrice;
         m_world.canonPrice = GameWorld::StartPrice;
         // Gamepad mode is over, so the mouse must work again in the next match.
@@ -123,16 +138,118 @@ namespace Zorva
         return m_winCondition != EndlessMode && m_world.wave >= m_winCondition && remaining == 0;
     }
 
-    void GameLayer::Update(float dt)
+    void GameLayer::UpdateFrame(float frameTime)
+    {
+        if (!m_world.gamepadMode)
+            UpdatePicking();
+
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), true))
+            m_pLayerState->SetState(LayerId::Pause);
+        UpdateSpeedKey();
+
+        UpdateInputMode();
+        m_cameraController.UpdateCamera(frameTime);
+    }
+
+    void GameLayer::Update(float frameTime)
+    {
+        UpdateFrame(frameTime);
+
+        // A stall (a dragged window, a debugger) must not hand the match a burst of steps:
+        // the frame counts for at most MaxStepsPerFrame steps of real time.
+        constexpr double MaxFrameTime = MaxStepsPerFrame * static_cast<double>(FixedStep);
+        const double real = std::min(static_cast<double>(std::max(frameTime, 0.0f)), MaxFrameTime);
+        m_accumulator += real * m_speed;
+
+        int steps = 0;
+        while (m_accumulator >= FixedStep && steps < StepCap())
+        {
+            if (m_stepLimit >= 0 && m_stepCount >= m_stepLimit)
+                break;
+            m_accumulator -= FixedStep;
+            if (!Step(FixedStep))
+                break;
+            ++steps;
+        }
+        // Whatever the cap left over is dropped: slow motion, never a backlog.
+        if (m_accumulator >= FixedStep)
+            m_accumulator = std::fmod(m_accumulator, static_cast<double>(FixedStep));
+        MeasureSpeed(frameTime, steps);
+    }
+
+    void GameLayer::MeasureSpeed(float frameTime, int steps)
+    {
+        constexpr float Window = 0.5f;
+        m_speedWindowTime += frameTime;
+        m_speedWindowSteps += steps;
+        if (m_speedWindowTime < Window)
+            return;
+        m_reachedSpeed = static_cast<float>(m_speedWindowSteps) * FixedStep / m_speedWindowTime;
+        m_speedWindowTime = 0.0f;
+        m_speedWindowSteps = 0;
+    }
+
+    void GameLayer::SetSpeed(int speed)
+    {
+        if (speed != 1 && speed != 2 && speed != 3 && speed != 10)
+            return;
+        m_speed = speed;
+        m_reachedSpeed = static_cast<float>(speed);
+        m_speedWindowTime = 0.0f;
+        m_speedWindowSteps = 0;
+    }
+
+    void GameLayer::CycleSpeed()
+    {
+        switch (m_speed)
+        {
+        case 1:
+            SetSpeed(2);
+            break;
+        case 2:
+            SetSpeed(3);
+            break;
+        case 3:
+            SetSpeed(10);
+            break;
+        default:
+            SetSpeed(1);
+            break;
+        }
+    }
+
+    bool GameLayer::Step(float dt)
+    {
+        if (m_ended)
+            return false;
+        ApplyCommands();
+        m_world.FlushRemoved();
+        m_pApplication->GetPhysicsEngine()->Update(dt, 0);
+        if (!UpdateMatchFlow())
+        {
+            m_ended = true;
+            return false;
+        }
+
+        m_portalController.Run(dt, 0);
+        m_bulletSystem.Run(dt, 0);
+        m_towerSystem.Run(dt, 0);
+        m_shipSystem.Run(dt, 0);
+        m_asteroidSystem.Run(dt, 0);
+        m_stepCount += 1;
+        return true;
+    }
+
+    bool GameLayer::UpdateMatchFlow()
     {
         AudioEngine* pAudio = m_pApplication->GetAudioEngine();
 
-        // Defeat first: a frame that meets both tests is a loss.
+        // Defeat first: a step that meets both tests is a loss.
         if (m_world.lives <= 0)
         {
             m_pLayerState->SetState(LayerId::GameOver);
             pAudio->Play(m_pResources->gameOverSound, EndSoundVolume, false);
-            return;
+            return false;
         }
 
         if (IsFinalWave())
@@ -143,24 +260,10 @@ namespace Zorva
             {
                 m_pLayerState->SetState(LayerId::Win);
                 pAudio->Play(m_pResources->winGameSound, EndSoundVolume, false);
-                return;
+                return false;
             }
         }
-
-        if (!m_world.gamepadMode)
-            UpdatePicking();
-
-        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), true))
-            m_pLayerState->SetState(LayerId::Pause);
-
-        UpdateInputMode();
-        m_cameraController.UpdateCamera(dt);
-
-        m_portalController.Run(dt, 0);
-        m_bulletSystem.Run(dt, 0);
-        m_towerSystem.Run(dt, 0);
-        m_shipSystem.Run(dt, 0);
-        m_asteroidSystem.Run(dt, 0);
+        return true;
     }
 
     void GameLayer::UpdateBoss()
@@ -169,15 +272,6 @@ namespace Zorva
         {
             m_bossSpawned = true;
             SpawnBoss();
-            return;
-        }
-        for (Handle<Ship> ship : m_world.ships)
-        {
-            if (ship->isBoss)
-            {
-                DrawBossHealth(*ship);
-                return;
-            }
         }
     }
 
@@ -193,7 +287,7 @@ namespace Zorva
                 return;
             Ship& boss = *newShip;
             boss.Init(portal->transform.position + glm::vec3(0.0f, -15.0f, 0.0f),
-                      static_cast<int>(m_pResources->cargoAModel), ShipKind::Tank, m_world.wave);
+                      static_cast<int>(m_pResources->cargoAModel), ShipKind::Tank, m_world.wave, m_world.random);
             boss.isBoss = true;
             boss.transform.scale = glm::vec3(20.0f);
             boss.steering.maxSpeed = 40.0f;
@@ -232,6 +326,19 @@ namespace Zorva
         DrawCore();
         if (m_placingKind != 0)
             UpdatePlacementPreview();
+
+        // The bar shows from the boss's arrival while few ships are left in the final wave.
+        if (m_bossSpawned && IsFinalWave() && m_world.ships.Count() <= BossLeadIn)
+        {
+            for (Handle<Ship> ship : m_world.ships)
+            {
+                if (ship->isBoss)
+                {
+                    DrawBossHealth(*ship);
+                    break;
+                }
+            }
+        }
 
         DrawUpgradeMenu(dt);
         DrawHud(dt);

@@ -3,6 +3,7 @@
 #include "CameraController.h"
 #include "GameWorld.h"
 #include "GridCell.h"
+#include "PlayerCommand.h"
 #include "Systems/AsteroidSystem.h"
 #include "Systems/BulletSystem.h"
 #include "Systems/PortalController.h"
@@ -10,6 +11,9 @@
 #include "Systems/TowerSystem.h"
 
 #include <glm/vec2.hpp>
+
+#include <cstdint>
+#include <vector>
 
 namespace Zorva
 {
@@ -20,7 +24,12 @@ namespace Zorva
     // Plays one match: owns the world, the camera controller and the five entity systems,
     // decides victory and defeat, spawns the final wave's boss and hands the results over.
     //
-    // The code is split by concern: GameLayer.cpp (life cycle, frame flow, boss, scene),
+    // The match advances in fixed steps of FixedStep seconds, taken from an accumulator of
+    // real frame time, so frame rate never changes how a match plays. Input, picking, the
+    // camera and the user interface run once per rendered frame; the user interface only
+    // submits player commands, which the next step applies.
+    //
+    // The code is split by concern: GameLayer.cpp (life cycle, frame flow, steps, boss, scene),
     // GameLayerTowers.cpp (placement, purchase, selection, upgrade, sale),
     // GameLayerInput.cpp (picking, input mode, gamepad cursor) and GameLayerUi.cpp (the
     // heads-up windows, the upgrade menu, the boss bar and the minimap).
@@ -30,24 +39,66 @@ namespace Zorva
         GameLayer(Application* pApplication, LayerState* pLayerState, Resources* pResources);
 
         // Starts a match: winCondition is the number of waves to survive (21 = endless),
-        // portalLocations a bit mask of the eight portal places.
-        void Enter(int winCondition, int portalLocations);
+        // portalLocations a bit mask of the eight portal places; seed seeds every random draw
+        // of the match.
+        void Enter(int winCondition, int portalLocations, unsigned seed);
         // Hands over the match results, then resets the layer.
         void Leave(int& MaxWave, float& Coins, float& TotalCoins, int& Towers);
         // Back to the state of a freshly constructed layer; stops the match's sounds.
         void Reset();
-        // Destroys the records removed during the previous frame; called before the physics step.
+        // Destroys the records removed during the previous step; the step calls it first.
         void FlushRemoved();
-        void Update(float dt);
+        // One rendered frame of frameTime seconds: the frame's input and camera, then as many
+        // steps as the accumulated time (times the speed) holds, at most StepCap() of them.
+        void Update(float frameTime);
+        // The once-per-frame part of Update alone: picking, pause key, input mode, camera.
+        void UpdateFrame(float frameTime);
+        // Advances the match by one step: the player's commands, the pools' flush, the physics
+        // step, defeat, victory and the boss, then the systems. False, doing nothing, once
+        // the match has asked for its end layer. Tools pass other step lengths; the game
+        // always steps FixedStep.
+        bool Step(float dt = FixedStep);
         void Render(float dt);
 
         static constexpr int EndlessMode = 21;
+        static constexpr float FixedStep = 1.0f / 60.0f;
+        // Steps one frame may run at x1; longer frames are clamped to this many steps, so a
+        // machine below 60 / MaxStepsPerFrame frames per second plays in slow motion.
+        static constexpr int MaxStepsPerFrame = 5;
+
+        // [SECTION] Player commands and speed
+
+        // Queues a command for the next step, which checks coins, the cell and the tower itself.
+        void Submit(const PlayerCommand& command) { m_commands.push_back({m_stepCount, command}); }
+        // Queues a command for the step numbered step (0 is the first; GetStepCount() the
+        // next): a seed and a list of these replay a match.
+        void Schedule(int64_t step, const PlayerCommand& command) { m_commands.push_back({step, command}); }
+        bool HasPendingCommands() const { return !m_commands.empty(); }
+        // The step applies the commands due first; tools setting a match up between steps may
+        // apply them at once, which is the same as at the start of the next step.
+        void ApplyCommands();
+        // Fast-forward: 1, 2, 3 or 10 steps per FixedStep of real time; other values are ignored.
+        void SetSpeed(int speed);
+        int GetSpeed() const { return m_speed; }
+        // The next speed of the cycle x1 -> x2 -> x3 -> x10 -> x1.
+        void CycleSpeed();
+        // Steps one frame may run at the current speed.
+        int StepCap() const { return MaxStepsPerFrame * m_speed; }
+        // Match time per real time over the last half second or so: below the speed when the
+        // machine cannot keep up.
+        float GetReachedSpeed() const { return m_reachedSpeed; }
+        int64_t GetStepCount() const { return m_stepCount; }
+        // Tools stop a match at an exact step: Update runs no step past it (-1: no limit).
+        void SetStepLimit(int64_t step) { m_stepLimit = step; }
 
         // [SECTION] Towers (GameLayerTowers.cpp)
 
         // Builds a tower of kind on the hovered cell and pays for it. Checks neither coins nor
-        // the cell: the callers only get here with an affordable kind on a free cell.
+        // the cell: the callers only get here with an affordable kind on a free cell. Placement
+        // goes on while Shift (the right shoulder with a gamepad) is held.
         void PlaceTower(int kind);
+        // The same on any cell, going on when keepPlacing and the next one is affordable.
+        void PlaceTower(int kind, GridCell cell, bool keepPlacing);
         void PlaceCurrentTower() { PlaceTower(m_placingKind); }
         // Takes the kind's current price and doubles it.
         void PayForTower(int kind);
@@ -90,11 +141,22 @@ namespace Zorva
         // [SECTION] Flow (GameLayer.cpp)
         void CreatePortals(int portalLocations);
         bool IsFinalWave();
+        // Defeat, victory and the boss; false when the match ended in this step.
+        bool UpdateMatchFlow();
         void UpdateBoss();
+        void MeasureSpeed(float frameTime, int steps);
         void SpawnBoss();
         float BossMaxHealth(float defaultHealth) const;
         void DrawCore();
         void StopSounds();
+
+        // [SECTION] Commands (GameLayerTowers.cpp)
+        void Apply(const PlayerCommand& command);
+        // Upgrade or sale of the tower on cell, selected or not.
+        void UpgradeTowerAt(GridCell cell);
+        void SellTowerAt(GridCell cell);
+        // Right shoulder with a gamepad, Shift with the mouse.
+        bool KeepPlacingHeld() const;
 
         // [SECTION] Placement preview (GameLayerTowers.cpp)
         void UpdatePlacementPreview();
@@ -114,6 +176,9 @@ namespace Zorva
         void DrawBuyRow(int kind);
         void DrawTowerTooltip();
         void DrawDebugSection(float dt);
+        void DrawSpeedControl();
+        // The speed key, once per press.
+        void UpdateSpeedKey();
 
         LayerState* m_pLayerState;
         Resources* m_pResources;
@@ -139,5 +204,20 @@ namespace Zorva
         float m_fpsTimer = 0.0f;
         float m_fps = 0.0f;
         bool m_bossSpawned = false;
+        struct QueuedCommand
+        {
+            int64_t step;
+            PlayerCommand command;
+        };
+        std::vector<QueuedCommand> m_commands; // in the order submitted
+        bool m_ended = false;    // the match asked for its end layer
+        double m_accumulator = 0.0; // real seconds times speed not yet stepped
+        int64_t m_stepCount = 0;
+        int64_t m_stepLimit = -1;
+        int m_speed = 1;
+        float m_reachedSpeed = 1.0f;
+        float m_speedWindowTime = 0.0f;
+        int m_speedWindowSteps = 0;
+        bool m_speedKeyLatch = false;
     };
 }

@@ -1,4 +1,4 @@
-// Tower placement, purchase, selection, upgrade and sale.
+// Tower placement, purchase, selection, upgrade and sale, and the player commands that ask for them.
 
 #include "GameLayer.h"
 
@@ -11,6 +11,8 @@
 #include "Engine/Framework/Graphics/GraphicsEngine.h"
 
 #include <imgui.h>
+
+#include <vector>
 
 namespace Zorva
 {
@@ -39,7 +41,17 @@ namespace Zorva
         return 0.0f;
     }
 
-    void GameLayer::PlaceTower(int kind)
+    bool GameLayer::KeepPlacingHeld() const
+    {
+        if (ImGui::GetCurrentContext() == nullptr)
+            return false;
+        const ImGuiIO& io = ImGui::GetIO();
+        return m_world.gamepadMode ? io.NavInputs[ImGuiNavInput_FocusNext] != 0.0f : io.KeyShift;
+    }
+
+    void GameLayer::PlaceTower(int kind) { PlaceTower(kind, m_hoveredCell, KeepPlacingHeld()); }
+
+    void GameLayer::PlaceTower(int kind, GridCell cell, bool keepPlacing)
     {
         m_world.towersPlaced += 1;
         float price = GetTowerPrice(kind);
@@ -47,7 +59,7 @@ namespace Zorva
         Handle<Tower> newTower = m_world.towers.Add();
         if (newTower.IsValid())
         {
-            newTower->Init(m_hoveredCell, kind, static_cast<int>(GunMesh(kind)));
+            newTower->Init(cell, kind, static_cast<int>(GunMesh(kind)));
             m_pApplication->GetAudioEngine()->Play(m_pResources->towerBuildSound, BuildVolume, false);
             PayForTower(kind);
         }
@@ -58,15 +70,78 @@ namespace Zorva
 
         // Placement goes on only while the next tower of the kind is affordable and the
         // player asks for more: Shift held, or the right shoulder button in gamepad mode.
-        if (price * 2.0f > m_world.coins)
+        if (price * 2.0f > m_world.coins || !keepPlacing)
+            m_placingKind = 0;
+        else
+            m_placingKind = kind;
+    }
+
+    void GameLayer::ApplyCommands()
+    {
+        // Due commands leave the queue in the order they came; later ones stay.
+        std::vector<QueuedCommand> due;
+        size_t kept = 0;
+        for (const QueuedCommand& queued : m_commands)
         {
-            m_placingKind = 0;
-            return;
+            if (queued.step <= m_stepCount)
+                due.push_back(queued);
+            else
+                m_commands[kept++] = queued;
         }
-        const ImGuiIO& io = ImGui::GetIO();
-        bool more = m_world.gamepadMode ? io.NavInputs[ImGuiNavInput_FocusNext] != 0.0f : io.KeyShift;
-        if (!more)
+        m_commands.resize(kept);
+        for (const QueuedCommand& queued : due)
+            Apply(queued.command);
+    }
+
+    void GameLayer::Apply(const PlayerCommand& command)
+    {
+        using Type = PlayerCommand::Type;
+        const float price = GetTowerPrice(command.kind);
+        switch (command.type)
+        {
+        case Type::Buy:
+            if (price > 0.0f && m_world.coins >= price)
+                m_placingKind = command.kind;
+            break;
+        case Type::Place:
+            if (price > 0.0f && m_world.coins >= price && IsCellBuildable(m_world, command.cell))
+                PlaceTower(command.kind, command.cell, command.keepPlacing);
+            break;
+        case Type::Sell:
+            SellTowerAt(command.cell);
+            break;
+        case Type::Upgrade:
+            UpgradeTowerAt(command.cell);
+            break;
+        case Type::Select:
+            SelectTowerAt(command.cell);
+            break;
+        case Type::Deselect:
+            Deselect();
+            break;
+        case Type::Cancel:
             m_placingKind = 0;
+            break;
+        }
+    }
+
+    void GameLayer::UpgradeTowerAt(GridCell cell)
+    {
+        // A tower upgraded without its menu open (a script) leaves no menu open.
+        const bool wasSelected = m_selectedTowerCell == cell;
+        if (!wasSelected && !SelectTowerAt(cell))
+            return;
+        UpgradeSelectedTower();
+        if (!wasSelected)
+            Deselect();
+    }
+
+    void GameLayer::SellTowerAt(GridCell cell)
+    {
+        if (m_selectedTowerCell != cell && !SelectTowerAt(cell))
+            return;
+        SellSelectedTower();
+        Deselect();
     }
 
     void GameLayer::PayForTower(int kind)
@@ -135,9 +210,9 @@ namespace Zorva
         if (m_placingKind == 0 || (io.WantCaptureMouse && !m_world.gamepadMode))
             return;
         if (io.MouseReleased[1] || io.NavInputs[ImGuiNavInput_Cancel] != 0.0f)
-            m_placingKind = 0;
-        else if (io.MouseReleased[0] && !m_placementBlocked && !m_world.gamepadMode)
-            PlaceCurrentTower();
+            Submit(PlayerCommand{PlayerCommand::Type::Cancel});
+        else if (io.MouseReleased[0] && !m_world.gamepadMode)
+            Submit(PlayerCommand{PlayerCommand::Type::Place, m_placingKind, m_hoveredCell, KeepPlacingHeld()});
     }
 
     bool GameLayer::SelectTowerAt(GridCell cell)
@@ -169,15 +244,18 @@ namespace Zorva
         {
             // A click on a tower selects it; a click on the map away from towers and windows
             // closes the menu.
+            bool onTower = false;
             for (Handle<Tower> tower : m_world.towers)
+                onTower |= tower->gridCell == m_hoveredCell;
+            if (onTower)
             {
-                if (tower->gridCell == m_hoveredCell)
-                {
-                    SelectTowerAt(m_hoveredCell);
-                    break;
-                }
-                if (!io.WantCaptureMouse && m_selectedTowerCell != m_hoveredCell)
-                    Deselect();
+                if (m_selectedTowerCell != m_hoveredCell)
+                    Submit(PlayerCommand{PlayerCommand::Type::Select, 0, m_hoveredCell});
+            }
+            else if (m_selectedTowerCell != GridCell{0, 0} && m_selectedTowerCell != m_hoveredCell)
+            {
+                Submit(PlayerCommand{PlayerCommand::Type::Deselect});
+                return false;
             }
         }
 
@@ -185,8 +263,15 @@ namespace Zorva
             return false;
         if (io.MouseReleased[1] || m_placingKind != 0 || m_world.camera.moving)
         {
-            Deselect();
+            Submit(PlayerCommand{PlayerCommand::Type::Deselect});
             return false;
+        }
+        // A menu closed by a command still in the queue is not drawn again.
+        for (const QueuedCommand& queued : m_commands)
+        {
+            const PlayerCommand::Type type = queued.command.type;
+            if (type == PlayerCommand::Type::Deselect || type == PlayerCommand::Type::Sell)
+                return false;
         }
         return true;
     }

@@ -11,6 +11,7 @@
 #include "GameLayer.h"
 
 #include "HudLayout.h"
+#include "InputKeys.h"
 #include "MenuWindow.h"
 
 #include <algorithm>
@@ -115,8 +116,7 @@ namespace Zorva
         ImGui::SameLine(0.0f, -1.0f);
         if (ImGui::Button("X", ImVec2(18.0f, 0.0f)))
         {
-            // Nothing left to show: close at once rather than draw an empty tower.
-            Deselect();
+            Submit(PlayerCommand{PlayerCommand::Type::Deselect});
             pDrawList->PopClipRect();
             ImGui::End();
             return;
@@ -174,7 +174,7 @@ namespace Zorva
         ImGui::PopID();
         if (sell)
         {
-            SellSelectedTower();
+            Submit(PlayerCommand{PlayerCommand::Type::Sell, 0, m_selectedTowerCell});
             pDrawList->PopClipRect();
             ImGui::End();
             return;
@@ -188,7 +188,7 @@ namespace Zorva
             if (m_world.coins >= price)
             {
                 if (ImGui::Button(buttonText, ImVec2(UpgradeButtonWidth, 0.0f)))
-                    UpgradeSelectedTower();
+                    Submit(PlayerCommand{PlayerCommand::Type::Upgrade, 0, m_selectedTowerCell});
             }
             else
             {
@@ -222,14 +222,9 @@ namespace Zorva
             {
                 // With a gamepad the buy button of the kind being placed builds it.
                 if (m_placingKind == kind && m_world.gamepadMode)
-                {
-                    if (!m_placementBlocked)
-                        PlaceTower(kind);
-                }
+                    Submit(PlayerCommand{PlayerCommand::Type::Place, kind, m_hoveredCell, KeepPlacingHeld()});
                 else
-                {
-                    m_placingKind = kind;
-                }
+                    Submit(PlayerCommand{PlayerCommand::Type::Buy, kind});
             }
             ImGui::SameLine(0.0f, -1.0f);
             ImGui::Text("Costs: %0.0f", price);
@@ -237,9 +232,8 @@ namespace Zorva
         }
 
         PushGreyedStyle();
-        if (ImGui::Button(label, ImVec2(BuyButtonWidth, 0.0f)) && m_world.gamepadMode && m_placingKind != 0 &&
-            !m_placementBlocked)
-            PlaceCurrentTower();
+        if (ImGui::Button(label, ImVec2(BuyButtonWidth, 0.0f)) && m_world.gamepadMode && m_placingKind != 0)
+            Submit(PlayerCommand{PlayerCommand::Type::Place, m_placingKind, m_hoveredCell, KeepPlacingHeld()});
         ImGui::SameLine(0.0f, -1.0f);
         ImGui::Text("Costs: %0.0f", price);
         PopGreyedStyle();
@@ -381,12 +375,37 @@ namespace Zorva
             char label[64];
             std::snprintf(label, sizeof label, "Cancel %s Tower", KindName(m_placingKind));
             if (ImGui::Button(label, ImVec2(CancelButtonWidth, 0.0f)))
-                m_placingKind = 0;
+                Submit(PlayerCommand{PlayerCommand::Type::Cancel});
         }
 
         if (m_world.showDebugInfo)
             DrawDebugSection(dt);
 
+        ImGui::End();
+
+        DrawSpeedControl();
+    }
+
+    void GameLayer::UpdateSpeedKey()
+    {
+        const bool down = ImGui::GetIO().KeysDown[InputKeys::FastForward];
+        if (down && !m_speedKeyLatch)
+            CycleSpeed();
+        m_speedKeyLatch = down;
+    }
+
+    void GameLayer::DrawSpeedControl()
+    {
+        // Top right, in a window of its own: the in-game menu keeps its layout.
+        ImGui::SetNextWindowPos(ImVec2(ImGui::GetIO().DisplaySize.x, 0.0f), 0, ImVec2(1.0f, 0.0f));
+        ImGui::Begin("Game speed", nullptr, MenuWindowFlags);
+        char label[32];
+        std::snprintf(label, sizeof label, "Speed x%i", m_speed);
+        if (ImGui::Button(label, ImVec2(SpeedButtonWidth, 0.0f)))
+            CycleSpeed();
+        // Below the speed asked for, the machine cannot keep up: show what it reaches.
+        if (m_speed > 1 && m_reachedSpeed < 0.95f * static_cast<float>(m_speed))
+            ImGui::Text("reached x%0.1f", m_reachedSpeed);
         ImGui::End();
     }
 

@@ -7,6 +7,7 @@
 #include "Entities/Portal.h"
 #include "Entities/Ship.h"
 #include "Entities/Tower.h"
+#include "MatchRandom.h"
 
 #include "Engine/Core/ArrayPool.h"
 
@@ -54,7 +55,11 @@ namespace Zorva
         float shakeMagnitude = 10.0f;
         float totalCoins = StartCoins; // never lowered by spending
         int towersPlaced = 0;          // never lowered by selling
+        int kills = 0;                 // ships shot down
+        int shots = 0;                 // bullets fired
         float archerPrice = StartPrice;
         float canonPrice = StartPrice;
+        // Every random draw of the simulation; seeded when the match starts.
+        MatchRandom random;
     };
 }

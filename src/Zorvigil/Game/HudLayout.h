@@ -11,6 +11,7 @@
 namespace Zorva
 {
     constexpr float BuyButtonWidth = 130.0f;
+    constexpr float SpeedButtonWidth = 100.0f; // "Speed x10"; the window sits in the top right corner
     constexpr float CancelButtonWidth = 279.0f;
     constexpr float UpgradeButtonWidth = 271.0f;
     constexpr float UpgradeBarWidth = 200.0f;

@@ -12,5 +12,6 @@ namespace Zorva
         static constexpr int Left = 263;
         static constexpr int Down = 264;
         static constexpr int Up = 265;
+        static constexpr int FastForward = 70; // F
     };
 }

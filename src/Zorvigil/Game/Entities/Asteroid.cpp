@@ -2,14 +2,14 @@
 
 #include "CollisionCategory.h"
 
-#include <glm/gtc/random.hpp>
+#include "Zorvigil/Game/MatchRandom.h"
 
 namespace Zorva
 {
-    void Asteroid::Init(const glm::vec3& position)
+    void Asteroid::Init(const glm::vec3& position, MatchRandom& random)
     {
         transform.position = position;
-        float s = glm::linearRand(50.0f, 100.0f);
+        float s = random.Range(50.0f, 100.0f);
         transform.scale = glm::vec3(s);
 
         physics.SetPosition(position);

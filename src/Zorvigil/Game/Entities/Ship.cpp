@@ -1,20 +1,20 @@
 #include "Ship.h"
 
 #include "Zorvigil/Game/Entities/CollisionCategory.h"
+#include "Zorvigil/Game/MatchRandom.h"
 
 #include <cmath>
 
 #include <glm/geometric.hpp>
-#include <glm/gtc/random.hpp>
 #include <glm/trigonometric.hpp>
 
 namespace Zorva
 {
-    void Ship::Init(const glm::vec3& spawnPoint, int meshId_, int kind, int wave)
+    void Ship::Init(const glm::vec3& spawnPoint, int meshId_, int kind, int wave, MatchRandom& random)
     {
         // The order of the draws matters: matches replay from a seed.
-        float dz = glm::linearRand(-30.0f, 30.0f);
-        float dx = glm::linearRand(-30.0f, 30.0f);
+        float dz = random.Range(-30.0f, 30.0f);
+        float dx = random.Range(-30.0f, 30.0f);
         transform.position = glm::vec3(spawnPoint.x - dx, spawnPoint.y, spawnPoint.z - dz);
         transform.scale = glm::vec3(10.0f);
         transform.rotation = glm::quat(0.0f, 0.0f, 0.0f, 0.0f); // the renderer sets a real one
@@ -29,7 +29,7 @@ namespace Zorva
         steering.target = steering.waypoints[0];
         steering.waypointIndex = 0;
 
-        float theta = glm::radians(glm::linearRand(135.0f, 225.0f));
+        float theta = glm::radians(random.Range(135.0f, 225.0f));
         physics.SetPosition(transform.position);
         physics.SetVelocity(glm::vec3(std::cos(theta), std::sin(theta), 0.0f));
         physics.SetRadius(10.0f);

@@ -6,6 +6,8 @@
 
 namespace Zorva
 {
+    class MatchRandom;
+
     struct ShipKind
     {
         enum : int
@@ -32,7 +34,7 @@ namespace Zorva
         explicit Ship(PhysicsEngine* pPhysics) : physics(pPhysics) {}
 
         // Places and arms a ship released at spawnPoint for the given wave.
-        void Init(const glm::vec3& spawnPoint, int meshId, int kind, int wave);
+        void Init(const glm::vec3& spawnPoint, int meshId, int kind, int wave, MatchRandom& random);
 
         PhysicsObject physics;
         int meshId = 0;

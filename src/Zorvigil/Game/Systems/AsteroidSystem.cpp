@@ -6,7 +6,6 @@
 #include "Engine/Framework/Application.h"
 #include "Engine/Framework/Graphics/GraphicsEngine.h"
 
-#include <glm/gtc/random.hpp>
 
 namespace Zorva
 {
@@ -43,9 +42,9 @@ namespace Zorva
             if (!newAsteroid.IsValid())
                 return;
             // Nothing keeps asteroids apart from each other, the core, the portals or the routes.
-            glm::vec2 pos = glm::diskRand(FieldRadius);
-            float y = glm::linearRand(0.0f, MaxHeight);
-            newAsteroid->Init(glm::vec3(pos.x, y, pos.y));
+            glm::vec2 pos = m_pWorld->random.Disk(FieldRadius);
+            float y = m_pWorld->random.Range(0.0f, MaxHeight);
+            newAsteroid->Init(glm::vec3(pos.x, y, pos.y), m_pWorld->random);
         }
     }
 

@@ -9,7 +9,6 @@
 
 #include <cmath>
 
-#include <glm/gtc/random.hpp>
 
 namespace Zorva
 {
@@ -82,7 +81,7 @@ namespace Zorva
         portal.spawnTimer -= portal.spawnInterval;
         portal.shipsToSpawn -= 1;
 
-        float r = static_cast<float>(glm::linearRand(0, 100));
+        float r = static_cast<float>(m_pWorld->random.Range(0, 100));
         int kind = ShipKind::Scout;
         if (portal.chanceNormal >= r)
             kind = ShipKind::Normal;
@@ -96,7 +95,7 @@ namespace Zorva
             meshId = m_pResources->cargoAModel;
 
         newShip->Init(portal.transform.position + glm::vec3(0.0f, -15.0f, 0.0f), static_cast<int>(meshId), kind,
-                      m_pWorld->wave);
+                      m_pWorld->wave, m_pWorld->random);
     }
 
     void PortalController::RenderItem(float, Handle<Portal>& handle)

@@ -11,7 +11,6 @@
 #include <algorithm>
 
 #include <glm/geometric.hpp>
-#include <glm/gtc/random.hpp>
 
 namespace Zorva
 {
@@ -57,7 +56,7 @@ namespace Zorva
             else
                 m_pWorld->lives -= 1;
             pAudio->Play(m_pResources->explosionSound, CoreHitVolume, false);
-            m_pWorld->shakeCount += glm::linearRand(5, 10);
+            m_pWorld->shakeCount += m_pWorld->random.Range(5, 10);
             m_pWorld->ships.Remove(handle);
             return;
         }
@@ -76,6 +75,7 @@ namespace Zorva
             if (ship->health <= 0.0f)
             {
                 m_pWorld->AddCoins(KillReward);
+                m_pWorld->kills += 1;
                 pAudio->Play(m_pResources->explosionSound, KillVolume, false);
                 m_pWorld->ships.Remove(handle);
             }

@@ -69,6 +69,7 @@ namespace Zorva
 
         // The overshoot carries over; at most one shot per frame.
         s.cooldown += s.fireInterval;
+        m_pWorld->shots += 1;
 
         // First-order lead: where the ship will be after the time a bullet needs to cover the
         // current distance, assuming straight motion.
