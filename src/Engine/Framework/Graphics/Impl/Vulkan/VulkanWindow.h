@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct GLFWwindow;
@@ -35,8 +36,8 @@ namespace Zorva
         VulkanWindow() = default;
         ~VulkanWindow() override;
 
-        // Also reads "./VertexShader.cso" and "./PixelShader.cso": a failure here is one console
-        // line and false, before any window opens.
+        // Also reads "VertexShader.cso" and "PixelShader.cso" from the shader folder: a failure
+        // here is one console line and false, before any window opens.
         bool Init(const char* title, int width, int height, bool fullscreen, bool vsync) override;
         void BeginFrame() override;
         void PollEvents() override;
@@ -44,6 +45,12 @@ namespace Zorva
         void Shutdown() override;
         bool IsOpen() override;
         void RequestClose() override;
+        // Borderless fullscreen at the primary monitor's current mode, and back to the window's
+        // last place and size.
+        void SetFullscreen(bool fullscreen) override;
+
+        // Where Init reads the two shader files; "." until set.
+        void SetShaderFolder(const char* folder) { m_shaderFolder = folder && folder[0] ? folder : "."; }
 
         GLFWwindow* GetGLFWWindow() const { return m_pWindow; }
         std::shared_ptr<VulkanDevice> GetDevice() const { return m_device; }
@@ -81,6 +88,8 @@ namespace Zorva
         void Release();
 
         GLFWwindow* m_pWindow = nullptr;
+        std::string m_shaderFolder = ".";
+        int m_windowedRect[4] = {0, 0, 0, 0}; // x, y, width, height before going fullscreen
         VkSurfaceKHR m_surface = VK_NULL_HANDLE;
         std::shared_ptr<VulkanDevice> m_device;
         CommandQueue* m_pCommandQueue = nullptr;
