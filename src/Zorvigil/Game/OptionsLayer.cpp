@@ -13,7 +13,7 @@ namespace Zorva
 {
     namespace
     {
-        const char* const ScaleLabels[] = {"Automatic (monitor)", "100%", "125%", "150%", "175%", "200%"};
+        const char* const ScaleLabels[] = {"Monitor", "100%", "125%", "150%", "175%", "200%"};
         constexpr int ScaleChoiceCount = sizeof(ScaleLabels) / sizeof(ScaleLabels[0]);
         static_assert(ScaleChoiceCount == sizeof(OptionsLayer::ScaleChoices) / sizeof(int));
     }
