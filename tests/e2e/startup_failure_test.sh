@@ -47,11 +47,11 @@ expect_failure "empty model" "^Model .* has no faces" "$exe"
 
 exe=$(make_tree missing-shader)
 rm "$(dirname "$exe")/PixelShader.cso"
-expect_failure "missing shader" "^Shader: cannot read \./PixelShader\.cso" "$exe"
+expect_failure "missing shader" "^Shader: cannot read $(dirname "$exe")/PixelShader\.cso" "$exe"
 
 exe=$(make_tree broken-shader)
 echo "not a shader" >"$(dirname "$exe")/VertexShader.cso"
-expect_failure "broken shader" "^Shader: \./VertexShader\.cso is not a SPIR-V program" "$exe"
+expect_failure "broken shader" "^Shader: $(dirname "$exe")/VertexShader\.cso is not a SPIR-V program" "$exe"
 
 exe=$(make_tree no-display)
 expect_failure "no display" "^Window: cannot start the window system" "$exe" DISPLAY=
