@@ -764,3 +764,30 @@ TEST(Options, GoBackReturnsToTheMainMenu)
     driver.Click("Go Back");
     EXPECT_EQ(f.menus.state.current, MainMenu);
 }
+
+TEST(Options, F11LeavesAFullscreenThatTheCommandLineChoseAgainstTheSavedSetting)
+{
+    ClosableWindow window;
+    ApplicationServices services;
+    services.window = &window;
+    ApplicationConfig config;
+    config.fullscreen = true; // --fullscreen, while the saved choice is windowed
+    Application application(config, services);
+    LayerState state;
+    const std::string folder = FreshFolder("f11-command-line");
+    UserProfile profile(folder, "");
+    OptionsLayer options(&state, &application, &profile);
+    ASSERT_FALSE(profile.GetSettings().fullscreen);
+
+    MenuDriver driver([&] {
+        options.UpdateShortcuts();
+        options.Render(0.0f);
+    });
+    driver.PressKey(OptionsLayer::KeyF11);
+    EXPECT_EQ(window.fullscreenRequests, std::vector<bool>{false});
+    UserSettings saved;
+    std::string error;
+    EXPECT_EQ(LoadUserSettings(profile.GetSettingsPath(), &saved, &error), FileLoad::Loaded) << error;
+    EXPECT_FALSE(saved.fullscreen);
+    std::filesystem::remove_all(folder);
+}

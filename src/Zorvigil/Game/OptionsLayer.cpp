@@ -19,7 +19,8 @@ namespace Zorva
     }
 
     OptionsLayer::OptionsLayer(LayerState* pLayerState, Application* pApplication, UserProfile* pProfile)
-        : m_pLayerState(pLayerState), m_pApplication(pApplication), m_pProfile(pProfile)
+        : m_pLayerState(pLayerState), m_pApplication(pApplication), m_pProfile(pProfile),
+          m_fullscreen(pApplication && pApplication->GetConfig().fullscreen)
     {
     }
 
@@ -29,6 +30,7 @@ namespace Zorva
 
     void OptionsLayer::SetFullscreen(bool fullscreen)
     {
+        m_fullscreen = fullscreen;
         m_pProfile->GetSettings().fullscreen = fullscreen;
         if (m_pApplication && m_pApplication->GetWindow())
             m_pApplication->GetWindow()->SetFullscreen(fullscreen);
@@ -46,7 +48,7 @@ namespace Zorva
     void OptionsLayer::UpdateShortcuts()
     {
         if (ImGui::GetCurrentContext() && ImGui::IsKeyPressed(KeyF11, false))
-            SetFullscreen(!m_pProfile->GetSettings().fullscreen);
+            SetFullscreen(!m_fullscreen);
     }
 
     void OptionsLayer::Render(float)
@@ -56,7 +58,7 @@ namespace Zorva
         ImGui::TextUnformatted("Options:");
         MenuSeparator();
 
-        bool fullscreen = settings.fullscreen;
+        bool fullscreen = m_fullscreen;
         if (ImGui::Checkbox("Fullscreen (F11)", &fullscreen))
             SetFullscreen(fullscreen);
         if (ImGui::Checkbox("Vertical sync", &settings.vsync))

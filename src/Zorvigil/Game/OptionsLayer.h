@@ -36,5 +36,7 @@ namespace Zorva
         LayerState* m_pLayerState;
         Application* m_pApplication;
         UserProfile* m_pProfile;
+        // What the window shows now, which --fullscreen or --windowed may have set against the saved choice.
+        bool m_fullscreen = false;
     };
 }
