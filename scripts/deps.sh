@@ -5,13 +5,14 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libglfw3-dev libvulkan-dev glslc libimgui-dev portaudio19-dev
+  libglfw3-dev libvulkan-dev glslc libimgui-dev portaudio19-dev libasound2-dev libjack-jackd2-dev
   libstb-dev libtinyobjloader-dev libglm-dev
   mesa-vulkan-drivers
   libvorbis-dev libbullet-dev libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [ "${1:-run}" = test ]; then
-  packages+=(xvfb xauth vulkan-validationlayers xdotool imagemagick x11-utils alsa-utils python3 procps strace gdb)
+  packages+=(xvfb xauth vulkan-validationlayers xdotool imagemagick x11-utils alsa-utils python3 procps strace gdb
+    desktop-file-utils appstream)
   # libFuzzer and the sanitizer runtimes for clang (scripts/fuzz.sh).
   packages+=(clang-14 libclang-rt-14-dev)
 fi

@@ -18,10 +18,17 @@ namespace Zorva
           m_pauseLayer(&m_layerState),
           m_creditsLayer(&m_layerState),
           m_gameOverLayer(&m_layerState),
-          m_winLayer(&m_layerState)
+          m_winLayer(&m_layerState),
+          m_optionsLayer(&m_layerState, pApplication, &m_ownProfile)
     {
         m_layerState.current = MainMenu;
         m_layerState.previous = MainMenu;
+    }
+
+    void ApplicationScreen::SetUserProfile(UserProfile* pProfile)
+    {
+        m_pProfile = pProfile ? pProfile : &m_ownProfile;
+        m_optionsLayer.SetProfile(m_pProfile);
     }
 
     bool ApplicationScreen::Init()
@@ -53,6 +60,8 @@ namespace Zorva
         int Towers = 0;
         float Coins = 0.0f;
         float TotalCoins = 0.0f;
+
+        m_optionsLayer.UpdateShortcuts();
 
         if (m_layerState.current != m_layerState.previous)
         {
@@ -86,6 +95,9 @@ namespace Zorva
         case Win:
             m_winLayer.Update();
             break;
+        case Options:
+            m_optionsLayer.Update();
+            break;
         }
     }
 
@@ -97,7 +109,18 @@ namespace Zorva
         case Game:
             // A paused match keeps its whole state until it resumes or is abandoned.
             if (next != Pause)
+            {
+                m_endlessResult = {};
+                const bool endless = m_gameLayer.GetWinCondition() == GameLayer::EndlessMode;
+                const int portals = m_gameLayer.GetWorld().portals.Count();
                 m_gameLayer.Leave(MaxWave, Coins, TotalCoins, Towers);
+                if (endless && next == GameOver)
+                {
+                    m_endlessResult.isNew = m_pProfile->SubmitEndlessWave(portals, MaxWave);
+                    m_endlessResult.bestWave = m_pProfile->GetBestEndlessWave(portals);
+                    m_endlessResult.portals = portals;
+                }
+            }
             break;
         case MainMenu:
             m_mainMenuLayer.Leave();
@@ -119,6 +142,9 @@ namespace Zorva
             break;
         case Win:
             m_winLayer.Leave();
+            break;
+        case Options:
+            m_optionsLayer.Leave();
             break;
         }
     }
@@ -151,9 +177,15 @@ namespace Zorva
             break;
         case GameOver:
             m_gameOverLayer.Enter(MaxWave, Coins, TotalCoins, Towers);
+            if (m_endlessResult.portals > 0)
+                m_gameOverLayer.SetEndlessRecord(m_endlessResult.portals, m_endlessResult.bestWave,
+                                                 m_endlessResult.isNew);
             break;
         case Win:
             m_winLayer.Enter(MaxWave, Coins, TotalCoins, Towers);
+            break;
+        case Options:
+            m_optionsLayer.Enter();
             break;
         }
     }
@@ -182,6 +214,9 @@ namespace Zorva
             break;
         case Win:
             m_winLayer.Render(dt);
+            break;
+        case Options:
+            m_optionsLayer.Render(dt);
             break;
         }
     }
@@ -215,6 +250,9 @@ namespace Zorva
             break;
         case Win:
             m_winLayer.Leave();
+            break;
+        case Options:
+            m_optionsLayer.Leave();
             break;
         }
     }

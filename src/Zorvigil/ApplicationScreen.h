@@ -6,10 +6,12 @@
 #include "Game/GameOverLayer.h"
 #include "Game/GameSettingsLayer.h"
 #include "Game/MainMenuLayer.h"
+#include "Game/OptionsLayer.h"
 #include "Game/PauseLayer.h"
 #include "Game/WinLayer.h"
 #include "LayerState.h"
 #include "Resources.h"
+#include "User/UserProfile.h"
 
 namespace Zorva
 {
@@ -36,6 +38,11 @@ namespace Zorva
         const WinLayer& GetWinLayer() const { return m_winLayer; }
         // Seed of every following match; 0 (the default) seeds each from the clock.
         void SetMatchSeed(unsigned seed) { m_matchSeed = seed; }
+        OptionsLayer& GetOptionsLayer() { return m_optionsLayer; }
+
+        // The player's settings and records; until set, a profile without files.
+        void SetUserProfile(UserProfile* pProfile);
+        UserProfile& GetUserProfile() { return *m_pProfile; }
 
     protected:
         // One file of the asset table through the application's loader. Tests override it to
@@ -58,5 +65,15 @@ namespace Zorva
         GameOverLayer m_gameOverLayer;
         WinLayer m_winLayer;
         unsigned m_matchSeed = 0;
+        UserProfile m_ownProfile;
+        UserProfile* m_pProfile = &m_ownProfile;
+        OptionsLayer m_optionsLayer;
+        // The endless match that just ended, for the game-over screen; portals 0 when none.
+        struct
+        {
+            int portals = 0;
+            int bestWave = 0;
+            bool isNew = false;
+        } m_endlessResult;
     };
 }

@@ -11,6 +11,7 @@ namespace Zorva
         Credits = 4,
         GameOver = 5,
         Win = 6,
+        Options = 7,
     };
 
     // The layer a layer asks for (`current`) and the one whose Enter ran last (`previous`).

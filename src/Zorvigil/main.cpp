@@ -1,7 +1,15 @@
 #include "Engine/Framework/Application.h"
 #include "Zorvigil/ApplicationScreen.h"
+#include "Zorvigil/User/CommandLine.h"
+#include "Zorvigil/User/GamePaths.h"
+#include "Zorvigil/User/UserProfile.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 // A sanitizer build reports leaks at exit: what the Vulkan driver, its layers and the X libraries
@@ -10,7 +18,11 @@
 ZORVA_VULKAN_LEAK_SUPPRESSIONS
 #endif
 
-int main(int, char**)
+#ifndef ZORVIGIL_VERSION
+#define ZORVIGIL_VERSION "0.0.0"
+#endif
+
+int main(int argc, char** argv)
 {
     // The console is the only log: keep its lines whole and in order even when piped.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -18,14 +30,57 @@ int main(int, char**)
     Zorva::PinVulkanDriversAndLayers();
 #endif
 
+    const Zorva::CommandLineResult commandLine = Zorva::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!commandLine.error.empty())
+    {
+        std::fprintf(stderr, "Zorvigil: %s\n%s", commandLine.error.c_str(), Zorva::CommandLineUsage());
+        return 2;
+    }
+    const Zorva::CommandLineOptions& options = commandLine.options;
+    if (options.help)
+    {
+        std::printf("%s", Zorva::CommandLineUsage());
+        return 0;
+    }
+    if (options.version)
+    {
+        std::printf("Zorvigil %s\n", ZORVIGIL_VERSION);
+        return 0;
+    }
+
+    // Everything the game reads is found from the executable's own place, never the working directory.
+    const Zorva::GamePaths paths = Zorva::ResolveGamePaths(
+        Zorva::ExecutableDir(argv[0]), options.dataDir, std::getenv("ZORVIGIL_DATA"), [](const std::string& path) {
+            std::error_code error;
+            return std::filesystem::is_directory(path, error);
+        });
+
+    // Neither the profile nor the objects below are destroyed: they live until the process ends.
+    static Zorva::UserProfile* profile = new Zorva::UserProfile(Zorva::UserConfigDir(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
+                                           Zorva::UserDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
+    profile->Load();
+    const Zorva::UserSettings& settings = profile->GetSettings();
+
     Zorva::ApplicationConfig config;
     config.title = "Zorvigil";
-    config.dataPath = "../../../data";
+    config.dataPath = paths.dataDir.c_str();
+    config.shaderPath = paths.shaderDir.c_str();
+    config.fullscreen = options.fullscreen >= 0 ? options.fullscreen == 1 : settings.fullscreen;
+    config.vsync = options.vsync >= 0 ? options.vsync == 1 : settings.vsync;
+    if (options.width > 0)
+    {
+        config.width = options.width;
+        config.height = options.height;
+    }
+    config.mute = options.mute;
+    config.uiScalePercent = settings.uiScalePercent;
 
     // Neither object is destroyed: the services live until the process ends. Held by statics, so
     // they stay reachable after main returns and a leak checker reports only real leaks.
     static Zorva::Application* application = new Zorva::Application(config);
     static Zorva::ApplicationScreen* screen = new Zorva::ApplicationScreen(application);
+    screen->SetUserProfile(profile);
+    screen->GetOptionsLayer().ApplyVolumes();
     application->SetScreen(screen);
     return application->Run();
 }

@@ -93,6 +93,8 @@ e2e_init() {
   done
   export ZORVA_VALIDATION=1
   export ALSA_CONFIG_PATH=$E2E_DIR/alsa-null.conf
+  # The player's settings and records go into the work folder, never the tester's own.
+  export XDG_CONFIG_HOME=$E2E_WORK/config XDG_DATA_HOME=$E2E_WORK/data-home
   e2e_log "display $DISPLAY, work folder $E2E_WORK"
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The game starts into its main menu: "Switched to MainMenuLayer" is printed exactly once and
-# before any asset file is opened, and the menu is drawn over the cleared scene with its three
+# before any asset file is opened, and the menu is drawn over the cleared scene with its four
 # labelled buttons. "Quit Game" then ends the program with exit code 0.
 source "$(dirname "$0")/harness.sh"
 e2e_init "$@"
@@ -22,14 +22,14 @@ sleep 2
 shot=$(e2e_screenshot main-menu)
 crop_window "$shot" "$E2E_WORK/main-menu-window.png"
 
-menu_origin 310 315
-# The window itself is a little larger than its nominal size: 316 x 324.
-distance=$(region_distance "$shot" "$MENU_X" "$MENU_Y" 316 324 "${E2E_CLEAR_RGB[@]}")
+menu_origin 310 419
+# The window itself is a little larger than its nominal size: 316 x 428.
+distance=$(region_distance "$shot" "$MENU_X" "$MENU_Y" 316 428 "${E2E_CLEAR_RGB[@]}")
 e2e_check "menu area differs from the clear colour (distance $distance)" \
   awk -v d="$distance" 'BEGIN { exit !(d > 0.05) }'
 e2e_check "scene around the menu is the clear colour" e2e_region_is_clear "$shot" 0 0 $((MENU_X - 4)) 40
 # Each 300 x 100 button shows a label: light text on the button colour.
-for offset in 57 161 265; do
+for offset in 57 161 265 369; do
   light=$(convert "$shot" -crop "300x100+$((E2E_WIN_X + MENU_X + 8))+$((E2E_WIN_Y + MENU_Y + offset - 50))" +repage \
     -colorspace gray -threshold 80% -format '%[fx:round(mean*w*h)]' info:)
   e2e_check "button at +$offset has a label ($light light pixels)" test "$light" -gt 20

@@ -47,11 +47,11 @@ expect_failure "empty model" "^Model .* has no faces" "$exe"
 
 exe=$(make_tree missing-shader)
 rm "$(dirname "$exe")/PixelShader.cso"
-expect_failure "missing shader" "^Shader: cannot read \./PixelShader\.cso" "$exe"
+expect_failure "missing shader" "^Shader: cannot read $(dirname "$exe")/PixelShader\.cso" "$exe"
 
 exe=$(make_tree broken-shader)
 echo "not a shader" >"$(dirname "$exe")/VertexShader.cso"
-expect_failure "broken shader" "^Shader: \./VertexShader\.cso is not a SPIR-V program" "$exe"
+expect_failure "broken shader" "^Shader: $(dirname "$exe")/VertexShader\.cso is not a SPIR-V program" "$exe"
 
 # SPIR-V in its header, cut off in the middle of an instruction after it.
 exe=$(make_tree cut-shader)
@@ -103,7 +103,7 @@ while 4 * at < len(data):
 open(path, "wb").write(data)
 PY
 expect_failure "shader the driver refuses" \
-  "^(Graphics: cannot create the scene pipeline from \./VertexShader\.cso and \./PixelShader\.cso|Shader: the graphics driver cannot use \./VertexShader\.cso)" \
+  "^(Graphics: cannot create the scene pipeline from .*/VertexShader\.cso and .*/PixelShader\.cso|Shader: the graphics driver cannot use .*/VertexShader\.cso)" \
   "$exe" ZORVA_VALIDATION=0
 
 exe=$(make_tree damaged-sound)

@@ -10,14 +10,18 @@
 #include "Zorvigil/Game/GameOverLayer.h"
 #include "Zorvigil/Game/GameSettingsLayer.h"
 #include "Zorvigil/Game/MainMenuLayer.h"
+#include "Zorvigil/Game/OptionsLayer.h"
+#include "Zorvigil/Game/ThirdPartyCredits.h"
 #include "Zorvigil/Game/PauseLayer.h"
 #include "Zorvigil/Game/WinLayer.h"
 #include "Zorvigil/LayerState.h"
+#include "Zorvigil/User/UserProfile.h"
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -107,14 +111,24 @@ namespace
         ScreenText m_text;
     };
 
-    // A window that records being asked to close.
+    // A window that records being asked to close and to change to or from fullscreen.
     class ClosableWindow : public Test::RecordingWindow
     {
     public:
         ClosableWindow() : RecordingWindow(nullptr, 1000) {}
         void RequestClose() override { ++closeRequests; }
+        void SetFullscreen(bool fullscreen) override { fullscreenRequests.push_back(fullscreen); }
         int closeRequests = 0;
+        std::vector<bool> fullscreenRequests;
     };
+
+    // A fresh configuration folder per test, removed afterwards.
+    std::string FreshFolder(const char* name)
+    {
+        const std::string folder = testing::TempDir() + "zorvigil-menus-" + name;
+        std::filesystem::remove_all(folder);
+        return folder;
+    }
 
     struct MenuWindowCase
     {
@@ -131,7 +145,7 @@ namespace
     {
         AllMenus()
             : application(ApplicationConfig(), Services()), mainMenu(&state, &application), settings(&state),
-              pause(&state), credits(&state), gameOver(&state), win(&state)
+              pause(&state), credits(&state), gameOver(&state), win(&state), options(&state, &application, &profile)
         {
         }
 
@@ -139,6 +153,7 @@ namespace
         {
             ApplicationServices services;
             services.window = &window;
+            services.audioEngine = &audio;
             return services;
         }
 
@@ -157,10 +172,16 @@ namespace
                 return [this] { credits.Render(0.0f); };
             if (layer == "GameOverLayer")
                 return [this] { gameOver.Render(0.0f); };
+            if (layer == "OptionsLayer")
+                return [this] {
+                    options.UpdateShortcuts();
+                    options.Render(0.0f);
+                };
             return [this] { win.Render(0.0f); };
         }
 
         ClosableWindow window;
+        Test::RecordingAudioEngine audio;
         Application application;
         LayerState state;
         MainMenuLayer mainMenu;
@@ -169,6 +190,8 @@ namespace
         CreditsLayer credits;
         GameOverLayer gameOver;
         WinLayer win;
+        UserProfile profile; // no files unless a test gives it a folder
+        OptionsLayer options;
     };
 }
 
@@ -200,10 +223,11 @@ TEST_P(MenuWindowTest, IsCentredForItsNominalSizeWithTheCommonFlags)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllMenus, MenuWindowTest,
-                         testing::Values(MenuWindowCase{"MainMenuLayer", "MainMenu", 310, 315},
+                         testing::Values(MenuWindowCase{"MainMenuLayer", "MainMenu", 310, 419},
                                          MenuWindowCase{"GameSettingsLayer", "GameSettingMenu", 210, 300},
                                          MenuWindowCase{"PauseLayer", "PauseMenu", 310, 215},
-                                         MenuWindowCase{"CreditsLayer", "CreditsMenu", 403, 130},
+                                         MenuWindowCase{"CreditsLayer", "CreditsMenu", 403, 280},
+                                         MenuWindowCase{"OptionsLayer", "OptionsMenu", 310, 290},
                                          MenuWindowCase{"GameOverLayer", "GameOverMenu", 310, 190},
                                          MenuWindowCase{"WinLayer", "GameOverMenu", 310, 190}),
                          [](const testing::TestParamInfo<MenuWindowCase>& info) { return std::string(info.param.layer); });
@@ -219,13 +243,15 @@ TEST(MenuLayers, EachEnterPrintsItsLine)
     menus.credits.Enter();
     menus.gameOver.Enter(1, 2.0f, 3.0f, 4);
     menus.win.Enter(1, 2.0f, 3.0f, 4);
+    menus.options.Enter();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Switched to MainMenuLayer\n"
               "Switched to GameSettingsLayer\n"
               "Switched to PauseLayer\n"
               "Switched to CreditsLayer\n"
               "Switched to GameOverLayer\n"
-              "Switched to WinLayer\n");
+              "Switched to WinLayer\n"
+              "Switched to OptionsLayer\n");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -252,7 +278,8 @@ TEST_P(MainMenuButtonTest, RequestsItsLayer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, MainMenuButtonTest,
-                         testing::Values(ButtonCase{"Start Game", GameSettings}, ButtonCase{"Credits", Credits}));
+                         testing::Values(ButtonCase{"Start Game", GameSettings}, ButtonCase{"Options", Options},
+                                         ButtonCase{"Credits", Credits}));
 
 TEST(MainMenu, QuitGameAsksTheWindowToCloseOnce)
 {
@@ -270,7 +297,7 @@ TEST(MainMenu, ButtonsAreStackedAtTheirSize)
     AllMenus menus;
     MenuDriver driver(menus.Draw("MainMenuLayer"));
     float lastY = 0.0f;
-    for (const char* label : {"Start Game", "Credits", "Quit Game"})
+    for (const char* label : {"Start Game", "Options", "Credits", "Quit Game"})
     {
         const ScreenTextRun* pRun = driver.Text().Find(label);
         ASSERT_NE(pRun, nullptr) << label;
@@ -536,9 +563,17 @@ TEST(Credits, NamesTheTeamsInAlignedColumnsAndGoesBack)
     MenuDriver driver(menus.Draw("CreditsLayer"));
     const char* const lines[] = {
         "Made by:",
-        "Game Engine and Tools:  Zorvigil engine team    (000001)",
-        "Graphics:               Zorvigil graphics team  (000002)",
-        "Gameplay and AI:        Zorvigil game team      (000003)",
+        "Game Engine and Tools:  Zorvigil engine team",
+        "Graphics:               Zorvigil graphics team",
+        "Gameplay and AI:        Zorvigil game team",
+        "Built with:",
+        "GLFW                    zlib licence",
+        "Vulkan loader           Apache License 2.0",
+        "Dear ImGui              MIT licence",
+        "PortAudio               MIT licence",
+        "tinyobjloader           MIT licence",
+        "glm                     MIT licence",
+        "libvorbis and libogg    BSD 3-clause licence",
     };
     float lastY = 0.0f;
     for (const char* line : lines)
@@ -608,4 +643,151 @@ TEST(EndScreens, CoinsShowTwoDecimalsAndTotalsNone)
     EXPECT_TRUE(driver.Text().Contains("You had 3.46 coins when you lost"));
     EXPECT_TRUE(driver.Text().Contains("You have earned 1235 coins in total"));
     EXPECT_TRUE(driver.Text().Contains("You have placed 0 towers in total"));
+}
+
+TEST(EndScreens, GameOverShowsTheEndlessRecordUntilTheNextMatch)
+{
+    AllMenus menus;
+    testing::internal::CaptureStdout();
+    menus.gameOver.Enter(12, 3.0f, 40.0f, 2);
+    menus.gameOver.SetEndlessRecord(3, 12, true);
+    testing::internal::GetCapturedStdout();
+    {
+        MenuDriver driver(menus.Draw("GameOverLayer"));
+        EXPECT_TRUE(driver.Text().Contains("Endless record with 3 portals: wave 12 (new!)"));
+    }
+    testing::internal::CaptureStdout();
+    menus.gameOver.Enter(4, 3.0f, 40.0f, 2);
+    testing::internal::GetCapturedStdout();
+    MenuDriver driver(menus.Draw("GameOverLayer"));
+    EXPECT_FALSE(driver.Text().Contains("Endless record")) << "a later match that is not endless shows none";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Options
+
+namespace
+{
+    // The options menu over a profile with its own folder, so each change can be read back from disk.
+    struct OptionsFixture
+    {
+        explicit OptionsFixture(const char* name)
+        {
+            folder = FreshFolder(name);
+            menus.profile = UserProfile(folder, "");
+            menus.state.current = menus.state.previous = Options;
+        }
+        ~OptionsFixture() { std::filesystem::remove_all(folder); }
+
+        UserSettings Saved() const
+        {
+            UserSettings saved;
+            std::string error;
+            EXPECT_EQ(LoadUserSettings(menus.profile.GetSettingsPath(), &saved, &error), FileLoad::Loaded) << error;
+            return saved;
+        }
+
+        std::string folder;
+        AllMenus menus;
+    };
+}
+
+TEST(Options, FullscreenCheckboxSwitchesTheWindowAtOnceAndIsSaved)
+{
+    OptionsFixture f("fullscreen");
+    MenuDriver driver(f.menus.Draw("OptionsLayer"));
+    driver.Click("Fullscreen (F11)");
+    EXPECT_EQ(f.menus.window.fullscreenRequests, std::vector<bool>{true});
+    EXPECT_TRUE(f.Saved().fullscreen);
+    driver.Click("Fullscreen (F11)");
+    EXPECT_EQ(f.menus.window.fullscreenRequests, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(f.Saved().fullscreen);
+}
+
+TEST(Options, F11TogglesFullscreenOncePerPress)
+{
+    OptionsFixture f("f11");
+    MenuDriver driver(f.menus.Draw("OptionsLayer"));
+    driver.PressKey(OptionsLayer::KeyF11);
+    driver.Frame();
+    EXPECT_EQ(f.menus.window.fullscreenRequests, std::vector<bool>{true}) << "held or not, one press is one switch";
+    EXPECT_TRUE(f.Saved().fullscreen);
+}
+
+TEST(Options, VsyncIsOnByDefaultAndSavedWhenTurnedOff)
+{
+    OptionsFixture f("vsync");
+    EXPECT_TRUE(f.menus.profile.GetSettings().vsync);
+    MenuDriver driver(f.menus.Draw("OptionsLayer"));
+    EXPECT_FALSE(std::filesystem::exists(f.menus.profile.GetSettingsPath())) << "nothing is written before a change";
+    driver.Click("Vertical sync");
+    EXPECT_FALSE(f.Saved().vsync);
+    EXPECT_TRUE(f.menus.window.fullscreenRequests.empty());
+}
+
+TEST(Options, VolumeSlidersReachTheAudioEngineAtOnceAndAreSavedOnRelease)
+{
+    OptionsFixture f("volume");
+    MenuDriver driver(f.menus.Draw("OptionsLayer"));
+    const ScreenTextRun* pLabel = driver.Text().Find("Music volume");
+    ASSERT_NE(pLabel, nullptr);
+    // The slider lies left of its label; a press at its left end sets the lowest value.
+    const Zorva::Test::ScreenRect* pSlider = driver.Text().RectAt(ImVec2(pLabel->min.x - 140.0f, pLabel->Centre().y));
+    ASSERT_NE(pSlider, nullptr);
+    driver.Ui().SetMouse(pSlider->min.x + 1.0f, pLabel->Centre().y);
+    driver.Ui().SetMouseDown(true);
+    driver.Frame();
+    EXPECT_EQ(f.menus.profile.GetSettings().musicVolume, 0);
+    EXPECT_FLOAT_EQ(f.menus.audio.GetMusicVolume(), 0.0f);
+    EXPECT_FLOAT_EQ(f.menus.audio.GetEffectsVolume(), 1.0f);
+    EXPECT_FALSE(std::filesystem::exists(f.menus.profile.GetSettingsPath())) << "not while dragging";
+    driver.Ui().SetMouseDown(false);
+    driver.Frame();
+    EXPECT_EQ(f.Saved().musicVolume, 0);
+    EXPECT_EQ(f.Saved().effectsVolume, 100);
+}
+
+TEST(Options, InterfaceScaleChoiceIsSaved)
+{
+    OptionsFixture f("scale");
+    MenuDriver driver(f.menus.Draw("OptionsLayer"));
+    driver.Click("Monitor");
+    driver.Frame();
+    driver.Click("150%");
+    EXPECT_EQ(f.Saved().uiScalePercent, 150);
+}
+
+TEST(Options, GoBackReturnsToTheMainMenu)
+{
+    OptionsFixture f("back");
+    MenuDriver driver(f.menus.Draw("OptionsLayer"));
+    driver.Click("Go Back");
+    EXPECT_EQ(f.menus.state.current, MainMenu);
+}
+
+TEST(Options, F11LeavesAFullscreenThatTheCommandLineChoseAgainstTheSavedSetting)
+{
+    ClosableWindow window;
+    ApplicationServices services;
+    services.window = &window;
+    ApplicationConfig config;
+    config.fullscreen = true; // --fullscreen, while the saved choice is windowed
+    Application application(config, services);
+    LayerState state;
+    const std::string folder = FreshFolder("f11-command-line");
+    UserProfile profile(folder, "");
+    OptionsLayer options(&state, &application, &profile);
+    ASSERT_FALSE(profile.GetSettings().fullscreen);
+
+    MenuDriver driver([&] {
+        options.UpdateShortcuts();
+        options.Render(0.0f);
+    });
+    driver.PressKey(OptionsLayer::KeyF11);
+    EXPECT_EQ(window.fullscreenRequests, std::vector<bool>{false});
+    UserSettings saved;
+    std::string error;
+    EXPECT_EQ(LoadUserSettings(profile.GetSettingsPath(), &saved, &error), FileLoad::Loaded) << error;
+    EXPECT_FALSE(saved.fullscreen);
+    std::filesystem::remove_all(folder);
 }

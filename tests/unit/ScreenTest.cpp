@@ -710,3 +710,67 @@ TEST_F(ScreenTest, ShutdownRightAfterAPauseRequestStillResetsTheMatch)
     screen->Shutdown();
     EXPECT_EQ(audio.stopped, MatchSoundsStopped);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Options and records
+
+TEST_F(ScreenTest, OptionsAreReachedFromTheMainMenuAndLeadBack)
+{
+    InitScreen();
+    Frame();
+    Frame();
+    testing::internal::CaptureStdout();
+    Click("Options");
+    Frame();
+    Click("Go Back");
+    Frame();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Switched to OptionsLayer\n"
+              "Switched to MainMenuLayer\n");
+}
+
+TEST_F(ScreenTest, ALostEndlessMatchKeepsTheBestWaveForItsPortalCount)
+{
+    const std::string folder = testing::TempDir() + "zorvigil-screen-records";
+    std::filesystem::remove_all(folder);
+    UserProfile profile("", folder);
+    screen->SetUserProfile(&profile);
+    InitScreen();
+
+    auto loseEndlessMatchAt = [&](int wave, bool endless) {
+        testing::internal::CaptureStdout();
+        Frame();
+        Frame();
+        Click("Start Game");
+        Frame();
+        Frame();
+        if (endless)
+            Click("Endless mode (Impossible)");
+        Click("Start Game");
+        Frame();
+        World().wave = wave;
+        World().lives = 0;
+        Frame();
+        Frame();
+        testing::internal::GetCapturedStdout();
+    };
+
+    loseEndlessMatchAt(7, true);
+    EXPECT_TRUE(text.Contains("Endless record with 1 portal: wave 7 (new!)"));
+    EXPECT_EQ(profile.GetBestEndlessWave(1), 7);
+    Click("Go back to main menu");
+
+    loseEndlessMatchAt(5, true);
+    EXPECT_TRUE(text.Contains("Endless record with 1 portal: wave 7")) << "the record stands";
+    EXPECT_FALSE(text.Contains("(new!)"));
+    Click("Go back to main menu");
+
+    loseEndlessMatchAt(9, false);
+    EXPECT_FALSE(text.Contains("Endless record")) << "a match with an end keeps no record";
+    EXPECT_EQ(profile.GetBestEndlessWave(1), 7);
+
+    UserProfile reloaded("", folder);
+    reloaded.Load();
+    EXPECT_EQ(reloaded.GetBestEndlessWave(1), 7) << "kept on disk for the next run";
+    std::filesystem::remove_all(folder);
+}

@@ -19,5 +19,22 @@ namespace Zorva
         virtual void Stop(uint32_t clipId) = 0;
         // Takes over the clip; ids are 1, 2, 3, ... in call order. 0 never names a clip.
         virtual uint32_t AddClip(const AudioClip& clip) = 0;
+
+        // The player's volume settings, applied to every later Play: looping clips (the music)
+        // by `music`, the others (the effects) by `effects`. Both 1.0 play at the designed volume.
+        void SetVolumes(float music, float effects)
+        {
+            m_musicVolume = music;
+            m_effectsVolume = effects;
+        }
+        float GetMusicVolume() const { return m_musicVolume; }
+        float GetEffectsVolume() const { return m_effectsVolume; }
+
+    protected:
+        float ScaledVolume(float volume, bool loop) const { return volume * (loop ? m_musicVolume : m_effectsVolume); }
+
+    private:
+        float m_musicVolume = 1.0f;
+        float m_effectsVolume = 1.0f;
     };
 }

@@ -28,6 +28,8 @@ namespace Zorva
         // Asks the window to close, as the user closing it would: IsOpen turns false and the
         // frame loop ends after the current frame.
         virtual void RequestClose() {}
+        // Switches between fullscreen on the primary monitor and the window it was before.
+        virtual void SetFullscreen(bool) {}
 
         void SetClearColor(const glm::vec4& color)
         {

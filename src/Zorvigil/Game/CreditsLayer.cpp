@@ -1,17 +1,18 @@
 #include "CreditsLayer.h"
 
 #include "MenuWindow.h"
+#include "ThirdPartyCredits.h"
 #include "Zorvigil/LayerState.h"
 
 #include <cstdio>
 
 namespace Zorva
 {
-    // Role, name and number, each column padded so the three lines line up in the fixed-width font.
+    // Role and name, the first column padded so the lines line up in the fixed-width font.
     static const char s_creditsText[] = "Made by:\n"
-                                        "Game Engine and Tools:  Zorvigil engine team    (000001)\n"
-                                        "Graphics:               Zorvigil graphics team  (000002)\n"
-                                        "Gameplay and AI:        Zorvigil game team      (000003)";
+                                        "Game Engine and Tools:  Zorvigil engine team\n"
+                                        "Graphics:               Zorvigil graphics team\n"
+                                        "Gameplay and AI:        Zorvigil game team";
 
     CreditsLayer::CreditsLayer(LayerState* pLayerState) : m_pLayerState(pLayerState) {}
 
@@ -19,8 +20,12 @@ namespace Zorva
 
     void CreditsLayer::Render(float)
     {
-        BeginMenuWindow("CreditsMenu", 403.0f, 130.0f);
+        BeginMenuWindow("CreditsMenu", 403.0f, 280.0f);
         ImGui::TextUnformatted(s_creditsText);
+        MenuSeparator();
+        ImGui::TextUnformatted("Built with:");
+        for (const ThirdPartyCredit& credit : ThirdPartyCredits)
+            ImGui::Text("%-24s%s", credit.name, credit.licence);
         MenuSeparator();
         if (ImGui::Button("Go back", ImVec2(393.0f, 40.0f)))
             m_pLayerState->SetState(MainMenu);

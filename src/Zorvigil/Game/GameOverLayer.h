@@ -22,8 +22,15 @@ namespace Zorva
         float GetTotalCoins() const { return m_results.totalCoins; }
         int GetTowers() const { return m_results.towers; }
 
+        // After Enter, for an endless match: the best wave with that many portals, and whether this
+        // match set it. Shown below the figures until the next Enter.
+        void SetEndlessRecord(int portals, int bestWave, bool isNew);
+        // The record line shown, empty when none.
+        const char* GetRecordLine() const { return m_recordLine; }
+
     private:
         LayerState* m_pLayerState;
         MatchResults m_results;
+        char m_recordLine[96] = {};
     };
 }

@@ -23,9 +23,12 @@ namespace Zorva
     void MainMenuLayer::Render(float)
     {
         const ImVec2 buttonSize(300.0f, 100.0f);
-        BeginMenuWindow("MainMenu", 310.0f, 315.0f);
+        // One button row (100 pixels and the item spacing) taller than the three-button menu.
+        BeginMenuWindow("MainMenu", 310.0f, 419.0f);
         if (ImGui::Button("Start Game", buttonSize))
             m_pLayerState->SetState(GameSettings);
+        if (ImGui::Button("Options", buttonSize))
+            m_pLayerState->SetState(Options);
         if (ImGui::Button("Credits", buttonSize))
             m_pLayerState->SetState(Credits);
         // Closing the window ends the frame loop after this frame, then the normal shut-down runs.

@@ -5,7 +5,7 @@ namespace Zorva
     class Application;
     struct LayerState;
 
-    // The first menu: start a game, show the credits or quit.
+    // The first menu: start a game, change the options, show the credits or quit.
     class MainMenuLayer
     {
     public:

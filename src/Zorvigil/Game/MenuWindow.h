@@ -33,8 +33,10 @@ namespace Zorva
 namespace Zorva
 {
     // Content shared by the game-over and victory screens, in the one "GameOverMenu" window.
-    // `ending` completes "You had ... coins when you ...". True when the player asks to go back.
-    inline bool DrawMatchResults(const char* heading, const char* ending, const MatchResults& results)
+    // `ending` completes "You had ... coins when you ...". `extraLine`, when given, follows the
+    // figures. True when the player asks to go back.
+    inline bool DrawMatchResults(const char* heading, const char* ending, const MatchResults& results,
+                                 const char* extraLine = nullptr)
     {
         BeginMenuWindow("GameOverMenu", 310.0f, 190.0f);
         ImGui::TextUnformatted(heading);
@@ -43,6 +45,8 @@ namespace Zorva
         ImGui::Text("You had %0.2f coins when you %s", results.coins, ending);
         ImGui::Text("You have earned %0.0f coins in total", results.totalCoins);
         ImGui::Text("You have placed %i towers in total", results.towers);
+        if (extraLine)
+            ImGui::TextUnformatted(extraLine);
         MenuSeparator();
         const bool goBack = ImGui::Button("Go back to main menu", ImVec2(300.0f, 40.0f));
         ImGui::End();

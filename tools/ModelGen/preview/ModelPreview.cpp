@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -188,13 +189,17 @@ namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
+    // --icon <size> <out.png> <model>: one square view of one model, for the desktop icon.
+    const bool icon = argc >= 2 && std::string(argv[1]) == "--icon";
+    if (argc < 2 || (icon && (argc != 5 || std::atoi(argv[2]) < 16 || std::atoi(argv[2]) > 1024)))
     {
-        std::fprintf(stderr, "usage: ModelPreview <out.png> [model|tower1|tower2 ...]\n");
+        std::fprintf(stderr, "usage: ModelPreview <out.png> [model|tower1|tower2 ...]\n"
+                             "       ModelPreview --icon <size 16-1024> <out.png> <model|tower1|tower2>\n");
         return 1;
     }
     const std::string folder = ZORVA_MODELS_DIR;
-    std::vector<std::string> rows(argv + 2, argv + argc);
+    const std::string outPath = icon ? argv[3] : argv[1];
+    std::vector<std::string> rows(argv + (icon ? 4 : 2), argv + argc);
     if (rows.empty())
     {
         rows = {"craft_speederA", "craft_speederB", "craft_cargoA", "turret_base", "turret_gun1", "turret_gun2",
@@ -249,11 +254,22 @@ int main(int argc, char** argv)
             auto scale = gameScales.find(rows[i]);
             row.gameScale = scale != gameScales.end() ? scale->second : 10.0f;
         }
+        if (icon)
+        {
+            const int size = std::atoi(argv[2]);
+            glm::vec3 lo, hi;
+            Bounds(row, lo, hi);
+            const float fov = 30.0f;
+            // Slightly closer than the contact sheet's framing: an icon should fill its square.
+            const float distance = glm::length(hi - lo) * 0.5f / std::sin(glm::radians(fov * 0.5f)) * 0.9f;
+            sheet = RenderView(row, (lo + hi) * 0.5f, distance, -40.0f, 25.0f, fov, size);
+            break;
+        }
         DrawRow(row, sheet, static_cast<int>(i) * kCell);
     }
-    if (!sheet.WritePng(argv[1]))
+    if (!sheet.WritePng(outPath))
     {
-        std::fprintf(stderr, "ModelPreview: cannot write %s\n", argv[1]);
+        std::fprintf(stderr, "ModelPreview: cannot write %s\n", outPath.c_str());
         return 1;
     }
     return 0;

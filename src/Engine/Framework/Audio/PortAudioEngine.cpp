@@ -1,5 +1,8 @@
 #include "PortAudioEngine.h"
 
+#include <alsa/asoundlib.h>
+#include <jack/jack.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +19,11 @@ namespace Zorva
         {
             std::printf("PortAudio error: %s\n", Pa_GetErrorText(error));
         }
+
+        // PortAudio probes every ALSA device and the JACK server on start-up; both libraries print
+        // each failed probe to stderr. Real failures still reach us through PortAudio's results.
+        void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+        void IgnoreJackMessage(const char*) {}
 
         void WriteSilence(float* output, unsigned long fromFrame, unsigned long frameCount)
         {
@@ -55,6 +63,9 @@ namespace Zorva
     {
         if (!AudioConfigurationReadable(std::getenv("ALSA_CONFIG_PATH")))
             return false;
+        snd_lib_error_set_handler(&IgnoreAlsaMessage);
+        jack_set_error_function(&IgnoreJackMessage);
+        jack_set_info_function(&IgnoreJackMessage);
         PaError error = Pa_Initialize();
         if (error != paNoError)
         {
@@ -179,7 +190,7 @@ namespace Zorva
                 return;
 
             voice.playing.store(true, std::memory_order_relaxed);
-            voice.volume = volume;
+            voice.volume = ScaledVolume(volume, loop);
             voice.loop = loop;
             voice.samples = clip.samples;
             voice.sampleCount = frameCount * channels;

@@ -2,6 +2,7 @@
 #include "Engine/Framework/Application.h"
 #include "Engine/Framework/Audio/PortAudioEngine.h"
 #include "Engine/Framework/Graphics/GraphicsEngine.h"
+#include "Engine/Framework/NullAudioEngine.h"
 #include "VulkanDebugDrawer.h"
 #include "VulkanGraphicsDevice.h"
 #include "VulkanWindow.h"
@@ -16,9 +17,16 @@ namespace Zorva
 
     Application::Application(const ApplicationConfig& config) : m_config(config)
     {
-        m_window = new VulkanWindow();
-        m_debugDrawer = new VulkanDebugDrawer();
-        m_audioEngine = new PortAudioEngine();
+        auto* window = new VulkanWindow();
+        window->SetShaderFolder(config.shaderPath);
+        m_window = window;
+        auto* debugDrawer = new VulkanDebugDrawer();
+        debugDrawer->SetUiScale(config.uiScalePercent);
+        m_debugDrawer = debugDrawer;
+        if (config.mute)
+            m_audioEngine = new NullAudioEngine();
+        else
+            m_audioEngine = new PortAudioEngine();
         m_graphicsEngine = new GraphicsEngine();
         m_graphicsEngine->CreateDevice(m_window);
         CreateEngineServices();

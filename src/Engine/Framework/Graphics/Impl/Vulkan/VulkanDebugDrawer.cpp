@@ -7,6 +7,10 @@
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_vulkan.h>
 
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -41,6 +45,9 @@ namespace Zorva
         IMGUI_CHECKVERSION();
         ImGui::CreateContext();
         ImGui::StyleColorsDark();
+        // Every menu window is fixed and unsaved: no layout file, beside the binary or anywhere.
+        ImGui::GetIO().IniFilename = nullptr;
+        ApplyUiScale();
 
         ImGui_ImplGlfw_InitForVulkan(m_pWindow->GetGLFWWindow(), true);
 
@@ -69,6 +76,24 @@ namespace Zorva
 
         UploadUserInterfaceFonts(m_pWindow->GetCommandQueue());
         m_pWindow->SetUserInterfacePool(m_descriptorPool);
+    }
+
+    void VulkanDebugDrawer::ApplyUiScale()
+    {
+        float scale = m_uiScalePercent / 100.0f;
+        if (m_uiScalePercent <= 0)
+        {
+            // A HiDPI monitor reports 2.0 or so; the user interface grows with it.
+            float scaleY = 1.0f;
+            glfwGetWindowContentScale(m_pWindow->GetGLFWWindow(), &scale, &scaleY);
+        }
+        if (!(scale >= 0.5f && scale <= 3.0f) || std::fabs(scale - 1.0f) < 0.01f)
+            return;
+        // The default font drawn at the scaled size stays sharp, unlike a stretched one.
+        ImFontConfig font;
+        font.SizePixels = std::round(13.0f * scale);
+        ImGui::GetIO().Fonts->AddFontDefault(&font);
+        ImGui::GetStyle().ScaleAllSizes(scale);
     }
 
     void VulkanDebugDrawer::Shutdown()

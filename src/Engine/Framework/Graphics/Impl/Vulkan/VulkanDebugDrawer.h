@@ -31,8 +31,14 @@ namespace Zorva
         void NewFrame() override;
         void Render() override;
 
+        // User-interface scale in percent, before Init; 0 takes the monitor's content scale.
+        void SetUiScale(int percent) { m_uiScalePercent = percent; }
+
     private:
+        void ApplyUiScale();
+
         VulkanWindow* m_pWindow = nullptr;
+        int m_uiScalePercent = 0;
         GraphicsDevice* m_pGraphicsDevice = nullptr;
         std::shared_ptr<VulkanDevice> m_device;
         // Holds the font texture's descriptor set, the only one the renderer allocates.

@@ -70,10 +70,10 @@ namespace Zorva
         }
 
         // The window has read and checked both programs before anything opened.
-        VkShaderModule vertexShader = CreateShaderModule(device, m_pWindow->GetVertexShaderCode(), kVertexShaderPath);
+        VkShaderModule vertexShader = CreateShaderModule(device, m_pWindow->GetVertexShaderCode(), m_pWindow->GetVertexShaderPath().c_str());
         VkShaderModule pixelShader = VK_NULL_HANDLE;
         if (vertexShader != VK_NULL_HANDLE)
-            pixelShader = CreateShaderModule(device, m_pWindow->GetPixelShaderCode(), kPixelShaderPath);
+            pixelShader = CreateShaderModule(device, m_pWindow->GetPixelShaderCode(), m_pWindow->GetPixelShaderPath().c_str());
         if (pixelShader == VK_NULL_HANDLE)
         {
             if (vertexShader != VK_NULL_HANDLE)
@@ -173,8 +173,8 @@ namespace Zorva
         {
             // Both programs passed their own checks, so the driver's refusal concerns the pair.
             m_pipelineState = VK_NULL_HANDLE;
-            std::printf("Graphics: cannot create the scene pipeline from %s and %s (error %d)\n", kVertexShaderPath,
-                        kPixelShaderPath, result);
+            std::printf("Graphics: cannot create the scene pipeline from %s and %s (error %d)\n",
+                        m_pWindow->GetVertexShaderPath().c_str(), m_pWindow->GetPixelShaderPath().c_str(), result);
             return false;
         }
 

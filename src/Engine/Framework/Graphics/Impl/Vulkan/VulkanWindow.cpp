@@ -43,8 +43,8 @@ namespace Zorva
         m_vsync = vsync;
 
         // Checked before anything opens, so a broken install fails without a window flashing up.
-        if (!LoadShaderFile(kVertexShaderPath, ShaderStage::Vertex, &m_vertexShaderCode) ||
-            !LoadShaderFile(kPixelShaderPath, ShaderStage::Fragment, &m_pixelShaderCode))
+        if (!LoadShaderFile(GetVertexShaderPath().c_str(), ShaderStage::Vertex, &m_vertexShaderCode) ||
+            !LoadShaderFile(GetPixelShaderPath().c_str(), ShaderStage::Fragment, &m_pixelShaderCode))
             return false;
 
         glfwSetErrorCallback(&IgnoreGlfwError);
@@ -67,6 +67,11 @@ namespace Zorva
                 glfwWindowHint(GLFW_GREEN_BITS, pMode->greenBits);
                 glfwWindowHint(GLFW_BLUE_BITS, pMode->blueBits);
                 glfwWindowHint(GLFW_REFRESH_RATE, pMode->refreshRate);
+                // The monitor's own mode: no mode switch, and the window's size for when F11 leaves.
+                m_windowedRect[2] = width;
+                m_windowedRect[3] = height;
+                width = pMode->width;
+                height = pMode->height;
             }
         }
         m_pWindow = glfwCreateWindow(width, height, title, pMonitor, nullptr);
@@ -247,6 +252,29 @@ namespace Zorva
     {
         if (m_pWindow)
             glfwSetWindowShouldClose(m_pWindow, GLFW_TRUE);
+    }
+
+    void VulkanWindow::SetFullscreen(bool fullscreen)
+    {
+        if (!m_pWindow || fullscreen == (glfwGetWindowMonitor(m_pWindow) != nullptr))
+            return;
+        if (fullscreen)
+        {
+            GLFWmonitor* pMonitor = glfwGetPrimaryMonitor();
+            const GLFWvidmode* pMode = pMonitor ? glfwGetVideoMode(pMonitor) : nullptr;
+            if (!pMode)
+                return;
+            glfwGetWindowPos(m_pWindow, &m_windowedRect[0], &m_windowedRect[1]);
+            glfwGetWindowSize(m_pWindow, &m_windowedRect[2], &m_windowedRect[3]);
+            glfwSetWindowMonitor(m_pWindow, pMonitor, 0, 0, pMode->width, pMode->height, pMode->refreshRate);
+        }
+        else
+        {
+            const int width = m_windowedRect[2] > 0 ? m_windowedRect[2] : 1024;
+            const int height = m_windowedRect[3] > 0 ? m_windowedRect[3] : 768;
+            glfwSetWindowMonitor(m_pWindow, nullptr, m_windowedRect[0], m_windowedRect[1], width, height, GLFW_DONT_CARE);
+        }
+        // The swap chain follows at the next Present, through the usual resize check.
     }
 
     void VulkanWindow::PollEvents() { glfwPollEvents(); }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct GLFWwindow;
@@ -19,8 +20,6 @@ namespace Zorva
     // back buffers, a 32-bit float depth buffer and the one render pass every frame records into
     // (scene first, then the user interface).
     // The shader files the window reads, relative to the working directory.
-    inline constexpr const char* kVertexShaderPath = "./VertexShader.cso";
-    inline constexpr const char* kPixelShaderPath = "./PixelShader.cso";
 
     class VulkanWindow : public Window
     {
@@ -39,8 +38,8 @@ namespace Zorva
         VulkanWindow() = default;
         ~VulkanWindow() override;
 
-        // Also reads "./VertexShader.cso" and "./PixelShader.cso": a failure here is one console
-        // line and false, before any window opens.
+        // Also reads "VertexShader.cso" and "PixelShader.cso" from the shader folder: a failure
+        // here is one console line and false, before any window opens.
         bool Init(const char* title, int width, int height, bool fullscreen, bool vsync) override;
         void BeginFrame() override;
         void PollEvents() override;
@@ -48,6 +47,12 @@ namespace Zorva
         void Shutdown() override;
         bool IsOpen() override;
         void RequestClose() override;
+        // Borderless fullscreen at the primary monitor's current mode, and back to the window's
+        // last place and size.
+        void SetFullscreen(bool fullscreen) override;
+
+        // Where Init reads the two shader files; "." until set.
+        void SetShaderFolder(const char* folder) { m_shaderFolder = folder && folder[0] ? folder : "."; }
 
         GLFWwindow* GetGLFWWindow() const { return m_pWindow; }
         std::shared_ptr<VulkanDevice> GetDevice() const { return m_device; }
@@ -62,6 +67,8 @@ namespace Zorva
         VkExtent2D GetMaxRenderExtent() const;
         const std::vector<uint32_t>& GetVertexShaderCode() const { return m_vertexShaderCode; }
         const std::vector<uint32_t>& GetPixelShaderCode() const { return m_pixelShaderCode; }
+        std::string GetVertexShaderPath() const { return m_shaderFolder + "/VertexShader.cso"; }
+        std::string GetPixelShaderPath() const { return m_shaderFolder + "/PixelShader.cso"; }
 
         // The user-interface renderer's descriptor pool. While one is set, a resize drops and
         // rebuilds the renderer's device objects (the pool is reset in between, as the rebuild
@@ -89,6 +96,8 @@ namespace Zorva
         void Release();
 
         GLFWwindow* m_pWindow = nullptr;
+        std::string m_shaderFolder = ".";
+        int m_windowedRect[4] = {0, 0, 0, 0}; // x, y, width, height before going fullscreen
         VkSurfaceKHR m_surface = VK_NULL_HANDLE;
         std::shared_ptr<VulkanDevice> m_device;
         CommandQueue* m_pCommandQueue = nullptr;

@@ -1,0 +1,96 @@
+#include "OptionsLayer.h"
+
+#include "Engine/Framework/Application.h"
+#include "Engine/Framework/AudioEngine.h"
+#include "Engine/Framework/Window.h"
+#include "MenuWindow.h"
+#include "Zorvigil/LayerState.h"
+#include "Zorvigil/User/UserProfile.h"
+
+#include <cstdio>
+
+namespace Zorva
+{
+    namespace
+    {
+        const char* const ScaleLabels[] = {"Monitor", "100%", "125%", "150%", "175%", "200%"};
+        constexpr int ScaleChoiceCount = sizeof(ScaleLabels) / sizeof(ScaleLabels[0]);
+        static_assert(ScaleChoiceCount == sizeof(OptionsLayer::ScaleChoices) / sizeof(int));
+    }
+
+    OptionsLayer::OptionsLayer(LayerState* pLayerState, Application* pApplication, UserProfile* pProfile)
+        : m_pLayerState(pLayerState), m_pApplication(pApplication), m_pProfile(pProfile),
+          m_fullscreen(pApplication && pApplication->GetConfig().fullscreen)
+    {
+    }
+
+    void OptionsLayer::Enter() { std::printf("Switched to OptionsLayer\n"); }
+
+    void OptionsLayer::Save() { m_pProfile->SaveSettings(); }
+
+    void OptionsLayer::SetFullscreen(bool fullscreen)
+    {
+        m_fullscreen = fullscreen;
+        m_pProfile->GetSettings().fullscreen = fullscreen;
+        if (m_pApplication && m_pApplication->GetWindow())
+            m_pApplication->GetWindow()->SetFullscreen(fullscreen);
+        Save();
+    }
+
+    void OptionsLayer::ApplyVolumes()
+    {
+        if (!m_pApplication || !m_pApplication->GetAudioEngine())
+            return;
+        const UserSettings& settings = m_pProfile->GetSettings();
+        m_pApplication->GetAudioEngine()->SetVolumes(settings.musicVolume / 100.0f, settings.effectsVolume / 100.0f);
+    }
+
+    void OptionsLayer::UpdateShortcuts()
+    {
+        if (ImGui::GetCurrentContext() && ImGui::IsKeyPressed(KeyF11, false))
+            SetFullscreen(!m_fullscreen);
+    }
+
+    void OptionsLayer::Render(float)
+    {
+        UserSettings& settings = m_pProfile->GetSettings();
+        BeginMenuWindow("OptionsMenu", 310.0f, 290.0f);
+        ImGui::TextUnformatted("Options:");
+        MenuSeparator();
+
+        bool fullscreen = m_fullscreen;
+        if (ImGui::Checkbox("Fullscreen (F11)", &fullscreen))
+            SetFullscreen(fullscreen);
+        if (ImGui::Checkbox("Vertical sync", &settings.vsync))
+            Save();
+
+        // Heard at once; written when the slider is let go, not on every step of a drag.
+        ImGui::SetNextItemWidth(150.0f);
+        if (ImGui::SliderInt("Music volume", &settings.musicVolume, 0, 100, "%d%%", ImGuiSliderFlags_AlwaysClamp))
+            ApplyVolumes();
+        if (ImGui::IsItemDeactivatedAfterEdit())
+            Save();
+        ImGui::SetNextItemWidth(150.0f);
+        if (ImGui::SliderInt("Effects volume", &settings.effectsVolume, 0, 100, "%d%%", ImGuiSliderFlags_AlwaysClamp))
+            ApplyVolumes();
+        if (ImGui::IsItemDeactivatedAfterEdit())
+            Save();
+
+        int choice = 0;
+        for (int i = 0; i < ScaleChoiceCount; ++i)
+            if (ScaleChoices[i] == settings.uiScalePercent)
+                choice = i;
+        ImGui::SetNextItemWidth(150.0f);
+        if (ImGui::Combo("Interface scale", &choice, ScaleLabels, ScaleChoiceCount))
+        {
+            settings.uiScalePercent = ScaleChoices[choice];
+            Save();
+        }
+        ImGui::TextUnformatted("Vertical sync and interface scale\napply at the next start.");
+
+        MenuSeparator();
+        if (ImGui::Button("Go Back", ImVec2(300.0f, 40.0f)))
+            m_pLayerState->SetState(MainMenu);
+        ImGui::End();
+    }
+}

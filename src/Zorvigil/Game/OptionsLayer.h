@@ -1,0 +1,42 @@
+#pragma once
+
+namespace Zorva
+{
+    class Application;
+    class UserProfile;
+    struct LayerState;
+
+    // The player's options: fullscreen (also F11, from any layer), vertical sync, music and effects
+    // volume, user-interface scale. Every change is saved at once; fullscreen and the volumes take
+    // effect at once, vertical sync and the scale at the next start.
+    class OptionsLayer
+    {
+    public:
+        OptionsLayer(LayerState* pLayerState, Application* pApplication, UserProfile* pProfile);
+
+        void SetProfile(UserProfile* pProfile) { m_pProfile = pProfile; }
+
+        void Enter();
+        void Leave() {}
+        void Update() {}
+        void Render(float dt);
+
+        // F11 switches fullscreen in every layer; the screen calls this each frame.
+        void UpdateShortcuts();
+        void SetFullscreen(bool fullscreen);
+        // Hands the saved volumes to the audio engine.
+        void ApplyVolumes();
+
+        static constexpr int KeyF11 = 300; // the window library's key code, as io.KeysDown indexes it
+        static constexpr int ScaleChoices[] = {0, 100, 125, 150, 175, 200};
+
+    private:
+        void Save();
+
+        LayerState* m_pLayerState;
+        Application* m_pApplication;
+        UserProfile* m_pProfile;
+        // What the window shows now, which --fullscreen or --windowed may have set against the saved choice.
+        bool m_fullscreen = false;
+    };
+}

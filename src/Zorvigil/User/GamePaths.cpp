@@ -1,0 +1,75 @@
+#include "GamePaths.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace Zorva
+{
+    namespace
+    {
+        std::string Clean(const std::string& path)
+        {
+            std::string normal = std::filesystem::path(path).lexically_normal().string();
+            while (normal.size() > 1 && normal.back() == '/')
+                normal.pop_back();
+            return normal.empty() ? "." : normal;
+        }
+
+        std::string UserDir(const char* xdgHome, const char* home, const char* homeFallback)
+        {
+            if (xdgHome && xdgHome[0] == '/')
+                return Clean(std::string(xdgHome) + "/zorvigil");
+            if (home && home[0] == '/')
+                return Clean(std::string(home) + homeFallback + "/zorvigil");
+            return "";
+        }
+    }
+
+    GamePaths ResolveGamePaths(const std::string& exeDir, const std::string& dataOption, const char* dataEnv,
+                               const std::function<bool(const std::string&)>& isDirectory)
+    {
+        GamePaths paths;
+        const std::string dir = exeDir.empty() ? "." : exeDir;
+        const std::string share = Clean(dir + "/../share/zorvigil");
+        if (isDirectory(share))
+        {
+            paths.dataDir = share + "/data";
+            paths.shaderDir = share + "/shaders";
+        }
+        else
+        {
+            paths.dataDir = Clean(dir + "/../../../data");
+            paths.shaderDir = Clean(dir);
+        }
+        if (!dataOption.empty())
+            paths.dataDir = Clean(dataOption);
+        else if (dataEnv && dataEnv[0] != '\0')
+            paths.dataDir = Clean(dataEnv);
+        return paths;
+    }
+
+    std::string ExecutableDir(const char* fallback)
+    {
+        std::error_code error;
+        std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+        if (error || exe.empty())
+        {
+            if (!fallback || !fallback[0])
+                return "";
+            exe = std::filesystem::absolute(fallback, error);
+            if (error)
+                return "";
+        }
+        return Clean(exe.parent_path().string());
+    }
+
+    std::string UserConfigDir(const char* xdgConfigHome, const char* home)
+    {
+        return UserDir(xdgConfigHome, home, "/.config");
+    }
+
+    std::string UserDataDir(const char* xdgDataHome, const char* home)
+    {
+        return UserDir(xdgDataHome, home, "/.local/share");
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "EndlessRecords.h"
+#include "UserSettings.h"
+
+#include <string>
+
+namespace Zorva
+{
+    // The player's own files: settings in the user's configuration folder, records in the user's
+    // data folder. With no folder (tests, or no home) everything works and nothing is written.
+    // Every problem with the files is one console line; the game goes on with what it has.
+    class UserProfile
+    {
+    public:
+        UserProfile() = default;
+        UserProfile(const std::string& configDir, const std::string& dataDir);
+
+        // Reads both files; a damaged or unreadable one is reported and replaced by the defaults.
+        void Load();
+        UserSettings& GetSettings() { return m_settings; }
+        const UserSettings& GetSettings() const { return m_settings; }
+        // Writes the settings now (atomically).
+        void SaveSettings();
+
+        // Keeps the wave of a finished endless match; true when it is a new record (then saved).
+        bool SubmitEndlessWave(int portals, int wave);
+        int GetBestEndlessWave(int portals) const { return m_records.GetBestWave(portals); }
+
+        const std::string& GetSettingsPath() const { return m_settingsPath; }
+        const std::string& GetRecordsPath() const { return m_recordsPath; }
+
+    private:
+        std::string m_settingsPath;
+        std::string m_recordsPath;
+        UserSettings m_settings;
+        EndlessRecords m_records;
+    };
+}

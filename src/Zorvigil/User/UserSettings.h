@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+namespace Zorva
+{
+    // The player's choices from the options menu, kept between runs.
+    struct UserSettings
+    {
+        bool fullscreen = false;
+        bool vsync = true;          // menus must not keep a core busy
+        int musicVolume = 100;      // percent of the designed volume, 0 to 100
+        int effectsVolume = 100;
+        int uiScalePercent = 0;     // 0: from the monitor's content scale; else 50 to 300
+
+        bool operator==(const UserSettings&) const = default;
+    };
+
+    enum class FileLoad
+    {
+        Loaded,
+        Missing,    // no file yet: the defaults, nothing to report
+        Damaged,    // unreadable or not in the expected form: the defaults, `error` says why
+    };
+
+    // Reads "key = value" lines ('#' starts a comment). Unknown keys are skipped so an older
+    // game can read a newer file; a malformed line or an out-of-range value makes the whole file
+    // damaged, and `*pSettings` is then the defaults. `error` gets one line without a line break.
+    FileLoad LoadUserSettings(const std::string& path, UserSettings* pSettings, std::string* error);
+    // Writes the whole file atomically (a temporary file beside it, then renamed over it), making
+    // the folder first. False with a one-line `error` when it cannot.
+    bool SaveUserSettings(const std::string& path, const UserSettings& settings, std::string* error);
+
+    // Writes `text` to `path` through a temporary file in the same folder and a rename, so a
+    // reader sees the old or the new file, never half of one. Makes missing parent folders.
+    bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error);
+    // The whole file; Missing when it does not exist, Damaged (with `error`) when it cannot be read.
+    FileLoad ReadWholeFile(const std::string& path, std::string* text, std::string* error);
+}
