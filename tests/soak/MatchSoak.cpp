@@ -90,8 +90,8 @@ int main(int argc, char** argv)
         if (now >= nextReport)
         {
             long resident = ResidentKilobytes();
-            if (firstResident < 0)
-                firstResident = resident;
+            if (minute == 1)
+                firstResident = resident; // after the first match has grown its pools and caches
             std::printf("soak: minute %d, resident %ld kB, matches ended %d, wave %d (highest %d), ships %d, "
                         "towers %d, match time %.0f s\n",
                         minute, resident, matches, driver.World().wave, highestWave, driver.World().ships.Count(),
@@ -123,7 +123,7 @@ int main(int argc, char** argv)
     }
     long resident = ResidentKilobytes();
     std::printf("soak: done after %.1f minutes: %d matches ended, highest wave %d, resident %ld kB (%+ld kB since "
-                "the first minute)\n",
-                minutes, matches, highestWave, resident, resident - firstResident);
+                "minute 1)\n",
+                minutes, matches, highestWave, resident, firstResident < 0 ? 0 : resident - firstResident);
     return 0;
 }
