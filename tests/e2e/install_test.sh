@@ -2,7 +2,7 @@
 # Installed like a Linux game: `cmake --install` into a temporary prefix, the installed game
 # started from another working directory with HOME and XDG_* in a temporary folder. It reaches the
 # main menu with a quiet console, an option changed in the options menu is saved and found again
-# at the next start, and nothing is written anywhere but the player's settings file. --help and
+# at the next start, F11 goes fullscreen and is saved, and nothing is written anywhere but the player's settings file. --help and
 # --version print and exit 0, a bad option exits 2, and --mute reaches the main menu on a machine
 # without a sound device.
 source "$(dirname "$0")/harness.sh"
@@ -90,6 +90,12 @@ sleep 1
 open_options || e2e_fail "options menu not entered again"
 shot=$(e2e_screenshot options-second)
 e2e_check "vertical sync stays off after a restart" box_clear "$shot" 1
+# F11 goes fullscreen at once (the screen's whole 1280 x 1024) and keeps the choice.
+key_hold F11
+sleep 2
+e2e_window_geometry
+e2e_check "F11 fills the screen (${E2E_WIN_W} x ${E2E_WIN_H})" test "${E2E_WIN_W}x${E2E_WIN_H}" = 1280x1024
+e2e_check "F11 is saved" grep -qx 'fullscreen = true' "$settings"
 e2e_close_app
 e2e_wait_exit 60
 e2e_check "second run exits 0 (got ${E2E_EXIT:-none})" test "${E2E_EXIT:-none}" = 0
