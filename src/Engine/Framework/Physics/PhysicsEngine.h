@@ -75,6 +75,7 @@ namespace Zorva
         uint64_t GetUserDataType() const { return m_userDataType; }
 
         const glm::vec3& GetPosition() const { return m_position; }
+        const glm::vec3& GetPreviousPosition() const { return m_previousPosition; }
         const glm::vec3& GetVelocity() const { return m_velocity; }
         float GetRadius() const { return m_radius; }
 
