@@ -835,6 +835,7 @@ namespace
         // Share of bodies placed oddly: resting on one of two shared points (deep enough to
         // chain at the depth limit), at 1e36 on an axis, or with a non-finite position or velocity.
         float oddShare = 0.0f;
+        int workerThreads = 0; // searches shared with a worker thread
     };
 
     // Bitwise equality: NaN equals NaN, 0 differs from -0.
@@ -845,7 +846,10 @@ namespace
     class Mirror
     {
     public:
-        explicit Mirror(const SceneParams& params) : m_params(params), m_random(params.seed) {}
+        explicit Mirror(const SceneParams& params) : m_params(params), m_random(params.seed)
+        {
+            m_engine.SetWorkerThreads(params.workerThreads);
+        }
 
         void AddRandomBody()
         {
@@ -1127,12 +1131,12 @@ TEST_P(PhysicsEngineMatchesTranscription, StepByStep)
 INSTANTIATE_TEST_SUITE_P(
     Scenes, PhysicsEngineMatchesTranscription,
     ::testing::Values(SceneParams{"dense", 400, {300.0f, 200.0f, 300.0f}, 0, 1.0f / 60.0f, 8, 1u},
-                      SceneParams{"map", 3000, {3000.0f, 600.0f, 3000.0f}, 0, 1.0f / 60.0f, 5, 2u},
+                      SceneParams{"map", 3000, {3000.0f, 600.0f, 3000.0f}, 0, 1.0f / 60.0f, 5, 2u, 0.0f, 1},
                       SceneParams{"long frames", 500, {800.0f, 300.0f, 800.0f}, 0, 0.25f, 6, 3u},
                       SceneParams{"tied coordinates", 600, {200.0f, 100.0f, 200.0f}, 2, 1.0f / 60.0f, 6, 4u},
-                      SceneParams{"lattice", 1500, {400.0f, 100.0f, 400.0f}, 3, 1.0f / 60.0f, 5, 5u},
+                      SceneParams{"lattice", 1500, {400.0f, 100.0f, 400.0f}, 3, 1.0f / 60.0f, 5, 5u, 0.0f, 1},
                       SceneParams{"odd bodies", 800, {600.0f, 200.0f, 600.0f}, 0, 1.0f / 60.0f, 6, 6u, 0.25f},
-                      SceneParams{"odd bodies long frames", 800, {600.0f, 200.0f, 600.0f}, 4, 0.25f, 6, 7u, 0.2f}),
+                      SceneParams{"odd bodies long frames", 800, {600.0f, 200.0f, 600.0f}, 4, 0.25f, 6, 7u, 0.2f, 1}),
     [](const ::testing::TestParamInfo<SceneParams>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');

@@ -1,6 +1,7 @@
 #include "PhysicsEngine.h"
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 
 #include <algorithm>
@@ -428,21 +429,19 @@ namespace Zorva
         const glm::vec3 p = nodes[self].position;
         const float queryRadius = nodes[self].reach;
 
+        // Until the list is full, every wanted body enters: the tenth distance is infinite then
+        // and the tenth key above every index.
         int keys[K];
         int found = 0;
-        float farthest = FLT_MAX;
+        float farthest = INFINITY;
+        int farthestKey = INT_MAX;
         auto consider = [&](int j) {
-            if ((mask & links[j].category) == 0)
-                return;
             const glm::vec3& q = nodes[j].position;
             const float distance = std::fabs(p.x - q.x) + std::fabs(p.y - q.y) + std::fabs(p.z - q.z);
-            int slot;
-            if (found < K)
-                slot = found++;
-            else if (distance < farthest || (distance == farthest && j < keys[K - 1]))
-                slot = K - 1;
-            else
+            const bool wanted = (mask & links[j].category) != 0;
+            if (!(wanted & ((distance < farthest) | ((distance == farthest) & (j < farthestKey)))))
                 return;
+            int slot = found < K ? found++ : K - 1;
             while (slot > 0 && (distances[slot - 1] > distance || (distances[slot - 1] == distance && keys[slot - 1] > j)))
             {
                 objects[slot] = objects[slot - 1];
@@ -454,7 +453,10 @@ namespace Zorva
             distances[slot] = distance;
             keys[slot] = j;
             if (found == K)
+            {
                 farthest = distances[K - 1];
+                farthestKey = keys[K - 1];
+            }
         };
 
         int stack[QUERY_STACK_SIZE];
@@ -465,26 +467,21 @@ namespace Zorva
             const int i = stack[--top];
             const SearchNode& node = nodes[i];
             const float r = queryRadius + node.reach;
+            const float dx = std::max(std::max(node.boundsMin.x - p.x, p.x - node.boundsMax.x), 0.0f);
+            const float dy = std::max(std::max(node.boundsMin.y - p.y, p.y - node.boundsMax.y), 0.0f);
+            const float dz = std::max(std::max(node.boundsMin.z - p.z, p.z - node.boundsMax.z), 0.0f);
             if (!((p.x + r > node.cellMin.x) & (node.cellMax.x > p.x - r) & (p.y + r > node.cellMin.y) &
-                  (node.cellMax.y > p.y - r) & (p.z + r > node.cellMin.z) & (node.cellMax.z > p.z - r)))
+                  (node.cellMax.y > p.y - r) & (p.z + r > node.cellMin.z) & (node.cellMax.z > p.z - r) &
+                  (dx + dy + dz <= farthest)))
                 continue;
-            if (found == K)
-            {
-                const float dx = std::max(std::max(node.boundsMin.x - p.x, p.x - node.boundsMax.x), 0.0f);
-                const float dy = std::max(std::max(node.boundsMin.y - p.y, p.y - node.boundsMax.y), 0.0f);
-                const float dz = std::max(std::max(node.boundsMin.z - p.z, p.z - node.boundsMax.z), 0.0f);
-                if (dx + dy + dz > farthest)
-                    continue;
-            }
 
             const SearchLinks& link = links[i];
-            consider(i);
-            for (int j = i + 1; j <= i + link.chained; ++j)
-                consider(j);
-
             const bool leftIsNear = p[link.axis] <= node.position[link.axis];
             const int nearChild = leftIsNear ? link.left : link.right;
             const int farChild = leftIsNear ? link.right : link.left;
+            consider(i);
+            for (int j = i + 1; j <= i + link.chained; ++j)
+                consider(j);
             stack[top] = farChild;
             top += farChild >= 0;
             stack[top] = nearChild;
@@ -503,15 +500,87 @@ namespace Zorva
         return count;
     }
 
-    // Each search only reads the layout and writes its own body's list.
+    PhysicsEngine::~PhysicsEngine()
+    {
+        SetWorkerThreads(0);
+    }
+
+    void PhysicsEngine::SetWorkerThreads(int count)
+    {
+        if ((count > 0) == m_worker.joinable())
+            return;
+        if (count > 0)
+        {
+            m_workerQuit = false;
+            // The generation is read here, before any step can start one the worker must see.
+            m_worker = std::thread([this, seen = m_workerGeneration] { WorkerLoop(seen); });
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_workerMutex);
+            m_workerQuit = true;
+        }
+        m_workerWake.notify_one();
+        m_worker.join();
+    }
+
+    void PhysicsEngine::WorkerLoop(uint64_t seen)
+    {
+        std::unique_lock<std::mutex> lock(m_workerMutex);
+        for (;;)
+        {
+            m_workerWake.wait(lock, [&] { return m_workerQuit || m_workerGeneration != seen; });
+            if (m_workerQuit)
+                return;
+            seen = m_workerGeneration;
+            lock.unlock();
+            RefreshShare();
+            lock.lock();
+            m_workerBusy = false;
+            m_workerDone.notify_one();
+        }
+    }
+
+    // Each search only reads the layout and writes its own body's list, so any thread may take
+    // any chunk: the lists come out the same.
+    void PhysicsEngine::RefreshShare()
+    {
+        constexpr int CHUNK = 64;
+        const int n = m_trackedCount;
+        for (;;)
+        {
+            const int begin = m_nextChunk.fetch_add(CHUNK, std::memory_order_relaxed);
+            if (begin >= n)
+                return;
+            const int end = std::min(begin + CHUNK, n);
+            for (int i = begin; i < end; ++i)
+            {
+                const SearchLinks& link = m_links[size_t(i)];
+                QueryResult& neighbours = link.pObj->m_neighbours;
+                neighbours.m_count = Search(i, neighbours.m_objects, neighbours.m_distances, link.mask);
+            }
+        }
+    }
+
     void PhysicsEngine::RefreshNeighbours()
     {
-        const int n = m_trackedCount;
-        for (int i = 0; i < n; ++i)
+        m_nextChunk.store(0, std::memory_order_relaxed);
+        // Small steps are not worth waking the worker for.
+        const bool shared = m_worker.joinable() && m_trackedCount >= 256;
+        if (shared)
         {
-            const SearchLinks& link = m_links[size_t(i)];
-            QueryResult& neighbours = link.pObj->m_neighbours;
-            neighbours.m_count = Search(i, neighbours.m_objects, neighbours.m_distances, link.mask);
+            {
+                std::lock_guard<std::mutex> lock(m_workerMutex);
+                ++m_workerGeneration;
+                m_workerBusy = true;
+            }
+            m_workerWake.notify_one();
+        }
+        RefreshShare();
+        if (shared)
+        {
+            std::unique_lock<std::mutex> lock(m_workerMutex);
+            m_workerDone.wait(lock, [&] { return !m_workerBusy; });
         }
     }
 

@@ -3,7 +3,11 @@
 #include "Engine/Core/Assert.h"
 #include "Engine/Core/Type.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -139,6 +143,11 @@ namespace Zorva
     class PhysicsEngine
     {
     public:
+        PhysicsEngine() = default;
+        ~PhysicsEngine();
+        PhysicsEngine(const PhysicsEngine&) = delete;
+        PhysicsEngine& operator=(const PhysicsEngine&) = delete;
+
         void AddObject(PhysicsObject* pObj);
         void RemoveObject(PhysicsObject* pObj);
         // One step. A body whose position or reach is not finite takes no part in it: it stays
@@ -161,6 +170,10 @@ namespace Zorva
         // Sizes the step's working arrays for this many bodies, so that steps allocate nothing.
         // A step with more bodies grows them itself.
         void Reserve(int bodies);
+        // Extra threads that share the neighbour searches of each step (0 or 1; 0 by default).
+        // Every search writes only its own body's list, so the results do not depend on it.
+        void SetWorkerThreads(int count);
+        int GetWorkerThreads() const { return m_worker.joinable() ? 1 : 0; }
 
     private:
         // One tree node in the search layout: what a search reads of a node, in one cache line.
@@ -188,6 +201,8 @@ namespace Zorva
         void Build(const glm::vec3& lo, const glm::vec3& hi);
         void LayOut();
         void RefreshNeighbours();
+        void RefreshShare();
+        void WorkerLoop(uint64_t seen);
         int Search(int self, PhysicsObject** objects, float* distances, uint32_t mask) const;
         void DetectCollisions();
         static PhysicsObject* FindRing(PhysicsObject* pObj);
@@ -214,6 +229,16 @@ namespace Zorva
         std::vector<int> m_buildLastInCell;
         std::vector<SearchNode> m_nodes;
         std::vector<SearchLinks> m_links;
-        std::vector<int> m_layoutStack;
+
+        // The worker thread and its hand-over: a new generation starts a share of the searches,
+        // busy drops when the worker's share is done. Searches are taken in chunks from m_nextChunk.
+        std::thread m_worker;
+        std::mutex m_workerMutex;
+        std::condition_variable m_workerWake;
+        std::condition_variable m_workerDone;
+        uint64_t m_workerGeneration = 0;
+        bool m_workerBusy = false;
+        bool m_workerQuit = false;
+        std::atomic<int> m_nextChunk{0};
     };
 }
