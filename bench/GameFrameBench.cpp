@@ -51,6 +51,8 @@ namespace
         state.counters["bullets"] = load.World().bullets.Count();
     }
     BENCHMARK(BM_FullLoadFrame)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+    // Two frames only, for counting instructions under callgrind (scripts/callgrind-frame.sh).
+    BENCHMARK(BM_FullLoadFrame)->Name("BM_FullLoadFrameTwice")->Unit(benchmark::kMillisecond)->Iterations(2);
 
     // A real match frame for comparison: the fixed-seed two-portal match of the tests, forty
     // seconds in (the first wave in flight, a handful of towers).

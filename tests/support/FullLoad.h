@@ -46,7 +46,8 @@ namespace Zorva::Test
         MatchDriver& Driver() { return m_driver; }
 
         // The frame as the screen runs it, with each phase timed.
-        void Frame(double& physics, double& update, double& render)
+        // Not inlined, so that a profiler can count the frame alone (scripts/callgrind-frame.sh).
+        __attribute__((noinline)) void Frame(double& physics, double& update, double& render)
         {
             m_driver.Ui().BeginFrame(Dt);
             double t0 = CpuMs();
