@@ -7,137 +7,23 @@
 // Counters: step_ms and render_ms give the mean CPU milliseconds of each phase
 // (thread CPU time, so they hold on a machine shared with other work).
 
+#include "CountingAllocator.h"
+#include "FullLoad.h"
 #include "MatchDriver.h"
-
-#include "Zorvigil/Game/MapGrid.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <ctime>
-
-#include <glm/geometric.hpp>
-#include <glm/gtc/random.hpp>
 
 using namespace Zorva;
+using Zorva::Test::FullLoad;
 using Zorva::Test::MatchDriver;
+
+// Every heap allocation of the program is counted, to report allocations per frame.
 
 namespace
 {
     constexpr float Dt = 1.0f / 60.0f;
-    constexpr int Ships = 5000;
-    constexpr int Bullets = 10000;
-    constexpr int Towers = 1000;
-
-    double CpuMs()
-    {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1.0e6;
-    }
-
-    class FullLoad
-    {
-    public:
-        FullLoad()
-        {
-            m_driver.Start(1, GameLayer::EndlessMode, 255); // 8 portals, 32 asteroids, no boss
-            PlaceTowers();
-            TopUp();
-            // Settle one frame so every body has neighbours, flags and rings.
-            m_driver.Step(Dt);
-            TopUp();
-        }
-
-        GameWorld& World() { return m_driver.World(); }
-
-        // The frame as the screen runs it, with each phase timed.
-        void Frame(double& step, double& render)
-        {
-            m_driver.Ui().BeginFrame(Dt);
-            double t1 = CpuMs();
-            m_driver.Layer().UpdateFrame(Dt);
-            m_driver.Layer().Step(Dt);
-            double t2 = CpuMs();
-            m_driver.Layer().Render(Dt);
-            m_driver.App().GetGraphicsEngine()->Render();
-            m_driver.Ui().EndFrame();
-            double t3 = CpuMs();
-            step += t2 - t1;
-            render += t3 - t2;
-        }
-
-        // Back to full load and far from defeat.
-        void TopUp()
-        {
-            World().lives = 1000000;
-            World().FlushRemoved();
-            while (World().ships.Count() < Ships)
-                AddShip();
-            while (World().bullets.Count() < Bullets)
-                AddBullet();
-        }
-
-    private:
-        // Towers on the free cells nearest the core, a third at each level.
-        void PlaceTowers()
-        {
-            int placed = 0;
-            for (int ring = 2; placed < Towers; ++ring)
-            {
-                for (int x = -ring; x <= ring && placed < Towers; ++x)
-                {
-                    for (int y = -ring; y <= ring && placed < Towers; ++y)
-                    {
-                        if (std::max(std::abs(x), std::abs(y)) != ring || !IsCellBuildable(World(), GridCell{x, y}))
-                            continue;
-                        Handle<Tower> tower = World().towers.Add();
-                        int kind = placed % 2 == 0 ? TowerKind::Archer : TowerKind::Canon;
-                        tower->Init(GridCell{x, y}, kind, static_cast<int>(kind == TowerKind::Archer ? 5 : 6));
-                        for (int level = 1; level <= placed % 3; ++level)
-                            tower->Upgrade();
-                        ++placed;
-                    }
-                }
-            }
-        }
-
-        // A ship somewhere along its route from one of the portals, flying at full speed.
-        void AddShip()
-        {
-            Handle<Ship> ship = World().ships.Add(m_driver.App().GetPhysicsEngine());
-            const Portal& portal = *World().portals.Get(std::rand() % World().portals.Count());
-            ship->Init(portal.transform.position + glm::vec3(0.0f, -15.0f, 0.0f), 1, std::rand() % 3, 10, World().random);
-            Steering& s = ship->steering;
-            int leg = std::rand() % 3;
-            float along = glm::linearRand(0.0f, 1.0f);
-            glm::vec3 from = leg == 0 ? ship->transform.position : s.waypoints[leg - 1];
-            glm::vec3 position = glm::mix(from, s.waypoints[leg], along);
-            s.waypointIndex = leg;
-            s.target = s.waypoints[leg];
-            ship->transform.position = position;
-            ship->physics.SetPosition(position);
-            glm::vec3 toTarget = s.target - position;
-            if (glm::dot(toTarget, toTarget) > 1.0f)
-                ship->physics.SetVelocity(glm::normalize(toTarget) * s.maxSpeed);
-        }
-
-        // A bullet part-way through its flight from a tower towards a ship.
-        void AddBullet()
-        {
-            const Tower& tower = *World().towers.Get(std::rand() % Towers);
-            const Ship& ship = *World().ships.Get(std::rand() % Ships);
-            glm::vec3 dir = ship.transform.position - tower.transform.position;
-            dir = glm::dot(dir, dir) > 0.0f ? glm::normalize(dir) : glm::vec3(0.0f, 1.0f, 0.0f);
-            float flown = glm::linearRand(0.0f, 1.0f);
-            Handle<Bullet> bullet = World().bullets.Add(m_driver.App().GetPhysicsEngine());
-            bullet->Init(tower.transform.position + dir * 1500.0f * flown, dir * 1500.0f,
-                         tower.stats[0].damage, tower.kind);
-            bullet->lifetime = 1.0f - flown;
-        }
-
-        MatchDriver m_driver;
-    };
 
     void BM_FullLoadFrame(benchmark::State& state)
     {
@@ -145,9 +31,12 @@ namespace
         FullLoad load;
         double step = 0.0;
         double render = 0.0;
+        long long allocations = 0;
         for (auto _ : state)
         {
+            const long long before = Zorva::Test::g_allocationCount.load(std::memory_order_relaxed);
             load.Frame(step, render);
+            allocations += Zorva::Test::g_allocationCount.load(std::memory_order_relaxed) - before;
             state.PauseTiming();
             load.TopUp();
             state.ResumeTiming();
@@ -155,10 +44,13 @@ namespace
         const double n = static_cast<double>(state.iterations());
         state.counters["step_ms"] = step / n;
         state.counters["render_ms"] = render / n;
+        state.counters["allocs"] = static_cast<double>(allocations) / n;
         state.counters["ships"] = load.World().ships.Count();
         state.counters["bullets"] = load.World().bullets.Count();
     }
     BENCHMARK(BM_FullLoadFrame)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+    // Two frames only, for counting instructions under callgrind (scripts/callgrind-frame.sh).
+    BENCHMARK(BM_FullLoadFrame)->Name("BM_FullLoadFrameTwice")->Unit(benchmark::kMillisecond)->Iterations(2);
 
     // A real match frame for comparison: the fixed-seed two-portal match of the tests, forty
     // seconds in (the first wave in flight, a handful of towers).

@@ -1,5 +1,6 @@
 // The physics step on a battle-sized map, and the same spheres through Bullet's collision world
-// as the reference. After the runs it prints our step time over Bullet's for each size.
+// as the reference, plus nanoflann's kd-tree 10-nearest search on the same points. After the
+// runs it prints one table: our step over Bullet's for each size, with both cores, and nanoflann.
 //
 //   build-<you>/bin/Release/PhysicsBench [--benchmark_repetitions=3]
 
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <glm/vec2.hpp>
 #include <btBulletCollisionCommon.h>
+#include <nanoflann.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -241,6 +243,60 @@ namespace
         std::vector<glm::vec3> velocities;
     };
 
+    // The work the neighbour lists stand for, by a dedicated library: the same Euler move, a
+    // kd-tree built over all positions and each body's 10 nearest by summed absolute differences.
+    struct NanoflannWorld
+    {
+        struct Cloud
+        {
+            std::vector<glm::vec3> points;
+            size_t kdtree_get_point_count() const { return points.size(); }
+            float kdtree_get_pt(size_t i, size_t axis) const { return points[i][int(axis)]; }
+            template <class TBox>
+            bool kdtree_get_bbox(TBox&) const
+            {
+                return false;
+            }
+        };
+        using Tree = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L1_Adaptor<float, Cloud>, Cloud, 3, uint32_t>;
+
+        explicit NanoflannWorld(const std::vector<BodyInit>& scene)
+        {
+            for (const BodyInit& init : scene)
+            {
+                cloud.points.push_back(init.position);
+                velocities.push_back(init.velocity);
+            }
+        }
+
+        void Reset(const std::vector<BodyInit>& scene)
+        {
+            for (size_t i = 0; i < scene.size(); ++i)
+                cloud.points[i] = scene[i].position;
+        }
+
+        void Step(float dt)
+        {
+            for (size_t i = 0; i < cloud.points.size(); ++i)
+                cloud.points[i] += velocities[i] * dt;
+            Tree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
+            tree.buildIndex();
+            uint32_t indices[10];
+            float distances[10];
+            for (const glm::vec3& p : cloud.points)
+            {
+                const float query[3] = {p.x, p.y, p.z};
+                found += tree.knnSearch(query, 10, indices, distances);
+            }
+        }
+
+        int BodiesInContact() const { return 0; }
+
+        Cloud cloud;
+        std::vector<glm::vec3> velocities;
+        size_t found = 0;
+    };
+
     template <typename TWorld, typename TStep>
     void RunSteps(benchmark::State& state, TWorld& world, const std::vector<BodyInit>& scene, TStep step)
     {
@@ -275,6 +331,22 @@ namespace
         RunSteps(state, *world, scene, [&] { world->engine.Update(DT, 0); });
     }
 
+    // The same step with the neighbour searches shared with a worker thread (wall-clock time).
+    void BM_ZorvaStepBothCores(benchmark::State& state)
+    {
+        const std::vector<BodyInit> scene = MakeBattle(int(state.range(0)), 42);
+        auto world = std::make_unique<ZorvaWorld>(scene);
+        world->engine.SetWorkerThreads(1);
+        RunSteps(state, *world, scene, [&] { world->engine.Update(DT, 0); });
+    }
+
+    void BM_NanoflannStep(benchmark::State& state)
+    {
+        const std::vector<BodyInit> scene = MakeBattle(int(state.range(0)), 42);
+        auto world = std::make_unique<NanoflannWorld>(scene);
+        RunSteps(state, *world, scene, [&] { world->Step(DT); });
+    }
+
     void BM_BulletStep(benchmark::State& state)
     {
         const std::vector<BodyInit> scene = MakeBattle(int(state.range(0)), 42);
@@ -283,7 +355,9 @@ namespace
     }
 
     BENCHMARK(BM_ZorvaStep)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+    BENCHMARK(BM_ZorvaStepBothCores)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->UseRealTime();
     BENCHMARK(BM_BulletStep)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+    BENCHMARK(BM_NanoflannStep)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
     // Shows every run as usual and keeps the CPU time per step of each plain run, to print the
     // comparison with Bullet at the end (median over repetitions).
@@ -297,7 +371,10 @@ namespace
             {
                 if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
                     continue;
-                const double ms = run.cpu_accumulated_time / double(run.iterations) * 1000.0;
+                // CPU time of the process, except for the two-core run, where it is the wall time.
+                const bool wall = run.run_name.function_name == "BM_ZorvaStepBothCores";
+                const double ms =
+                    (wall ? run.real_accumulated_time : run.cpu_accumulated_time) / double(run.iterations) * 1000.0;
                 m_times[run.run_name.function_name][run.complexity_n].push_back(ms);
             }
         }
@@ -308,9 +385,18 @@ namespace
             auto bullet = m_times.find("BM_BulletStep");
             if (zorva == m_times.end() || bullet == m_times.end())
                 return;
+            auto lookup = [&](const char* name, int64_t n) {
+                auto f = m_times.find(name);
+                if (f == m_times.end())
+                    return 0.0;
+                auto it = f->second.find(n);
+                return it == f->second.end() ? 0.0 : Median(it->second);
+            };
+            // ratio: our step on one core over Bullet's; 2 cores: our step with the worker thread
+            // (wall time); nanoflann: its tree build and 10-nearest searches of every body.
             // growth: the exponent k of time ~ bodies^k from the previous size to this one.
-            std::printf("\n%8s  %10s  %10s  %7s  %14s  %15s  %8s\n", "bodies", "Zorva ms", "Bullet ms", "ratio",
-                        "Zorva ns/body", "Bullet ns/body", "growth");
+            std::printf("\n%8s  %10s  %10s  %7s  %12s  %13s  %9s  %14s  %8s\n", "bodies", "ours ms", "Bullet ms",
+                        "ratio", "ours 2 cores", "nanoflann ms", "vs nflann", "ours ns/body", "growth");
             double previousN = 0.0, previousTime = 0.0;
             for (const auto& [n, zorvaTimes] : zorva->second)
             {
@@ -319,11 +405,14 @@ namespace
                     continue;
                 const double ours = Median(zorvaTimes);
                 const double theirs = Median(it->second);
+                const double both = lookup("BM_ZorvaStepBothCores", n);
+                const double flann = lookup("BM_NanoflannStep", n);
                 char growth[16] = "";
                 if (previousN > 0.0)
                     std::snprintf(growth, sizeof(growth), "%.2f", std::log(ours / previousTime) / std::log(double(n) / previousN));
-                std::printf("%8lld  %10.3f  %10.3f  %7.2f  %14.1f  %15.1f  %8s\n", static_cast<long long>(n), ours,
-                            theirs, ours / theirs, ours * 1.0e6 / double(n), theirs * 1.0e6 / double(n), growth);
+                std::printf("%8lld  %10.3f  %10.3f  %7.2f  %12.3f  %13.3f  %9.2f  %14.1f  %8s\n", static_cast<long long>(n),
+                            ours, theirs, ours / theirs, both, flann, flann > 0.0 ? ours / flann : 0.0,
+                            ours * 1.0e6 / double(n), growth);
                 previousN = double(n);
                 previousTime = ours;
             }

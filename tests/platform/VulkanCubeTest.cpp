@@ -232,6 +232,30 @@ namespace
         }
     }
 
+    // The device forms projection x view once per camera; a command with another camera in the
+    // middle of a run of one mesh must still be drawn with its own.
+    TEST_F(VulkanCubeTest, EachCommandOfARunIsDrawnWithItsOwnCamera)
+    {
+        glm::mat4 projection = Perspective();
+        const glm::mat4 raisedView = glm::lookAt(glm::vec3(0, 3, 10), glm::vec3(0, 3, 0), glm::vec3(0, 1, 0));
+        Capture capture = RenderFrame({Cube({-3, 0, 0}, 0.5f, {1, 0, 0, 1}, kFrontView, projection),
+                                       Cube({0, 0, 0}, 0.5f, {0, 1, 0, 1}, raisedView, projection),
+                                       Cube({3, 0, 0}, 0.5f, {0, 0, 1, 1}, kFrontView, projection)});
+        const glm::mat4 front = projection * kFrontView;
+        const glm::mat4 raised = projection * raisedView;
+
+        Rgba red = PixelAt(capture, ToPixel(capture, front, {-3, 0, 0}).x, ToPixel(capture, front, {-3, 0, 0}).y);
+        EXPECT_GT(red.r, 60) << Describe(red);
+        glm::ivec2 greenPixel = ToPixel(capture, raised, {0, 0, 0});
+        Rgba green = PixelAt(capture, greenPixel.x, greenPixel.y);
+        EXPECT_GT(green.g, 60) << Describe(green);
+        Rgba blue = PixelAt(capture, ToPixel(capture, front, {3, 0, 0}).x, ToPixel(capture, front, {3, 0, 0}).y);
+        EXPECT_GT(blue.b, 60) << Describe(blue);
+        // With the front camera the green cube would sit in the centre.
+        glm::ivec2 centre = ToPixel(capture, front, {0, 0, 0});
+        EXPECT_TRUE(IsClear(PixelAt(capture, centre.x, centre.y))) << Describe(PixelAt(capture, centre.x, centre.y));
+    }
+
     TEST_F(VulkanCubeTest, OutsideFacesAreDrawnAndACameraInsideSeesNothing)
     {
         glm::mat4 projection = Perspective(0.1f, 100.0f);

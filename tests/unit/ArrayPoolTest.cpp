@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -261,3 +262,86 @@ TEST_F(ArrayPoolTest, GetOfAnUnusedSlotReturnsAnInvalidHandle)
         EXPECT_EQ(AssertRecorder::Messages(), (std::vector<std::string>{"m_pItems[idx].used", "idx < TCapacity"}));
     }
 }
+
+// A record whose destructor logs its slot and may mark another slot of the same pool.
+namespace
+{
+    constexpr int FLUSH_POOL = 200; // several bitmap words
+    struct Chained;
+    using ChainedPool = ArrayPool<Chained, FLUSH_POOL>;
+    std::vector<Handle<Chained>> g_chainedHandles;
+    std::vector<int> g_destroyedSlots;
+
+    struct Chained
+    {
+        Chained(int s, int alsoRemove) : slot(s), removeOnDestroy(alsoRemove) {}
+        ~Chained()
+        {
+            g_destroyedSlots.push_back(slot);
+            if (removeOnDestroy >= 0 && pPool != nullptr && g_chainedHandles[size_t(removeOnDestroy)].IsValid())
+                pPool->Remove(g_chainedHandles[size_t(removeOnDestroy)]);
+        }
+        int slot;
+        int removeOnDestroy;
+        ChainedPool* pPool = nullptr;
+    };
+
+    struct FlushCase
+    {
+        const char* name;
+        std::vector<int> marked;               // removed before the first flush, in this order
+        std::pair<int, int> removeOnDestroy;   // slot -> slot its destructor removes (-1: none)
+        std::vector<int> firstFlush;           // destruction order
+        std::vector<int> secondFlush;
+    };
+
+    class ArrayPoolFlush : public ::testing::TestWithParam<FlushCase>
+    {
+    };
+}
+
+TEST_P(ArrayPoolFlush, DestroysMarkedSlotsInSlotOrder)
+{
+    const FlushCase& c = GetParam();
+    ChainedPool pool;
+    g_chainedHandles.clear();
+    g_destroyedSlots.clear();
+    for (int i = 0; i < FLUSH_POOL; ++i)
+    {
+        Handle<Chained> handle = pool.Add(i, c.removeOnDestroy.first == i ? c.removeOnDestroy.second : -1);
+        handle->pPool = &pool;
+        g_chainedHandles.push_back(handle);
+    }
+    for (int slot : c.marked)
+        pool.Remove(g_chainedHandles[size_t(slot)]);
+
+    pool.FlushRemoved();
+    EXPECT_EQ(g_destroyedSlots, c.firstFlush);
+    const int afterFirst = FLUSH_POOL - int(c.firstFlush.size());
+    EXPECT_EQ(pool.Count(), afterFirst);
+
+    g_destroyedSlots.clear();
+    pool.FlushRemoved();
+    EXPECT_EQ(g_destroyedSlots, c.secondFlush);
+    EXPECT_EQ(pool.Count(), afterFirst - int(c.secondFlush.size()));
+
+    // Every freed slot is free again, every other record still visited.
+    std::vector<int> expected;
+    for (int i = 0; i < FLUSH_POOL; ++i)
+        if (std::find(c.firstFlush.begin(), c.firstFlush.end(), i) == c.firstFlush.end() &&
+            std::find(c.secondFlush.begin(), c.secondFlush.end(), i) == c.secondFlush.end())
+            expected.push_back(i);
+    EXPECT_EQ(VisitedIndices(pool), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArrayPoolFlush,
+    ::testing::Values(FlushCase{"nothing", {}, {-1, -1}, {}, {}},
+                      FlushCase{"across_words_out_of_order", {130, 5, 199, 63, 64, 0}, {-1, -1}, {0, 5, 63, 64, 130, 199}, {}},
+                      FlushCase{"marked_twice", {7, 7, 150}, {-1, -1}, {7, 150}, {}},
+                      FlushCase{"destructor_marks_later_slot_same_word", {3}, {3, 40}, {3, 40}, {}},
+                      FlushCase{"destructor_marks_later_word", {3}, {3, 170}, {3, 170}, {}},
+                      FlushCase{"destructor_marks_earlier_slot_same_word", {40}, {40, 3}, {40}, {3}},
+                      FlushCase{"destructor_marks_earlier_word", {170}, {170, 3}, {170}, {3}},
+                      FlushCase{"destructor_marks_itself_again", {9}, {9, 9}, {9}, {}}),
+    [](const ::testing::TestParamInfo<FlushCase>& info) { return std::string(info.param.name); });

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
@@ -593,10 +594,24 @@ namespace Reference
         Body* nextContact = nullptr;
     };
 
+    // A body with a non-finite position or reach takes no part in a step: it stays out of the
+    // bounds, the tree and every search, and keeps an empty neighbour list.
+    bool Tracked(const Body& b)
+    {
+        return std::isfinite(b.position.x) && std::isfinite(b.position.y) && std::isfinite(b.position.z) &&
+               std::isfinite(b.reach);
+    }
+
     struct World
     {
         std::vector<Body*> list; // head first
         Body* root = nullptr;
+
+        void Remove(Body* b)
+        {
+            std::erase(list, b);
+            root = nullptr;
+        }
 
         void Update(float dt)
         {
@@ -616,18 +631,28 @@ namespace Reference
                 b->reach = std::fabs(b->position.x - b->previousPosition.x) +
                            std::fabs(b->position.y - b->previousPosition.y) +
                            std::fabs(b->position.z - b->previousPosition.z) + b->radius * 10.0f;
+                if (!Tracked(*b))
+                    continue;
                 lo = glm::min(lo, b->position - b->radius);
                 hi = glm::max(hi, b->position + b->radius);
             }
 
-            root = list.front();
-            root->cellMin = lo;
-            root->cellMax = hi;
-            for (size_t i = 1; i < list.size(); ++i)
-                Insert(list[i], root, 0);
+            root = nullptr;
+            size_t first = 0;
+            while (first < list.size() && !Tracked(*list[first]))
+                ++first;
+            if (first < list.size())
+            {
+                root = list[first];
+                root->cellMin = lo;
+                root->cellMax = hi;
+                for (size_t i = first + 1; i < list.size(); ++i)
+                    if (Tracked(*list[i]))
+                        Insert(list[i], root, 0);
+            }
 
             for (Body* b : list)
-                b->count = Query(b->position, b->reach, 10, b->objects, b->distances, b->mask);
+                b->count = Tracked(*b) ? Query(b->position, b->reach, 10, b->objects, b->distances, b->mask) : 0;
 
             for (Body* p : list)
             {
@@ -692,6 +717,8 @@ namespace Reference
         int Query(glm::vec3 point, float radius, int maxCount, Body** objects, float* distances, uint32_t mask)
         {
             int found = 0;
+            if (root == nullptr)
+                return 0;
             auto consider = [&](Body* b) {
                 if ((mask & b->category) == 0)
                     return;
@@ -805,13 +832,24 @@ namespace
         float dt;
         int steps;
         unsigned seed;
+        // Share of bodies placed oddly: resting on one of two shared points (deep enough to
+        // chain at the depth limit), at 1e36 on an axis, or with a non-finite position or velocity.
+        float oddShare = 0.0f;
+        int workerThreads = 0; // searches shared with a worker thread
     };
+
+    // Bitwise equality: NaN equals NaN, 0 differs from -0.
+    bool Same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+    bool Same(const glm::vec3& a, const glm::vec3& b) { return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z); }
 
     // The same bodies in the engine and in the transcription.
     class Mirror
     {
     public:
-        explicit Mirror(const SceneParams& params) : m_params(params), m_random(params.seed) {}
+        explicit Mirror(const SceneParams& params) : m_params(params), m_random(params.seed)
+        {
+            m_engine.SetWorkerThreads(params.workerThreads);
+        }
 
         void AddRandomBody()
         {
@@ -855,12 +893,41 @@ namespace
             }
             if (m_params.grid > 0 && unit(m_random) < 0.7f)
                 velocity = glm::vec3(0.0f); // keep the ties for later steps too
+            glm::vec3 place = position;
+            if (unit(m_random) < m_params.oddShare)
+            {
+                const int axis = int(m_random() % 3);
+                switch (m_random() % 8)
+                {
+                case 0:
+                case 1:
+                case 2: // at rest on a shared point
+                    place = m_random() % 4 == 0 ? glm::vec3(7.0f, 0.0f, -3.0f) : glm::vec3(0.0f, 20.0f, 0.0f);
+                    velocity = glm::vec3(0.0f);
+                    break;
+                case 3:
+                    place[axis] = m_random() % 2 == 0 ? 1e36f : -1e36f;
+                    break;
+                case 4:
+                    place[axis] = NaN;
+                    break;
+                case 5:
+                    place[axis] = m_random() % 2 == 0 ? Inf : -Inf;
+                    break;
+                case 6:
+                    velocity[axis] = NaN;
+                    break;
+                default:
+                    velocity[axis] = m_random() % 2 == 0 ? Inf : -Inf;
+                    break;
+                }
+            }
 
             auto body = std::make_unique<PhysicsObject>(&m_engine);
             auto reference = std::make_unique<Reference::Body>();
             reference->id = int(m_bodies.size());
-            body->SetPosition(position);
-            reference->position = reference->previousPosition = position;
+            body->SetPosition(place);
+            reference->position = reference->previousPosition = place;
             body->SetVelocity(velocity);
             reference->velocity = velocity;
             body->SetRadius(radius);
@@ -896,8 +963,11 @@ namespace
                 }
                 else if (roll < 0.13f)
                 {
-                    m_bodies[i].reset();
-                    std::erase(m_world.list, m_references[i].get());
+                    // Unregistered but kept alive: a freed body's address could be reused by a
+                    // new body, and stale entries past a list's count would then compare wrongly.
+                    m_engine.RemoveObject(m_bodies[i].get());
+                    m_removed.push_back(std::move(m_bodies[i]));
+                    m_world.Remove(m_references[i].get());
                 }
             }
             const int additions = std::max(1, m_params.bodies / 30);
@@ -931,11 +1001,12 @@ namespace
                 const PhysicsObject& body = *pObj;
                 const Reference::Body& ref = *m_references[size_t(id(pObj))];
                 const std::string who = "body " + std::to_string(ref.id) + ": ";
-                if (body.GetPosition() != ref.position || body.GetVelocity() != ref.velocity)
+                if (!Same(body.GetPosition(), ref.position) || !Same(body.GetVelocity(), ref.velocity) ||
+                    !Same(body.GetPreviousPosition(), ref.previousPosition))
                     return who + "motion";
-                if (body.GetReach() != ref.reach)
+                if (!Same(body.GetReach(), ref.reach))
                     return who + "reach";
-                if (body.GetCellMin() != ref.cellMin || body.GetCellMax() != ref.cellMax)
+                if (!Same(body.GetCellMin(), ref.cellMin) || !Same(body.GetCellMax(), ref.cellMax))
                     return who + "cell";
                 if (id(body.GetLeft()) != refId(ref.left) || id(body.GetRight()) != refId(ref.right) ||
                     id(body.GetNextInCell()) != refId(ref.nextInCell))
@@ -944,9 +1015,10 @@ namespace
                 if (neighbours.Count() != ref.count)
                     return who + "neighbour count " + std::to_string(neighbours.Count()) + " vs " +
                            std::to_string(ref.count);
-                for (int i = 0; i < ref.count; ++i)
-                    if (id(neighbours.m_objects[i]) != ref.objects[i]->id ||
-                        neighbours.m_distances[i] != ref.distances[i])
+                // The whole arrays: entries past the count are kept and must match as well.
+                for (int i = 0; i < QueryResult::Capacity; ++i)
+                    if (id(neighbours.m_objects[i]) != refId(ref.objects[i]) ||
+                        !Same(neighbours.m_distances[i], ref.distances[i]))
                         return who + "neighbour " + std::to_string(i);
                 if (body.GetCollisionFlags() != ref.collisionFlags)
                     return who + "flags";
@@ -982,7 +1054,7 @@ namespace
                 {
                     const int id = objects[e] == nullptr ? -1 : m_ids.at(objects[e]);
                     const int refId = refObjects[e] == nullptr ? -1 : refObjects[e]->id;
-                    if (id != refId || distances[e] != refDistances[e])
+                    if (id != refId || !Same(distances[e], refDistances[e]))
                         return "query " + std::to_string(i) + ": entry " + std::to_string(e);
                 }
             }
@@ -990,15 +1062,19 @@ namespace
         }
 
         // How much the scene exercised, so a scene that stops testing anything shows up.
-        void CountFeatures(int& contacts, int& fullLists, int& chained) const
+        void CountFeatures(int& contacts, int& fullLists, int& chained, int& outside, int& kept) const
         {
             for (const auto& body : m_bodies)
             {
                 if (body == nullptr)
                     continue;
+                const QueryResult& neighbours = body->GetNeighbours();
                 contacts += body->GetNextContact() != nullptr;
-                fullLists += body->GetNeighbours().Count() == QueryResult::Capacity;
+                fullLists += neighbours.Count() == QueryResult::Capacity;
                 chained += body->GetNextInCell() != nullptr;
+                const glm::vec3& p = body->GetPosition();
+                outside += !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+                kept += neighbours.Count() < QueryResult::Capacity && neighbours.m_objects[neighbours.Count()] != nullptr;
             }
         }
 
@@ -1010,6 +1086,7 @@ namespace
         std::vector<std::unique_ptr<PhysicsObject>> m_bodies;
         std::vector<std::unique_ptr<Reference::Body>> m_references;
         std::unordered_map<const PhysicsObject*, int> m_ids;
+        std::vector<std::unique_ptr<PhysicsObject>> m_removed; // never reused, see Disturb
     };
 
     class PhysicsEngineMatchesTranscription : public ::testing::TestWithParam<SceneParams>
@@ -1024,7 +1101,7 @@ TEST_P(PhysicsEngineMatchesTranscription, StepByStep)
     for (int i = 0; i < params.bodies; ++i)
         mirror.AddRandomBody();
 
-    int contacts = 0, fullLists = 0, chained = 0;
+    int contacts = 0, fullLists = 0, chained = 0, outside = 0, kept = 0;
     for (int step = 0; step < params.steps; ++step)
     {
         mirror.Step();
@@ -1032,23 +1109,34 @@ TEST_P(PhysicsEngineMatchesTranscription, StepByStep)
         ASSERT_TRUE(difference.empty()) << "step " << step << ": " << difference;
         const std::string queryDifference = mirror.CompareQueries();
         ASSERT_TRUE(queryDifference.empty()) << "step " << step << ": " << queryDifference;
-        mirror.CountFeatures(contacts, fullLists, chained);
+        mirror.CountFeatures(contacts, fullLists, chained, outside, kept);
         mirror.Disturb();
     }
     EXPECT_GT(contacts, 0);
     EXPECT_GT(fullLists, 0);
-    if (params.grid > 0)
+    if (params.grid == 0)
+    {
+        EXPECT_GT(kept, 0); // on a coarse lattice every list fills with coincident bodies
+    }
+    if (params.grid > 0 || params.oddShare > 0.0f)
     {
         EXPECT_GT(chained, 0);
+    }
+    if (params.oddShare > 0.0f)
+    {
+        EXPECT_GT(outside, 0);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Scenes, PhysicsEngineMatchesTranscription,
     ::testing::Values(SceneParams{"dense", 400, {300.0f, 200.0f, 300.0f}, 0, 1.0f / 60.0f, 8, 1u},
-                      SceneParams{"map", 3000, {3000.0f, 600.0f, 3000.0f}, 0, 1.0f / 60.0f, 5, 2u},
+                      SceneParams{"map", 3000, {3000.0f, 600.0f, 3000.0f}, 0, 1.0f / 60.0f, 5, 2u, 0.0f, 1},
                       SceneParams{"long frames", 500, {800.0f, 300.0f, 800.0f}, 0, 0.25f, 6, 3u},
-                      SceneParams{"tied coordinates", 600, {200.0f, 100.0f, 200.0f}, 2, 1.0f / 60.0f, 6, 4u}),
+                      SceneParams{"tied coordinates", 600, {200.0f, 100.0f, 200.0f}, 2, 1.0f / 60.0f, 6, 4u},
+                      SceneParams{"lattice", 1500, {400.0f, 100.0f, 400.0f}, 3, 1.0f / 60.0f, 5, 5u, 0.0f, 1},
+                      SceneParams{"odd bodies", 800, {600.0f, 200.0f, 600.0f}, 0, 1.0f / 60.0f, 6, 6u, 0.25f},
+                      SceneParams{"odd bodies long frames", 800, {600.0f, 200.0f, 600.0f}, 4, 0.25f, 6, 7u, 0.2f, 1}),
     [](const ::testing::TestParamInfo<SceneParams>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');

@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
+
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
 
 using namespace Zorva;
 using Zorva::Test::MatchDriver;
@@ -248,3 +254,134 @@ TEST_F(TowerSystemTest, ATowerThatNeverFiredKeepsItsOrientation)
     m_towers.Run(0.5f, 1);
     EXPECT_NEAR(0.0f, glm::length(tower.transform.rotation * glm::vec3(0.0f, 0.0f, 1.0f) - glm::vec3(0.0f, 0.0f, 1.0f)), 1e-5f);
 }
+
+// The update pass finds targets through a grid of ships; every tower must still get the ship
+// the plain rule gives: the nearest strictly inside its range, the first in pool order on equal
+// distances. Random fields with lattice ties, coincident ships, far and non-finite positions,
+// removed ships and ranges from zero to the whole field.
+namespace
+{
+    struct TargetScene
+    {
+        const char* name;
+        unsigned seed;
+        int ships;
+        int towers;
+        float spread;
+        float lattice; // > 0: positions snapped to this step, so distances tie
+        float oddShare;
+    };
+
+    class TowerGridTargets : public TowerSystemTest, public ::testing::WithParamInterface<TargetScene>
+    {
+    };
+
+    bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+}
+
+TEST_P(TowerGridTargets, SameAsScanningEveryShip)
+{
+    const TargetScene& scene = GetParam();
+    std::mt19937 random(scene.seed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    auto point = [&] {
+        glm::vec3 p((unit(random) - 0.5f) * scene.spread, unit(random) * scene.spread * 0.2f,
+                    (unit(random) - 0.5f) * scene.spread);
+        if (scene.lattice > 0.0f)
+            p = glm::floor(p / scene.lattice) * scene.lattice;
+        return p;
+    };
+
+    std::vector<Handle<Ship>> ships;
+    for (int i = 0; i < scene.ships; ++i)
+    {
+        glm::vec3 p = point();
+        if (unit(random) < scene.oddShare)
+        {
+            const float odd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(), 1e30f, -1e30f, 0.0f};
+            p[int(random() % 3)] = odd[random() % 6];
+        }
+        if (!ships.empty() && unit(random) < 0.05f)
+            p = ships[random() % ships.size()]->transform.position; // coincident
+        Handle<Ship> ship = World().ships.Add(Physics());
+        ship->Init(glm::vec3(1500.0f, -15.0f, 0.0f), 1, ShipKind::Normal, 1);
+        ship->transform.position = p;
+        ship->physics.SetVelocity(glm::vec3(unit(random) - 0.5f, unit(random) - 0.5f, unit(random) - 0.5f) * 200.0f);
+        ships.push_back(ship);
+    }
+    for (Handle<Ship>& ship : ships)
+        if (unit(random) < 0.05f)
+            World().ships.Remove(ship); // marked, not yet flushed: skipped by both
+
+    const float ranges[] = {0.0f, 50.0f, 300.0f, 500.0f, 1200.0f, scene.spread * 4.0f};
+    for (int i = 0; i < scene.towers; ++i)
+    {
+        Tower& tower = AddTower(i % 2 == 0 ? TowerKind::Archer : TowerKind::Canon);
+        // Some towers sit exactly on a ship.
+        const Handle<Ship>& onShip = ships[random() % ships.size()];
+        tower.transform.position = unit(random) < 0.2f && onShip.IsValid() ? onShip->transform.position : point();
+        tower.stats[0].range = ranges[random() % 6];
+        tower.stats[0].cooldown = 0.0f;
+        tower.aim = glm::vec3(7.0f);
+    }
+
+    // The rule, scanning every ship in pool order.
+    struct Expected
+    {
+        glm::vec3 aim;
+        float cooldown;
+    };
+    std::vector<Expected> expected;
+    int withTarget = 0;
+    for (Handle<Tower> tower : World().towers)
+    {
+        const TowerStats& s = tower->stats[0];
+        float best = s.range * s.range;
+        bool found = false;
+        glm::vec3 targetPos(0.0f), targetVel(0.0f);
+        for (Handle<Ship> ship : World().ships)
+        {
+            glm::vec3 d = ship->transform.position - tower->transform.position;
+            float distance2 = glm::dot(d, d);
+            if (best > distance2)
+            {
+                best = distance2;
+                targetPos = d;
+                targetVel = ship->physics.GetVelocity();
+                found = true;
+            }
+        }
+        Expected e{tower->aim, s.cooldown};
+        if (found)
+        {
+            ++withTarget;
+            e.cooldown = s.cooldown - 0.01f + s.fireInterval;
+            glm::vec3 lead = targetPos + targetVel * (glm::length(targetPos) / TowerSystem::BulletSpeed);
+            if (glm::dot(lead, lead) > 0.0f)
+                e.aim = glm::normalize(lead);
+        }
+        expected.push_back(e);
+    }
+    EXPECT_GT(withTarget, 0);
+
+    m_towers.Run(0.01f, 0);
+
+    size_t i = 0;
+    for (Handle<Tower> tower : World().towers)
+    {
+        const Expected& e = expected[i];
+        EXPECT_TRUE(SameBits(tower->aim.x, e.aim.x) && SameBits(tower->aim.y, e.aim.y) &&
+                    SameBits(tower->aim.z, e.aim.z) && SameBits(tower->stats[0].cooldown, e.cooldown))
+            << "tower " << i;
+        ++i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, TowerGridTargets,
+    ::testing::Values(TargetScene{"battle", 1u, 3000, 300, 3000.0f, 0.0f, 0.0f},
+                      TargetScene{"lattice_ties", 2u, 2000, 200, 1200.0f, 50.0f, 0.0f},
+                      TargetScene{"odd_positions", 3u, 1500, 150, 2000.0f, 100.0f, 0.1f},
+                      TargetScene{"few_ships", 4u, 3, 60, 800.0f, 0.0f, 0.0f}),
+    [](const ::testing::TestParamInfo<TargetScene>& info) { return std::string(info.param.name); });

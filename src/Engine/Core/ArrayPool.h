@@ -2,6 +2,7 @@
 
 #include "Container.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -123,24 +124,60 @@ namespace Zorva
             // A stale copy of a freed slot must not mark it: the flush would then
             // destroy a record that does not exist.
             if (m_pItems[idx].used)
+            {
                 m_pItems[idx].removed = true;
+                const int word = idx / 64;
+                m_marked[word] |= uint64_t(1) << (idx % 64);
+                if (word < m_firstMarkedWord)
+                    m_firstMarkedWord = word;
+                if (word > m_lastMarkedWord)
+                    m_lastMarkedWord = word;
+            }
         }
 
+        // Destroys the marked records in slot order, visiting only the words of the mark bitmap
+        // between the first and last marked. A destructor that marks a slot further on has it
+        // destroyed in the same flush; one that marks a slot already passed leaves it for the next.
         void FlushRemoved()
         {
-            for (int i = 0; i < TCapacity; ++i)
+            int word = m_firstMarkedWord;
+            m_firstMarkedWord = WORDS;
+            for (; word <= m_lastMarkedWord; ++word)
             {
-                Item& item = m_pItems[i];
-                if (!item.removed)
-                    continue;
-                if (item.used)
+                uint64_t passed = 0; // bits of this word handled in this flush
+                while (uint64_t pending = m_marked[word] & ~passed)
                 {
-                    Record(i)->~T();
-                    --m_count;
+                    const int bit = __builtin_ctzll(pending);
+                    const uint64_t mask = uint64_t(1) << bit;
+                    passed |= (mask << 1) - 1; // marks at or below this slot wait for the next flush
+                    m_marked[word] &= ~mask;
+                    const int i = word * 64 + bit;
+                    Item& item = m_pItems[i];
+                    if (item.used)
+                    {
+                        Record(i)->~T();
+                        --m_count;
+                    }
+                    item.used = false;
+                    item.removed = false;
                 }
-                item.used = false;
-                item.removed = false;
+                if (m_marked[word] != 0 && word < m_firstMarkedWord)
+                    m_firstMarkedWord = word;
             }
+            // Words before the first still marked are clear; the last marked word is the
+            // highest one left marked, if any.
+            int last = -1;
+            for (int w = m_lastMarkedWord; w >= m_firstMarkedWord && w >= 0; --w)
+            {
+                if (m_marked[w] != 0)
+                {
+                    last = w;
+                    break;
+                }
+            }
+            m_lastMarkedWord = last;
+            if (last < 0)
+                m_firstMarkedWord = WORDS;
         }
 
         Handle<T> Get(int idx)
@@ -161,7 +198,13 @@ namespace Zorva
         bool IsSkipped(int idx) const { return !m_pItems[idx].used || m_pItems[idx].removed; }
         T* Record(int idx) const { return std::launder(reinterpret_cast<T*>(m_pItems[idx].data)); }
 
+        static constexpr int WORDS = (TCapacity + 63) / 64;
+
         int m_count = 0;
         Item* m_pItems = nullptr;
+        // One bit per slot marked by Remove, and the range of words holding marks.
+        uint64_t m_marked[WORDS] = {};
+        int m_firstMarkedWord = WORDS;
+        int m_lastMarkedWord = -1;
     };
 }

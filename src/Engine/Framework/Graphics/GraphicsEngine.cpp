@@ -57,10 +57,13 @@ namespace Zorva
     void GraphicsEngine::Render()
     {
         m_pDevice->BeginRender();
-        while (!m_renderQueue.empty())
+        // Submission order. The size is read on every pass, as the old queue would have drawn
+        // a command submitted while drawing too.
+        for (size_t i = 0; i < m_renderQueue.size(); ++i)
         {
-            m_pDevice->Draw(m_renderQueue.front());
-            m_renderQueue.pop_front();
+            const RenderCommand command = m_renderQueue[i]; // a copy: a submission may move the storage
+            m_pDevice->Draw(command);
         }
+        m_renderQueue.clear();
     }
 }

@@ -5,7 +5,7 @@
 #include "Vertex.h"
 
 #include <cstdint>
-#include <deque>
+#include <vector>
 
 namespace Zorva
 {
@@ -32,17 +32,24 @@ namespace Zorva
                             uint32_t indexCount);
         uint32_t GetPrimitiveMeshId(Primitive primitive) const;
 
+        GraphicsEngine() { m_renderQueue.reserve(INITIAL_QUEUE_CAPACITY); }
+
         void BeginFrame() {}
+        // The queue keeps its storage from frame to frame: it grows only past the busiest
+        // frame so far, so a frame in play allocates nothing.
         void Submit(const RenderCommand& command) { m_renderQueue.push_back(command); }
         void Render();
+        size_t GetQueueCapacity() const { return m_renderQueue.capacity(); }
 
         // The built-in cube: a 2 x 2 x 2 white cube centred at the origin.
         static const Vertex s_cubeVertices[24];
         static const uint16_t s_cubeIndices[36];
 
     private:
+        static constexpr size_t INITIAL_QUEUE_CAPACITY = 4096;
+
         GraphicsDevice* m_pDevice = nullptr;
-        std::deque<RenderCommand> m_renderQueue;
+        std::vector<RenderCommand> m_renderQueue; // drained front to back, then cleared
         uint32_t m_cubeMeshId = 0;
     };
 }

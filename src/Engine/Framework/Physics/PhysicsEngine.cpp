@@ -1,7 +1,12 @@
 #include "PhysicsEngine.h"
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
+
+#include <algorithm>
+
+#include <glm/common.hpp>
 
 // One step: integrate every body, rebuild the kd-tree by plain insertion in list order, give
 // every body its neighbour list, then flag overlapping pairs and join them into contact rings.
@@ -86,15 +91,35 @@ namespace Zorva
                std::isfinite(obj.m_position.z) && std::isfinite(obj.m_reach);
     }
 
+    void PhysicsEngine::Reserve(int bodies)
+    {
+        const size_t n = size_t(bodies > 0 ? bodies : 0);
+        if (m_tracked.size() >= n)
+            return;
+        m_tracked.resize(n);
+        m_buildPosition.resize(n);
+        m_buildCellMin.resize(n);
+        m_buildCellMax.resize(n);
+        m_buildLeft.resize(n);
+        m_buildRight.resize(n);
+        m_buildNextInCell.resize(n);
+        m_buildLastInCell.resize(n);
+        m_nodes.resize(n);
+        m_links.resize(n);
+    }
+
     void PhysicsEngine::Update(float dt, int pass)
     {
         if (m_objectCount == 0)
             return;
 
+        if (size_t(m_objectCount) > m_tracked.size())
+            Reserve(m_objectCount + m_objectCount / 2);
         glm::vec3 lo(FLT_MAX);
         glm::vec3 hi(-FLT_MAX);
         Integrate(dt, lo, hi);
         Build(lo, hi);
+        LayOut();
         RefreshNeighbours();
         DetectCollisions();
         OnStepEnd(pass);
@@ -102,6 +127,7 @@ namespace Zorva
 
     void PhysicsEngine::Integrate(float dt, glm::vec3& lo, glm::vec3& hi)
     {
+        int tracked = 0;
         for (PhysicsObject* pObj = m_pFirst; pObj != nullptr; pObj = pObj->m_pNext)
         {
             PhysicsObject& b = *pObj;
@@ -112,7 +138,6 @@ namespace Zorva
             b.m_pLeft = nullptr;
             b.m_pRight = nullptr;
             b.m_pNextContact = nullptr;
-            b.m_pLastInCell = nullptr;
             b.m_pPrevContact = nullptr;
             b.m_pRingParent = nullptr;
 
@@ -123,7 +148,13 @@ namespace Zorva
             b.m_reach = ManhattanDistance(b.m_position, b.m_previousPosition) + b.m_radius * REACH_RADII;
 
             if (!IsTracked(b))
+            {
+                b.m_neighbours.m_count = 0; // the rest of its list stays as it was
                 continue;
+            }
+            m_tracked[size_t(tracked)] = pObj;
+            m_buildPosition[size_t(tracked)] = b.m_position;
+            ++tracked;
             const glm::vec3 low = b.m_position - b.m_radius;
             const glm::vec3 high = b.m_position + b.m_radius;
             for (int axis = 0; axis < 3; ++axis)
@@ -134,69 +165,158 @@ namespace Zorva
                     hi[axis] = high[axis];
             }
         }
+        m_trackedCount = tracked;
     }
 
+    // Plain insertion in list order, on compact copies of the positions (the bodies themselves
+    // are large and scattered over the pools); the links and cells are then written to the bodies.
+    // The root is the list head, or the first body after it that can be placed.
     void PhysicsEngine::Build(const glm::vec3& lo, const glm::vec3& hi)
     {
         ZORVA_ASSERT(m_pFirst != nullptr);
-
-        // The root is the list head, or the first body after it that can be placed.
-        PhysicsObject* pRoot = m_pFirst;
-        while (pRoot != nullptr && !IsTracked(*pRoot))
-            pRoot = pRoot->m_pNext;
-        m_pRoot = pRoot;
-        if (pRoot == nullptr)
+        const int n = m_trackedCount;
+        m_pRoot = n > 0 ? m_tracked[0] : nullptr;
+        if (n == 0)
             return;
 
-        pRoot->m_cellMin = lo;
-        pRoot->m_cellMax = hi;
-        for (PhysicsObject* pObj = pRoot->m_pNext; pObj != nullptr; pObj = pObj->m_pNext)
+        const glm::vec3* position = m_buildPosition.data();
+        glm::vec3* cellMin = m_buildCellMin.data();
+        glm::vec3* cellMax = m_buildCellMax.data();
+        int* left = m_buildLeft.data();
+        int* right = m_buildRight.data();
+        int* nextInCell = m_buildNextInCell.data();
+        int* lastInCell = m_buildLastInCell.data();
+        for (int k = 0; k < n; ++k)
         {
-            if (IsTracked(*pObj))
-                Insert(pObj, pRoot);
+            left[k] = -1;
+            right[k] = -1;
+            nextInCell[k] = -1;
+            lastInCell[k] = -1;
+        }
+        cellMin[0] = lo;
+        cellMax[0] = hi;
+
+        for (int k = 1; k < n; ++k)
+        {
+            int node = 0;
+            int axis = 0;
+            for (int depth = 0;; ++depth)
+            {
+                if (depth == PhysicsConstants::MAX_KDTREE_DEPTH)
+                {
+                    const int last = lastInCell[node] >= 0 ? lastInCell[node] : node;
+                    cellMin[k] = cellMin[node];
+                    cellMax[k] = cellMax[node];
+                    nextInCell[last] = k;
+                    lastInCell[node] = k;
+                    break;
+                }
+                ZORVA_ASSERT(depth < PhysicsConstants::MAX_KDTREE_DEPTH);
+
+                // Positions here are finite, so one of the two comparisons holds.
+                const float d = position[node][axis];
+                const bool toLeft = position[k][axis] <= d;
+                int& child = toLeft ? left[node] : right[node];
+                if (child < 0)
+                {
+                    cellMin[k] = cellMin[node];
+                    cellMax[k] = cellMax[node];
+                    if (toLeft)
+                        cellMax[k][axis] = d;
+                    else
+                        cellMin[k][axis] = d;
+                    child = k;
+                    break;
+                }
+                node = child;
+                axis = axis == 2 ? 0 : axis + 1;
+            }
+        }
+
+        PhysicsObject* const* tracked = m_tracked.data();
+        for (int k = 0; k < n; ++k)
+        {
+            PhysicsObject& b = *tracked[k];
+            b.m_cellMin = cellMin[k];
+            b.m_cellMax = cellMax[k];
+            b.m_pLeft = left[k] >= 0 ? tracked[left[k]] : nullptr;
+            b.m_pRight = right[k] >= 0 ? tracked[right[k]] : nullptr;
+            b.m_pNextInCell = nextInCell[k] >= 0 ? tracked[nextInCell[k]] : nullptr;
         }
     }
 
-    void PhysicsEngine::Insert(PhysicsObject* pObj, PhysicsObject* pRoot)
+    // The tree again in pre-order (node, its chain, left subtree, right subtree), which is the
+    // order the prescribed walk meets the bodies in: a body's index is its place in that walk.
+    // Each node also gets the box of all positions below it, for skipping subtrees in a search.
+    void PhysicsEngine::LayOut()
     {
-        PhysicsObject* pNode = pRoot;
-        int axis = 0;
-        for (int depth = 0;; ++depth)
+        const int n = m_trackedCount;
+        if (n == 0)
+            return;
+        SearchNode* nodes = m_nodes.data();
+        SearchLinks* links = m_links.data();
+        auto place = [&](int i, int k, int axis) {
+            const PhysicsObject& b = *m_tracked[size_t(k)];
+            nodes[i].cellMin = m_buildCellMin[size_t(k)];
+            nodes[i].cellMax = m_buildCellMax[size_t(k)];
+            nodes[i].reach = b.m_reach;
+            nodes[i].position = b.m_position;
+            links[i] = {m_tracked[size_t(k)], b.m_category, -1, -1, 0, axis, b.m_mask};
+        };
+
+        // Pending right subtrees along the current path: one per level at most.
+        struct Pending
         {
-            if (depth == PhysicsConstants::MAX_KDTREE_DEPTH)
+            int k;
+            int parent; // layout index of the parent, -1 for the root
+            int side;   // 0 left, 1 right
+        };
+        Pending stack[QUERY_STACK_SIZE];
+        int top = 0;
+        stack[top++] = {0, -1, 0};
+        int next = 0;
+        while (top > 0)
+        {
+            const Pending pending = stack[--top];
+            const int i = next++;
+            int axis = 0;
+            if (pending.parent >= 0)
             {
-                PhysicsObject* pLast = pNode->m_pLastInCell != nullptr ? pNode->m_pLastInCell : pNode;
-                pObj->m_cellMin = pNode->m_cellMin;
-                pObj->m_cellMax = pNode->m_cellMax;
-                pLast->m_pNextInCell = pObj;
-                pNode->m_pLastInCell = pObj;
-                return;
+                SearchLinks& parent = links[pending.parent];
+                (pending.side == 0 ? parent.left : parent.right) = i;
+                axis = parent.axis == 2 ? 0 : parent.axis + 1;
             }
-            ZORVA_ASSERT(depth < PhysicsConstants::MAX_KDTREE_DEPTH);
-
-            const float c = pObj->m_position[axis];
-            const float d = pNode->m_position[axis];
-            PhysicsObject** ppChild;
-            if (c <= d)
-                ppChild = &pNode->m_pLeft;
-            else if (c > d)
-                ppChild = &pNode->m_pRight;
-            else
-                return; // not a number: neither side
-
-            if (*ppChild == nullptr)
+            const int k = pending.k;
+            place(i, k, axis);
+            for (int c = m_buildNextInCell[size_t(k)]; c >= 0; c = m_buildNextInCell[size_t(c)])
             {
-                pObj->m_cellMin = pNode->m_cellMin;
-                pObj->m_cellMax = pNode->m_cellMax;
-                if (ppChild == &pNode->m_pLeft)
-                    pObj->m_cellMax[axis] = d;
-                else
-                    pObj->m_cellMin[axis] = d;
-                *ppChild = pObj;
-                return;
+                place(next++, c, 0);
+                ++links[i].chained;
             }
-            pNode = *ppChild;
-            axis = axis == 2 ? 0 : axis + 1;
+            if (m_buildRight[size_t(k)] >= 0)
+                stack[top++] = {m_buildRight[size_t(k)], i, 1};
+            if (m_buildLeft[size_t(k)] >= 0)
+                stack[top++] = {m_buildLeft[size_t(k)], i, 0};
+        }
+
+        // Children and chains come after their node, so one backward pass fills the boxes.
+        for (int i = n - 1; i >= 0; --i)
+        {
+            SearchNode& node = nodes[i];
+            glm::vec3 boundsMin = node.position;
+            glm::vec3 boundsMax = node.position;
+            auto include = [&](int j) {
+                boundsMin = glm::min(boundsMin, nodes[j].boundsMin);
+                boundsMax = glm::max(boundsMax, nodes[j].boundsMax);
+            };
+            for (int j = i + 1; j <= i + links[i].chained; ++j)
+                include(j);
+            if (links[i].left >= 0)
+                include(links[i].left);
+            if (links[i].right >= 0)
+                include(links[i].right);
+            node.boundsMin = boundsMin;
+            node.boundsMax = boundsMax;
         }
     }
 
@@ -293,34 +413,174 @@ namespace Zorva
         return count;
     }
 
-    // Searches only read the tree and each writes its own body's list, so their order does not
-    // matter. Walking the tree keeps consecutive searches in the same region of space, where the
-    // previous search has just brought the nodes into the cache.
-    void PhysicsEngine::RefreshNeighbours()
+    // The neighbour search of the body at layout index self, with the result of the prescribed
+    // walk: among the bodies whose nodes and every ancestor meet the search cube, the ten nearest,
+    // equal distances in walk order (the layout index). It visits the child on the body's side
+    // first and skips a subtree whose box is farther than the tenth entry. The box distance uses
+    // the same operations as a body's distance and rounding is monotonic, so it never exceeds the
+    // distance of a body in the box: nothing that could enter the ten is skipped.
+    int PhysicsEngine::Search(int self, PhysicsObject** objects, float* distances, uint32_t mask) const
     {
-        for (PhysicsObject* pObj = m_pFirst; pObj != nullptr; pObj = pObj->m_pNext)
-            pObj->m_neighbours.m_count = 0; // bodies outside the tree keep this
+        constexpr int K = QueryResult::Capacity;
+        if (mask == 0)
+            return 0;
+        const SearchNode* nodes = m_nodes.data();
+        const SearchLinks* links = m_links.data();
+        const glm::vec3 p = nodes[self].position;
+        const float queryRadius = nodes[self].reach;
 
-        auto refresh = [this](PhysicsObject* pObj) {
-            QueryResult& neighbours = pObj->m_neighbours;
-            neighbours.m_count = Query(pObj->m_position, pObj->m_reach, QueryResult::Capacity, neighbours.m_objects,
-                                       neighbours.m_distances, pObj->m_mask);
+        // Until the list is full, every wanted body enters: the tenth distance is infinite then
+        // and the tenth key above every index.
+        int keys[K];
+        int found = 0;
+        float farthest = INFINITY;
+        int farthestKey = INT_MAX;
+        auto consider = [&](int j) {
+            const glm::vec3& q = nodes[j].position;
+            const float distance = std::fabs(p.x - q.x) + std::fabs(p.y - q.y) + std::fabs(p.z - q.z);
+            const bool wanted = (mask & links[j].category) != 0;
+            if (!(wanted & ((distance < farthest) | ((distance == farthest) & (j < farthestKey)))))
+                return;
+            int slot = found < K ? found++ : K - 1;
+            while (slot > 0 && (distances[slot - 1] > distance || (distances[slot - 1] == distance && keys[slot - 1] > j)))
+            {
+                objects[slot] = objects[slot - 1];
+                distances[slot] = distances[slot - 1];
+                keys[slot] = keys[slot - 1];
+                --slot;
+            }
+            objects[slot] = links[j].pObj;
+            distances[slot] = distance;
+            keys[slot] = j;
+            if (found == K)
+            {
+                farthest = distances[K - 1];
+                farthestKey = keys[K - 1];
+            }
         };
-        if (m_pRoot == nullptr)
-            return;
-        PhysicsObject* stack[QUERY_STACK_SIZE];
+
+        int stack[QUERY_STACK_SIZE];
         int top = 0;
-        stack[top++] = m_pRoot;
+        stack[top++] = 0;
         while (top > 0)
         {
-            PhysicsObject* pNode = stack[--top];
-            refresh(pNode);
-            for (PhysicsObject* pChained = pNode->m_pNextInCell; pChained != nullptr; pChained = pChained->m_pNextInCell)
-                refresh(pChained);
-            if (pNode->m_pRight != nullptr)
-                stack[top++] = pNode->m_pRight;
-            if (pNode->m_pLeft != nullptr)
-                stack[top++] = pNode->m_pLeft;
+            const int i = stack[--top];
+            const SearchNode& node = nodes[i];
+            const float r = queryRadius + node.reach;
+            const float dx = std::max(std::max(node.boundsMin.x - p.x, p.x - node.boundsMax.x), 0.0f);
+            const float dy = std::max(std::max(node.boundsMin.y - p.y, p.y - node.boundsMax.y), 0.0f);
+            const float dz = std::max(std::max(node.boundsMin.z - p.z, p.z - node.boundsMax.z), 0.0f);
+            if (!((p.x + r > node.cellMin.x) & (node.cellMax.x > p.x - r) & (p.y + r > node.cellMin.y) &
+                  (node.cellMax.y > p.y - r) & (p.z + r > node.cellMin.z) & (node.cellMax.z > p.z - r) &
+                  (dx + dy + dz <= farthest)))
+                continue;
+
+            const SearchLinks& link = links[i];
+            const bool leftIsNear = p[link.axis] <= node.position[link.axis];
+            const int nearChild = leftIsNear ? link.left : link.right;
+            const int farChild = leftIsNear ? link.right : link.left;
+            consider(i);
+            for (int j = i + 1; j <= i + link.chained; ++j)
+                consider(j);
+            stack[top] = farChild;
+            top += farChild >= 0;
+            stack[top] = nearChild;
+            top += nearChild >= 0;
+        }
+
+        // Count the nearest entries up to the first whose reach sphere misses the query sphere.
+        int count = 0;
+        for (; count < found; ++count)
+        {
+            const SearchNode& entry = nodes[keys[count]];
+            const float limit = entry.reach + queryRadius;
+            if (!(DistanceSquared(p, entry.position) <= limit * limit))
+                break;
+        }
+        return count;
+    }
+
+    PhysicsEngine::~PhysicsEngine()
+    {
+        SetWorkerThreads(0);
+    }
+
+    void PhysicsEngine::SetWorkerThreads(int count)
+    {
+        if ((count > 0) == m_worker.joinable())
+            return;
+        if (count > 0)
+        {
+            m_workerQuit = false;
+            // The generation is read here, before any step can start one the worker must see.
+            m_worker = std::thread([this, seen = m_workerGeneration] { WorkerLoop(seen); });
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_workerMutex);
+            m_workerQuit = true;
+        }
+        m_workerWake.notify_one();
+        m_worker.join();
+    }
+
+    void PhysicsEngine::WorkerLoop(uint64_t seen)
+    {
+        std::unique_lock<std::mutex> lock(m_workerMutex);
+        for (;;)
+        {
+            m_workerWake.wait(lock, [&] { return m_workerQuit || m_workerGeneration != seen; });
+            if (m_workerQuit)
+                return;
+            seen = m_workerGeneration;
+            lock.unlock();
+            RefreshShare();
+            lock.lock();
+            m_workerBusy = false;
+            m_workerDone.notify_one();
+        }
+    }
+
+    // Each search only reads the layout and writes its own body's list, so any thread may take
+    // any chunk: the lists come out the same.
+    void PhysicsEngine::RefreshShare()
+    {
+        constexpr int CHUNK = 64;
+        const int n = m_trackedCount;
+        for (;;)
+        {
+            const int begin = m_nextChunk.fetch_add(CHUNK, std::memory_order_relaxed);
+            if (begin >= n)
+                return;
+            const int end = std::min(begin + CHUNK, n);
+            for (int i = begin; i < end; ++i)
+            {
+                const SearchLinks& link = m_links[size_t(i)];
+                QueryResult& neighbours = link.pObj->m_neighbours;
+                neighbours.m_count = Search(i, neighbours.m_objects, neighbours.m_distances, link.mask);
+            }
+        }
+    }
+
+    void PhysicsEngine::RefreshNeighbours()
+    {
+        m_nextChunk.store(0, std::memory_order_relaxed);
+        // Small steps are not worth waking the worker for.
+        const bool shared = m_worker.joinable() && m_trackedCount >= 256;
+        if (shared)
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_workerMutex);
+                ++m_workerGeneration;
+                m_workerBusy = true;
+            }
+            m_workerWake.notify_one();
+        }
+        RefreshShare();
+        if (shared)
+        {
+            std::unique_lock<std::mutex> lock(m_workerMutex);
+            m_workerDone.wait(lock, [&] { return !m_workerBusy; });
         }
     }
 

@@ -3,7 +3,12 @@
 #include "Engine/Core/Assert.h"
 #include "Engine/Core/Type.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -75,6 +80,7 @@ namespace Zorva
         uint64_t GetUserDataType() const { return m_userDataType; }
 
         const glm::vec3& GetPosition() const { return m_position; }
+        const glm::vec3& GetPreviousPosition() const { return m_previousPosition; }
         const glm::vec3& GetVelocity() const { return m_velocity; }
         float GetRadius() const { return m_radius; }
 
@@ -123,10 +129,8 @@ namespace Zorva
         float m_reach = 1.0f;
         PhysicsObject* m_pNextContact = nullptr;
 
-        // Step bookkeeping, so that no chain or ring is ever walked to find its end or a member:
-        // the last body chained at a depth-limit node, the ring predecessor (null when alone),
-        // and a union-find parent whose root names the ring (null for a root).
-        PhysicsObject* m_pLastInCell = nullptr;
+        // Step bookkeeping, so that no ring is ever walked to find a member: the ring predecessor
+        // (null when alone), and a union-find parent whose root names the ring (null for a root).
         PhysicsObject* m_pPrevContact = nullptr;
         PhysicsObject* m_pRingParent = nullptr;
         // The body before this one in the engine's list (null for the head), so that a body
@@ -139,6 +143,11 @@ namespace Zorva
     class PhysicsEngine
     {
     public:
+        PhysicsEngine() = default;
+        ~PhysicsEngine();
+        PhysicsEngine(const PhysicsEngine&) = delete;
+        PhysicsEngine& operator=(const PhysicsEngine&) = delete;
+
         void AddObject(PhysicsObject* pObj);
         void RemoveObject(PhysicsObject* pObj);
         // One step. A body whose position or reach is not finite takes no part in it: it stays
@@ -158,11 +167,43 @@ namespace Zorva
         // finite position.
         PhysicsObject* GetRoot() const { return m_pRoot; }
 
+        // Sizes the step's working arrays for this many bodies, so that steps allocate nothing.
+        // A step with more bodies grows them itself.
+        void Reserve(int bodies);
+        // Extra threads that share the neighbour searches of each step (0 or 1; 0 by default).
+        // Every search writes only its own body's list, so the results do not depend on it.
+        void SetWorkerThreads(int count);
+        int GetWorkerThreads() const { return m_worker.joinable() ? 1 : 0; }
+
     private:
+        // One tree node in the search layout: what a search reads of a node, in one cache line.
+        struct alignas(64) SearchNode
+        {
+            glm::vec3 cellMin;
+            glm::vec3 cellMax;
+            float reach;
+            glm::vec3 boundsMin; // the positions of the node, its chain and its subtrees
+            glm::vec3 boundsMax;
+            glm::vec3 position;
+        };
+        struct SearchLinks
+        {
+            PhysicsObject* pObj;
+            uint32_t category;
+            int left;  // index, or -1
+            int right; // index, or -1
+            int chained; // bodies chained after this node; they follow it in the layout
+            int axis;
+            uint32_t mask;
+        };
+
         void Integrate(float dt, glm::vec3& lo, glm::vec3& hi);
         void Build(const glm::vec3& lo, const glm::vec3& hi);
-        static void Insert(PhysicsObject* pObj, PhysicsObject* pRoot);
+        void LayOut();
         void RefreshNeighbours();
+        void RefreshShare();
+        void WorkerLoop(uint64_t seen);
+        int Search(int self, PhysicsObject** objects, float* distances, uint32_t mask) const;
         void DetectCollisions();
         static PhysicsObject* FindRing(PhysicsObject* pObj);
         static void Link(PhysicsObject* p, PhysicsObject* q);
@@ -173,5 +214,31 @@ namespace Zorva
         int m_objectCount = 0;
         PhysicsObject* m_pFirst = nullptr;
         PhysicsObject* m_pRoot = nullptr;
+
+        // Working arrays of a step, kept between steps. The bodies in the tree in list order
+        // (the insertion build works on compact copies of their positions), then the tree in
+        // pre-order for the searches.
+        int m_trackedCount = 0;
+        std::vector<PhysicsObject*> m_tracked;
+        std::vector<glm::vec3> m_buildPosition;
+        std::vector<glm::vec3> m_buildCellMin;
+        std::vector<glm::vec3> m_buildCellMax;
+        std::vector<int> m_buildLeft;
+        std::vector<int> m_buildRight;
+        std::vector<int> m_buildNextInCell;
+        std::vector<int> m_buildLastInCell;
+        std::vector<SearchNode> m_nodes;
+        std::vector<SearchLinks> m_links;
+
+        // The worker thread and its hand-over: a new generation starts a share of the searches,
+        // busy drops when the worker's share is done. Searches are taken in chunks from m_nextChunk.
+        std::thread m_worker;
+        std::mutex m_workerMutex;
+        std::condition_variable m_workerWake;
+        std::condition_variable m_workerDone;
+        uint64_t m_workerGeneration = 0;
+        bool m_workerBusy = false;
+        bool m_workerQuit = false;
+        std::atomic<int> m_nextChunk{0};
     };
 }

@@ -3,11 +3,16 @@
 #include "Engine/Core/System.h"
 #include "Zorvigil/Game/Entities/Tower.h"
 
+#include <glm/vec3.hpp>
+
+#include <vector>
+
 namespace Zorva
 {
     class Application;
     class PhysicsEngine;
     struct GameWorld;
+    struct Ship;
     struct Resources;
 
     // Every tower targets the nearest ship in range, runs its cooldown while it has one and
@@ -17,12 +22,43 @@ namespace Zorva
     public:
         TowerSystem(Application* pApplication, GameWorld* pWorld, Resources* pResources);
 
+        // The update pass sorts the ships into a coarse grid first, for the towers' targeting.
+        void Run(float dt, int pass) override;
         void UpdateItem(float dt, Handle<Tower>& handle) override;
         void RenderItem(float dt, Handle<Tower>& handle) override;
 
         static constexpr float BulletSpeed = 1500.0f;
 
     private:
+        struct Target
+        {
+            glm::vec3 offset;   // ship position - tower position
+            glm::vec3 velocity;
+        };
+        // Nearest ship strictly inside the range; on equal distances the first in pool order.
+        bool FindTarget(const Tower& tower, float range, Target& target) const;
+        bool FindTargetInGrid(const Tower& tower, float range, Target& target) const;
+        void BuildShipGrid();
+        int CellOf(const glm::vec3& position) const;
+        static constexpr int MaxGridCells = 1 << 16;
+
+        // Ships by cell during the update pass: m_cellStart[c] .. m_cellStart[c + 1] index
+        // m_gridShips, which keeps each ship's pool order. Sized once; rebuilt every pass.
+        struct GridShip
+        {
+            glm::vec3 position;
+            int order; // place in pool order
+            const Ship* pShip;
+        };
+        bool m_gridValid = false;
+        glm::vec3 m_gridOrigin{0.0f};
+        float m_cellSize = 1.0f;
+        int m_gridDims[3] = {0, 0, 0};
+        std::vector<int> m_cellStart;
+        std::vector<int> m_shipCell;
+        std::vector<GridShip> m_gridShips;
+        std::vector<GridShip> m_scratch;
+
         Application* m_pApplication;
         PhysicsEngine* m_pPhysics;
         GameWorld* m_pWorld;

@@ -39,8 +39,13 @@ namespace Zorva
 
     DrawConstants MakeDrawConstants(const RenderCommand& command)
     {
+        return MakeDrawConstants(command, command.projection * command.view);
+    }
+
+    DrawConstants MakeDrawConstants(const RenderCommand& command, const glm::mat4& viewProjection)
+    {
         DrawConstants constants;
-        glm::mat4 mvp = command.projection * command.view * command.model;
+        glm::mat4 mvp = viewProjection * command.model;
         std::memcpy(constants.mvp, glm::value_ptr(mvp), sizeof(constants.mvp));
         for (int row = 0; row < 3; ++row)
             for (int column = 0; column < 4; ++column)
@@ -278,6 +283,8 @@ namespace Zorva
     void VulkanGraphicsDevice::BeginRender()
     {
         VkCommandBuffer list = m_pWindow->GetCommandList();
+        m_haveViewProjection = false;
+        m_boundMeshId = UINT32_MAX; // a new frame list has nothing bound
         if (list == VK_NULL_HANDLE || m_pipelineState == VK_NULL_HANDLE)
             return;
         vkCmdBindPipeline(list, VK_PIPELINE_BIND_POINT_GRAPHICS, m_pipelineState);
@@ -303,10 +310,24 @@ namespace Zorva
         if (list == VK_NULL_HANDLE || m_pipelineState == VK_NULL_HANDLE || mesh.indexCount == 0)
             return;
 
-        VkDeviceSize offset = 0;
-        vkCmdBindVertexBuffers(list, 0, 1, &mesh.vertexBuffer.buffer, &offset);
-        vkCmdBindIndexBuffer(list, mesh.indexBuffer.buffer, 0, VK_INDEX_TYPE_UINT16);
-        DrawConstants constants = MakeDrawConstants(command);
+        // Consecutive draws of one mesh keep its buffers bound.
+        if (command.meshId != m_boundMeshId)
+        {
+            VkDeviceSize offset = 0;
+            vkCmdBindVertexBuffers(list, 0, 1, &mesh.vertexBuffer.buffer, &offset);
+            vkCmdBindIndexBuffer(list, mesh.indexBuffer.buffer, 0, VK_INDEX_TYPE_UINT16);
+            m_boundMeshId = command.meshId;
+        }
+        // Every command of a frame carries the same camera: its product is formed once.
+        if (!m_haveViewProjection || std::memcmp(&command.view, &m_lastView, sizeof(glm::mat4)) != 0 ||
+            std::memcmp(&command.projection, &m_lastProjection, sizeof(glm::mat4)) != 0)
+        {
+            m_lastView = command.view;
+            m_lastProjection = command.projection;
+            m_viewProjection = command.projection * command.view;
+            m_haveViewProjection = true;
+        }
+        DrawConstants constants = MakeDrawConstants(command, m_viewProjection);
         vkCmdPushConstants(list, m_rootSignature, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
                            sizeof(constants), &constants);
         vkCmdDrawIndexed(list, mesh.indexCount, 1, 0, 0, 0);

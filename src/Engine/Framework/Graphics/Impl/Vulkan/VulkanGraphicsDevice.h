@@ -34,6 +34,9 @@ namespace Zorva
 
     // Fills the constants of one draw from its matrices and tint.
     DrawConstants MakeDrawConstants(const RenderCommand& command);
+    // The same constants from projection x view computed beforehand: the product is formed in
+    // the same order, so the result is bit for bit the same.
+    DrawConstants MakeDrawConstants(const RenderCommand& command, const glm::mat4& viewProjection);
 
     // The scene pipeline (the two shader programs the window read), mesh upload through staging
     // buffers, and one indexed draw per render command into the window's frame list.
@@ -61,5 +64,13 @@ namespace Zorva
         std::unordered_map<uint32_t, VulkanMesh> m_meshMap;
         VulkanWindow* m_pWindow = nullptr;
         std::shared_ptr<VulkanDevice> m_device;
+
+        // Draw state kept within one frame's list: projection x view of the last camera, and
+        // the mesh whose buffers are bound (UINT32_MAX for none).
+        glm::mat4 m_lastView{0.0f};
+        glm::mat4 m_lastProjection{0.0f};
+        glm::mat4 m_viewProjection{0.0f};
+        bool m_haveViewProjection = false;
+        uint32_t m_boundMeshId = UINT32_MAX;
     };
 }
