@@ -70,18 +70,18 @@ while True:
     at += size
 open(path, "wb").write(words[: 4 * (at + 1)])
 PY
-expect_failure "cut shader" "^Shader: \./VertexShader\.cso is damaged" "$exe"
+expect_failure "cut shader" "^Shader: .*/VertexShader\.cso is damaged" "$exe"
 
 exe=$(make_tree garbage-shader)
 shader="$(dirname "$exe")/PixelShader.cso"
 head -c 20 "$bin_dir/PixelShader.cso" >"$shader"
 head -c 4000 /dev/urandom >>"$shader"
-expect_failure "garbage after the header" "^Shader: \./PixelShader\.cso (is damaged|has no fragment entry point)" "$exe"
+expect_failure "garbage after the header" "^Shader: .*/PixelShader\.cso (is damaged|has no fragment entry point)" "$exe"
 
 exe=$(make_tree swapped-shaders)
 cp "$bin_dir/PixelShader.cso" "$(dirname "$exe")/VertexShader.cso"
 cp "$bin_dir/VertexShader.cso" "$(dirname "$exe")/PixelShader.cso"
-expect_failure "swapped shaders" "^Shader: \./VertexShader\.cso has no vertex entry point \"main\"" "$exe"
+expect_failure "swapped shaders" "^Shader: .*/VertexShader\.cso has no vertex entry point \"main\"" "$exe"
 
 # Whole, well-formed instructions, but one the driver does not know: only the driver can refuse
 # it, when the pipeline is made. (Validation is off here: it would rightly report the program.)

@@ -305,7 +305,7 @@ TEST_P(TowerGridTargets, SameAsScanningEveryShip)
         if (!ships.empty() && unit(random) < 0.05f)
             p = ships[random() % ships.size()]->transform.position; // coincident
         Handle<Ship> ship = World().ships.Add(Physics());
-        ship->Init(glm::vec3(1500.0f, -15.0f, 0.0f), 1, ShipKind::Normal, 1);
+        ship->Init(glm::vec3(1500.0f, -15.0f, 0.0f), 1, ShipKind::Normal, 1, World().random);
         ship->transform.position = p;
         ship->physics.SetVelocity(glm::vec3(unit(random) - 0.5f, unit(random) - 0.5f, unit(random) - 0.5f) * 200.0f);
         ships.push_back(ship);
