@@ -570,6 +570,30 @@ TEST_F(ScreenTest, EscapeInThePauseMenuResumes)
     EXPECT_TRUE(audio.stopped.empty());
 }
 
+// The library repeats a held key after a short delay; only the press counts.
+TEST_F(ScreenTest, EscapeHeldForASecondPausesOnceAndReleasedAndPressedAgainResumes)
+{
+    InitScreen();
+    StartDefaultMatch();
+    ui.SetKeyDown(GlfwKeyEscape, true);
+    const std::string held = Frames(64);
+    ui.SetKeyDown(GlfwKeyEscape, false);
+    Frame();
+    EXPECT_EQ(held, "Switched to PauseLayer\n");
+    EXPECT_EQ(State().previous, Pause);
+    EXPECT_EQ(State().current, Pause);
+
+    testing::internal::CaptureStdout();
+    ui.SetKeyDown(GlfwKeyEscape, true);
+    for (int i = 0; i < 64; ++i)
+        Frame();
+    ui.SetKeyDown(GlfwKeyEscape, false);
+    Frame();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "back in the match, no new one";
+    EXPECT_EQ(State().previous, Game);
+    EXPECT_EQ(State().current, Game);
+}
+
 TEST_F(ScreenTest, QuitFromThePauseMenuAbandonsTheMatchWithoutResults)
 {
     InitScreen();

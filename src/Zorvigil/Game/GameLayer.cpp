@@ -150,7 +150,7 @@ namespace Zorva
         if (!m_world.gamepadMode)
             UpdatePicking();
 
-        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), true))
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
             m_pLayerState->SetState(LayerId::Pause);
 
         UpdateInputMode();

@@ -13,7 +13,8 @@ namespace Zorva
 
     void PauseLayer::Update()
     {
-        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), true))
+        // The press only, never the key's repeat: a held Escape would flip between pause and play.
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
             m_pLayerState->SetState(Game);
     }
 
