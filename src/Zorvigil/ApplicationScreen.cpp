@@ -14,7 +14,7 @@ namespace Zorva
           m_layerState(),
           m_resources(),
           m_gameLayer(pApplication, &m_layerState, &m_resources),
-          m_mainMenuLayer(&m_layerState, pApplication),
+          m_mainMenuLayer(&m_layerState, pApplication, &m_resources),
           m_gameSettingsLayer(&m_layerState),
           m_pauseLayer(&m_layerState),
           m_creditsLayer(&m_layerState),
@@ -173,6 +173,7 @@ namespace Zorva
             m_gameSettingsLayer.Render(dt);
             break;
         case Pause:
+            m_gameLayer.RenderFrozen();
             m_pauseLayer.Render(dt);
             break;
         case Credits:

@@ -520,10 +520,10 @@ TEST_F(ScreenTest, WhilePausedTheMatchIsFrozenAndContinueResumesIt)
     ASSERT_GT(device.draws.size(), 0u) << "the match draws its scene";
 
     PressEscape();
-    // The pause menu is drawn in the frame that asked for it, and the scene is not.
+    // The pause menu is drawn in the frame that asked for it, over the match, frozen.
     EXPECT_EQ(State().current, Pause);
     EXPECT_TRUE(Submitted("PauseMenu"));
-    EXPECT_TRUE(device.draws.empty());
+    EXPECT_FALSE(device.draws.empty());
 
     // A removal made before the pause waits for the match's next flush.
     const int ships = World().ships.Count();
@@ -536,9 +536,27 @@ TEST_F(ScreenTest, WhilePausedTheMatchIsFrozenAndContinueResumesIt)
     const int wave = World().wave;
     const float coins = World().coins;
 
-    const std::string paused = Frames(50, 1.0f);
+    const std::string paused = Frames(1, 1.0f);
     EXPECT_EQ(paused, "Switched to PauseLayer\n");
-    EXPECT_TRUE(device.draws.empty()) << "the game layer renders nothing while paused";
+    const std::vector<RenderCommand> frozen = device.draws;
+    int shipDraws = 0;
+    for (const RenderCommand& command : frozen)
+        shipDraws += command.meshId == screen->GetResources().speederBModel ||
+                             command.meshId == screen->GetResources().cargoAModel ||
+                             command.meshId == screen->GetResources().speederAModel
+                         ? 1
+                         : 0;
+    EXPECT_EQ(shipDraws, static_cast<int>(positions.size())) << "every ship still in play shows behind the menu";
+
+    EXPECT_EQ(Frames(49, 1.0f), "");
+    // Frame after frame the same picture: nothing of the match moves while paused.
+    ASSERT_EQ(device.draws.size(), frozen.size());
+    for (size_t i = 0; i < frozen.size(); ++i)
+    {
+        EXPECT_EQ(device.draws[i].meshId, frozen[i].meshId);
+        EXPECT_EQ(device.draws[i].model, frozen[i].model);
+        EXPECT_EQ(device.draws[i].color, frozen[i].color);
+    }
     EXPECT_EQ(World().ships.Count(), ships) << "pools are not flushed while paused";
     EXPECT_EQ(ShipPositions(), positions) << "neither physics nor the ships move while paused";
     EXPECT_EQ(World().wave, wave);

@@ -111,6 +111,7 @@ namespace Zorva
 
         m_world.RemoveAll();
         m_world.FlushRemoved();
+        m_visuals.effects.Clear();
     }
 
     void GameLayer::FlushRemoved() { m_world.FlushRemoved(); }
@@ -232,6 +233,7 @@ namespace Zorva
         DrawCore();
         if (m_placingKind != 0)
             UpdatePlacementPreview();
+        DrawSceneMarks(dt);
 
         DrawUpgradeMenu(dt);
         DrawHud(dt);

@@ -3,6 +3,7 @@
 #include "CameraController.h"
 #include "GameWorld.h"
 #include "GridCell.h"
+#include "MatchVisuals.h"
 #include "Systems/AsteroidSystem.h"
 #include "Systems/BulletSystem.h"
 #include "Systems/PortalController.h"
@@ -22,8 +23,9 @@ namespace Zorva
     //
     // The code is split by concern: GameLayer.cpp (life cycle, frame flow, boss, scene),
     // GameLayerTowers.cpp (placement, purchase, selection, upgrade, sale),
-    // GameLayerInput.cpp (picking, input mode, gamepad cursor) and GameLayerUi.cpp (the
-    // heads-up windows, the upgrade menu, the boss bar and the minimap).
+    // GameLayerInput.cpp (picking, input mode, gamepad cursor), GameLayerUi.cpp (the
+    // heads-up windows, the upgrade menu, the boss bar and the minimap) and GameLayerVisuals.cpp
+    // (stars, grid, glows, range rings, effects, the next-wave line).
     class GameLayer
     {
     public:
@@ -40,6 +42,8 @@ namespace Zorva
         void FlushRemoved();
         void Update(float dt);
         void Render(float dt);
+        // The match as it stands, drawn without running anything (behind the pause menu).
+        void RenderFrozen();
 
         static constexpr int EndlessMode = 21;
 
@@ -106,6 +110,10 @@ namespace Zorva
         void UpdateInputMode();
         void UpdateGamepadCursor();
 
+        // [SECTION] Picture (GameLayerVisuals.cpp)
+        void DrawSceneMarks(float dt);
+        void DrawWaveLine();
+
         // [SECTION] User interface (GameLayerUi.cpp)
         void DrawUpgradeMenu(float dt);
         void DrawHud(float dt);
@@ -139,5 +147,6 @@ namespace Zorva
         float m_fpsTimer = 0.0f;
         float m_fps = 0.0f;
         bool m_bossSpawned = false;
+        MatchVisuals m_visuals;
     };
 }

@@ -7,6 +7,7 @@
 #include "Entities/Portal.h"
 #include "Entities/Ship.h"
 #include "Entities/Tower.h"
+#include "MatchEvents.h"
 
 #include "Engine/Core/ArrayPool.h"
 
@@ -56,5 +57,6 @@ namespace Zorva
         int towersPlaced = 0;          // never lowered by selling
         float archerPrice = StartPrice;
         float canonPrice = StartPrice;
+        MatchEvents events; // for the picture only: hits, kills, core hits, shots
     };
 }

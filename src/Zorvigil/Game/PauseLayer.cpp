@@ -20,6 +20,9 @@ namespace Zorva
 
     void PauseLayer::Render(float)
     {
+        // The frozen match shows behind, dimmed.
+        const ImVec2 display = ImGui::GetIO().DisplaySize;
+        ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0.0f, 0.0f), display, PauseDimColour);
         const ImVec2 buttonSize(300.0f, 100.0f);
         BeginMenuWindow("PauseMenu", 310.0f, 215.0f);
         if (ImGui::Button("Continue", buttonSize))

@@ -1,0 +1,51 @@
+#pragma once
+
+// What the map floats in and what marks its places: a starfield far below the map (stars at
+// several depths, so they drift at different speeds as the camera slides), the grid of build
+// cells on the ground fading with distance, and glowing rings under the portals and the core.
+// Drawn through render commands with the match camera; looks only, no rules.
+
+#include "GridCell.h"
+
+#include <cstdint>
+
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+namespace Zorva
+{
+    struct Camera;
+    struct SceneCanvas;
+
+    class SceneBackdrop
+    {
+    public:
+        static constexpr int StarCount = 700;
+        static constexpr float StarTile = 13000.0f; // the star pattern repeats every tile, in x and z
+        static constexpr int GridRadius = 9;        // cells drawn around the grid's focus
+
+        explicit SceneBackdrop(uint32_t seed = 0x2F6E2B1u);
+
+        // Stars seen from the camera, twinkling with `time` (seconds).
+        void DrawStars(const SceneCanvas& canvas, const Camera& camera, float time) const;
+        // The cell lines around `focus`, brightest there and gone GridRadius cells away.
+        void DrawGrid(const SceneCanvas& canvas, GridCell focus, float strength) const;
+        // A pulsing ring of `colour` at a place of the map (a portal or the core).
+        static void DrawGlow(const SceneCanvas& canvas, const glm::vec3& place, float radius, const glm::vec3& colour,
+                             float time);
+
+        // Where star `i` is drawn for a camera: the tile copy nearest to what the camera sees.
+        glm::vec3 StarPosition(int i, const Camera& camera) const;
+
+    private:
+        struct Star
+        {
+            glm::vec3 base; // x and z within one tile, y below the map
+            float size;     // drawn size in pixels, roughly
+            glm::vec3 colour;
+            float phase;
+        };
+
+        Star m_stars[StarCount];
+    };
+}
