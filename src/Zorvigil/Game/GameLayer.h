@@ -89,6 +89,7 @@ namespace Zorva
         void SetHoveredCell(GridCell cell) { m_hoveredCell = cell; }
         GridCell GetSelectedTowerCell() const { return m_selectedTowerCell; }
         const Tower& GetSelectedTower() const { return m_selectedTower; }
+        const MatchVisuals& GetVisuals() const { return m_visuals; }
 
     private:
         // [SECTION] Flow (GameLayer.cpp)
