@@ -415,6 +415,32 @@ TEST_F(ScreenTest, RealLoadersFailWithoutTheLaserSound)
 // ---------------------------------------------------------------------------------------------
 // Switching
 
+// The first frame of the program already shows the menu over the turning map: never a frame of
+// bare clear colour. The map moves from frame to frame.
+TEST_F(ScreenTest, TheMainMenuShowsInItsFirstFrameOverAMovingMap)
+{
+    InitScreen();
+    Frame();
+    ImGuiWindow* pMenu = ImGui::FindWindowByName("MainMenu");
+    ASSERT_NE(pMenu, nullptr);
+    EXPECT_FALSE(pMenu->Hidden);
+    EXPECT_TRUE(text.Contains("Start Game"));
+    const Resources& r = screen->GetResources();
+    auto count = [this](uint32_t mesh) {
+        int n = 0;
+        for (const RenderCommand& command : device.draws)
+            n += command.meshId == mesh ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(count(r.hangarModel), 1) << "the core";
+    EXPECT_EQ(count(r.gateModel), 8) << "every portal";
+    EXPECT_GT(count(r.meteorModel), 0);
+    EXPECT_GT(count(0), 100) << "stars and glows";
+    const glm::mat4 view = device.draws.front().view;
+    Frames(32);
+    EXPECT_NE(device.draws.front().view, view) << "the view turns";
+}
+
 TEST_F(ScreenTest, ARequestTakesEffectAtTheNextUpdateAndTheLastOneWins)
 {
     InitScreen();
