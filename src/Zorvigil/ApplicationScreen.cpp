@@ -170,6 +170,7 @@ namespace Zorva
             m_mainMenuLayer.Render(dt);
             break;
         case GameSettings:
+            m_mainMenuLayer.RenderBackdrop(dt);
             m_gameSettingsLayer.Render(dt);
             break;
         case Pause:
@@ -177,12 +178,15 @@ namespace Zorva
             m_pauseLayer.Render(dt);
             break;
         case Credits:
+            m_mainMenuLayer.RenderBackdrop(dt);
             m_creditsLayer.Render(dt);
             break;
         case GameOver:
+            m_mainMenuLayer.RenderBackdrop(dt);
             m_gameOverLayer.Render(dt);
             break;
         case Win:
+            m_mainMenuLayer.RenderBackdrop(dt);
             m_winLayer.Render(dt);
             break;
         }

@@ -52,11 +52,16 @@ namespace Zorva
         pDrawList->AddText(at, IM_COL32(200, 215, 255, 255), Subtitle);
     }
 
-    void MainMenuLayer::Render(float dt)
+    void MainMenuLayer::RenderBackdrop(float dt)
     {
         const ImVec2 display = ImGui::GetIO().DisplaySize;
         if (m_pResources != nullptr && m_pApplication != nullptr && m_pApplication->GetGraphicsEngine() != nullptr)
             m_backdrop.Render(m_pApplication->GetGraphicsEngine(), *m_pResources, dt, display.x, display.y);
+    }
+
+    void MainMenuLayer::Render(float dt)
+    {
+        RenderBackdrop(dt);
         DrawTitle();
 
         const ImVec2 buttonSize(300.0f, 100.0f);

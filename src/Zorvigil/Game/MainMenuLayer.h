@@ -20,6 +20,8 @@ namespace Zorva
         void Leave() {}
         void Update() {}
         void Render(float dt);
+        // The turning map alone: the other menus (settings, credits, the end screens) show it too.
+        void RenderBackdrop(float dt);
 
     private:
         void DrawTitle();
