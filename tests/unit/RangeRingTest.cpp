@@ -4,6 +4,7 @@
 #include "MatchDriver.h"
 
 #include "Zorvigil/Game/HudLayout.h"
+#include "Zorvigil/Game/Picking.h"
 #include "Zorvigil/Game/RangeRing.h"
 
 #include <gtest/gtest.h>
@@ -37,22 +38,28 @@ namespace
         return nullptr;
     }
 
-    // Cube draws (the rings' bars) whose centre lies on the ground at `radius` from `centre`.
-    int BarsOnCircle(MatchDriver& driver, const glm::vec3& centre, float radius)
+    // How many of a ring's points, projected with the match camera, have a vertex of the user
+    // interface's background list within three pixels (a line's edges): the ring is drawn there.
+    int PointsDrawn(MatchDriver& driver, const glm::vec3& centre, float radius)
     {
-        const uint32_t cube = driver.App().GetGraphicsEngine()->GetPrimitiveMeshId(Primitive::Cube);
-        int n = 0;
-        for (const RenderCommand& command : driver.Device().draws)
+        const ImDrawList* pList = ImGui::GetBackgroundDrawList();
+        const ImGuiIO& io = ImGui::GetIO();
+        RangeRing ring;
+        ring.centre = centre;
+        ring.radius = radius;
+        int drawn = 0;
+        for (int i = 0; i < RangeRingPoints; i += 6)
         {
-            if (command.meshId != cube)
+            glm::vec2 p;
+            if (!WorldToScreen(driver.World().camera, RangeRingPoint(ring, i), glm::vec2(io.DisplaySize.x, io.DisplaySize.y), p))
                 continue;
-            const glm::vec3 at(command.model[3]);
-            if (at.y < 0.0f || at.y > 10.0f)
-                continue;
-            const float d = std::hypot(at.x - centre.x, at.z - centre.z);
-            n += std::fabs(d - radius) < 0.02f * radius + 1.0f ? 1 : 0;
+            bool near = false;
+            for (const ImDrawVert& v : pList->VtxBuffer)
+                near = near || (std::fabs(v.pos.x - p.x) < 3.0f && std::fabs(v.pos.y - p.y) < 3.0f);
+            drawn += near ? 1 : 0;
+
         }
-        return n;
+        return drawn;
     }
 }
 
@@ -134,28 +141,31 @@ TEST(RangeRing, PlacingShowsTheLevelOneRangeOfTheKindOnTheHoveredCellRedWhenBloc
     EXPECT_FLOAT_EQ(TowerRange(TowerKind::Archer, 4), 0.0f);
 }
 
-// Through the game layer: the rings reach the graphics device as bars around the right cell.
+// Through the game layer: the rings are drawn around the right cell, and only while asked for.
+// The background list is read right after the frame; the grid's lines are drawn there too, so
+// the cell is chosen where no grid line crosses the ring's sample points.
 TEST(RangeRing, TheGameLayerDrawsThePlacingRingAndTheSelectedTowersRings)
 {
     MatchDriver driver;
     driver.Start(1, 3, 16);
     driver.World().coins = 100000.0f;
+    const int samples = RangeRingPoints / 6;
     driver.Step(Dt);
-    const glm::vec3 hovered = CellToWorld(GridCell{-9, 6});
-    EXPECT_EQ(BarsOnCircle(driver, hovered, ArcherInfo.range), 0);
+    const glm::vec3 hovered = CellToWorld(GridCell{-2, 1});
+    EXPECT_LT(PointsDrawn(driver, hovered, ArcherInfo.range), samples / 2);
 
     driver.Layer().SetPlacingKind(TowerKind::Archer);
-    driver.Layer().SetHoveredCell(GridCell{-9, 6});
+    driver.Layer().SetHoveredCell(GridCell{-2, 1});
     driver.Ui().IO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX); // picking keeps the cell
     driver.Step(Dt);
-    EXPECT_GE(BarsOnCircle(driver, hovered, ArcherInfo.range), 32);
+    EXPECT_EQ(PointsDrawn(driver, hovered, ArcherInfo.range), samples);
     driver.Layer().SetPlacingKind(0);
 
-    ASSERT_TRUE(driver.BuyTower(TowerKind::Canon, GridCell{6, -2}));
-    ASSERT_TRUE(driver.Layer().SelectTowerAt(GridCell{6, -2}));
+    ASSERT_TRUE(driver.BuyTower(TowerKind::Canon, GridCell{3, -1}));
+    ASSERT_TRUE(driver.Layer().SelectTowerAt(GridCell{3, -1}));
     driver.Step(Dt);
-    const glm::vec3 tower = CellToWorld(GridCell{6, -2});
-    EXPECT_GE(BarsOnCircle(driver, tower, 300.0f), 32) << "current range";
-    EXPECT_GE(BarsOnCircle(driver, tower, 400.0f), 32) << "next level's range";
-    EXPECT_EQ(BarsOnCircle(driver, hovered, ArcherInfo.range), 0) << "placing is over";
+    const glm::vec3 tower = CellToWorld(GridCell{3, -1});
+    EXPECT_EQ(PointsDrawn(driver, tower, 300.0f), samples) << "current range";
+    EXPECT_EQ(PointsDrawn(driver, tower, 400.0f), samples) << "next level's range";
+    EXPECT_LT(PointsDrawn(driver, hovered, ArcherInfo.range), samples / 2) << "placing is over";
 }

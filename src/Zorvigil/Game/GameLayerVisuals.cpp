@@ -39,10 +39,12 @@ namespace Zorva
                                     m_visuals.time);
         SceneBackdrop::DrawGlow(canvas, m_world.core.transform.position, CoreGlowRadius, CoreGlowColour,
                                 m_visuals.time + 1.0f);
+        const ImGuiIO& io = ImGui::GetIO();
+        const glm::vec2 display(io.DisplaySize.x, io.DisplaySize.y);
+        ImDrawList* pOverlay = ImGui::GetBackgroundDrawList();
         if (m_placingKind != 0)
-            m_visuals.backdrop.DrawGrid(canvas, m_hoveredCell, 1.0f);
-
-        DrawRangeRings(canvas,
+            SceneBackdrop::DrawGrid(pOverlay, m_world.camera, display, m_hoveredCell);
+        DrawRangeRings(pOverlay, m_world.camera, display,
                        RangeRingsFor(m_placingKind, m_hoveredCell, m_placementBlocked,
                                      m_selectedTowerCell != GridCell{0, 0}, m_selectedTower),
                        m_visuals.time);

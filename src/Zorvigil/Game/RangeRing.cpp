@@ -1,8 +1,13 @@
 #include "RangeRing.h"
 
-#include "SceneShapes.h"
+#include "Picking.h"
 
 #include <cmath>
+
+#include <imgui.h>
+
+#include <glm/common.hpp>
+#include <glm/gtc/constants.hpp>
 
 namespace Zorva
 {
@@ -47,17 +52,36 @@ namespace Zorva
         return out;
     }
 
-    void DrawRangeRings(const SceneCanvas& canvas, const RangeRings& rings, float time)
+    glm::vec3 RangeRingPoint(const RangeRing& ring, int i)
     {
-        for (int i = 0; i < rings.count; ++i)
+        const float a = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(RangeRingPoints);
+        return ring.centre + glm::vec3(std::cos(a), 0.0f, std::sin(a)) * ring.radius;
+    }
+
+    void DrawRangeRings(ImDrawList* pDrawList, const Camera& camera, glm::vec2 display, const RangeRings& rings,
+                        float time)
+    {
+        for (int r = 0; r < rings.count; ++r)
         {
-            const RangeRing& ring = rings.rings[i];
-            // About 75 units per segment keeps big rings round; a gentle pulse marks them as live.
-            const int segments = static_cast<int>(std::fmin(96.0f, std::fmax(32.0f, ring.radius / 12.0f)));
-            const float pulse = 0.85f + 0.15f * std::sin(time * 4.0f + static_cast<float>(i));
-            const float width = ring.role == RangeRing::NextLevel ? 5.0f : 7.0f;
-            canvas.GroundRing(ring.centre, ring.radius, width, segments,
-                              glm::vec4(glm::vec3(ring.colour) * pulse, 1.0f), 2.0f + static_cast<float>(i));
+            const RangeRing& ring = rings.rings[r];
+            ImVec2 points[RangeRingPoints];
+            bool visible = true;
+            for (int i = 0; i < RangeRingPoints && visible; ++i)
+            {
+                glm::vec2 p;
+                visible = WorldToScreen(camera, RangeRingPoint(ring, i), display, p);
+                points[i] = ImVec2(p.x, p.y);
+            }
+            if (!visible)
+                continue;
+            // A gentle pulse marks the rings as live; a dark edge keeps them readable on bright models.
+            const float pulse = 0.8f + 0.2f * std::sin(time * 4.0f + static_cast<float>(r));
+            const glm::vec4 c = glm::min(ring.colour, glm::vec4(1.0f));
+            const float width = ring.role == RangeRing::NextLevel ? 2.0f : 2.5f;
+            pDrawList->AddPolyline(points, RangeRingPoints, IM_COL32(0, 0, 0, 120), ImDrawFlags_Closed, width + 2.0f);
+            pDrawList->AddPolyline(points, RangeRingPoints,
+                                   ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, 0.9f * pulse)),
+                                   ImDrawFlags_Closed, width);
         }
     }
 }

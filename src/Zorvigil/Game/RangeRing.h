@@ -7,12 +7,15 @@
 #include "Entities/Tower.h"
 #include "GridCell.h"
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+struct ImDrawList;
+
 namespace Zorva
 {
-    struct SceneCanvas;
+    struct Camera;
 
     struct RangeRing
     {
@@ -43,5 +46,12 @@ namespace Zorva
     RangeRings RangeRingsFor(int placingKind, GridCell hoveredCell, bool placementBlocked, bool hasSelection,
                              const Tower& selected);
 
-    void DrawRangeRings(const SceneCanvas& canvas, const RangeRings& rings, float time);
+    // Points on the ground along a ring, as many as the ring is drawn with.
+    constexpr int RangeRingPoints = 72;
+    glm::vec3 RangeRingPoint(const RangeRing& ring, int i);
+
+    // On the user interface's background list, projected with the camera: smooth lines under
+    // every window, over the scene.
+    void DrawRangeRings(ImDrawList* pDrawList, const Camera& camera, glm::vec2 display, const RangeRings& rings,
+                        float time);
 }

@@ -1,11 +1,14 @@
 #include "SceneBackdrop.h"
 
 #include "Camera.h"
+#include "Picking.h"
 #include "SceneShapes.h"
 #include "VisualRandom.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include <imgui.h>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -21,9 +24,7 @@ namespace Zorva
         // At the game's 45-degree field of view: world units per pixel at distance 1, at 768 px.
         constexpr float UnitsPerPixel = 0.00108f;
 
-        const glm::vec3 GridColour(0.22f, 0.34f, 0.52f);
-        // The back buffer's clear colour over the top-face lighting (about 0.88): the grid fades into it.
-        const glm::vec3 FadeColour(0.057f, 0.057f, 0.114f);
+        const glm::vec3 GridColour(0.42f, 0.62f, 0.95f);
     }
 
     SceneBackdrop::SceneBackdrop(uint32_t seed)
@@ -77,24 +78,25 @@ namespace Zorva
         }
     }
 
-    void SceneBackdrop::DrawGrid(const SceneCanvas& canvas, GridCell focus, float strength) const
+    void SceneBackdrop::DrawGrid(ImDrawList* pDrawList, const Camera& camera, glm::vec2 display, GridCell focus)
     {
         const float reach = static_cast<float>(GridRadius) * CellSize;
         const glm::vec3 centre = CellToWorld(focus);
         const float half = CellSize * 0.5f;
         auto segment = [&](glm::vec3 a, glm::vec3 b) {
-            const glm::vec3 mid = (a + b) * 0.5f;
-            const float fade = 1.0f - glm::length(mid - centre) / reach;
-            if (fade <= 0.0f)
+            const float fade = 1.0f - glm::length((a + b) * 0.5f - centre) / reach;
+            glm::vec2 pa, pb;
+            if (fade <= 0.0f || !WorldToScreen(camera, a, display, pa) || !WorldToScreen(camera, b, display, pb))
                 return;
-            const float k = std::min(1.0f, strength * fade * fade * 1.6f);
-            canvas.GroundBar(a, b, 3.0f, glm::vec4(FadeColour + (GridColour - FadeColour) * k, 1.0f), 0.5f);
+            const ImU32 colour = ImGui::ColorConvertFloat4ToU32(
+                ImVec4(GridColour.r, GridColour.g, GridColour.b, std::min(1.0f, 0.85f * fade * fade + 0.05f)));
+            pDrawList->AddLine(ImVec2(pa.x, pa.y), ImVec2(pb.x, pb.y), colour, 1.5f);
         };
         // Lines lie on the cells' borders, halfway between cell centres.
         for (int i = -GridRadius; i <= GridRadius + 1; ++i)
         {
-            const float line = (static_cast<float>(focus.x + i)) * CellSize - half;
-            const float lineZ = (static_cast<float>(focus.y + i)) * CellSize - half;
+            const float line = static_cast<float>(focus.x + i) * CellSize - half;
+            const float lineZ = static_cast<float>(focus.y + i) * CellSize - half;
             for (int j = -GridRadius; j <= GridRadius; ++j)
             {
                 const float along = static_cast<float>(focus.y + j) * CellSize;
@@ -108,11 +110,26 @@ namespace Zorva
     void SceneBackdrop::DrawGlow(const SceneCanvas& canvas, const glm::vec3& place, float radius,
                                  const glm::vec3& colour, float time)
     {
-        const float pulse = 0.5f + 0.5f * std::sin(time * 2.2f);
         const glm::vec3 ground(place.x, 0.0f, place.z);
-        canvas.GroundRing(ground, radius, 0.05f * radius, 40, glm::vec4(colour * (0.55f + 0.45f * pulse), 1.0f));
+        // Out of view costs no draws: the ring is drawn when its centre or a point just outside it
+        // on either axis is in view.
+        const glm::mat4 viewProjection = canvas.projection * canvas.view;
+        const glm::vec3 probes[5] = {ground, ground + glm::vec3(1.3f * radius, 0.0f, 0.0f),
+                                     ground - glm::vec3(1.3f * radius, 0.0f, 0.0f),
+                                     ground + glm::vec3(0.0f, 0.0f, 1.3f * radius),
+                                     ground - glm::vec3(0.0f, 0.0f, 1.3f * radius)};
+        bool inView = false;
+        for (const glm::vec3& probe : probes)
+        {
+            const glm::vec4 clip = viewProjection * glm::vec4(probe, 1.0f);
+            inView = inView || (clip.w > 0.0f && std::fabs(clip.x) <= clip.w && std::fabs(clip.y) <= clip.w);
+        }
+        if (!inView)
+            return;
+        const float pulse = 0.5f + 0.5f * std::sin(time * 2.2f);
+        canvas.GroundRing(ground, radius, 0.05f * radius, 32, glm::vec4(colour * (0.55f + 0.45f * pulse), 1.0f));
         // A fainter ring breathing out and in around it.
-        canvas.GroundRing(ground, radius * (1.18f + 0.1f * pulse), 0.025f * radius, 40,
+        canvas.GroundRing(ground, radius * (1.18f + 0.1f * pulse), 0.025f * radius, 24,
                           glm::vec4(colour * 0.35f, 1.0f));
     }
 }

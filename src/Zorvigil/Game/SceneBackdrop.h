@@ -1,16 +1,20 @@
 #pragma once
 
 // What the map floats in and what marks its places: a starfield far below the map (stars at
-// several depths, so they drift at different speeds as the camera slides), the grid of build
-// cells on the ground fading with distance, and glowing rings under the portals and the core.
-// Drawn through render commands with the match camera; looks only, no rules.
+// several depths, so they drift at different speeds as the camera slides) and glowing rings
+// under the portals and the core, drawn through render commands with the match camera; and the
+// grid of build cells on the ground, fading with distance, drawn as lines on the user
+// interface's background list (hundreds of thin lines cost one draw there). Looks only.
 
 #include "GridCell.h"
 
 #include <cstdint>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+
+struct ImDrawList;
 
 namespace Zorva
 {
@@ -20,7 +24,7 @@ namespace Zorva
     class SceneBackdrop
     {
     public:
-        static constexpr int StarCount = 700;
+        static constexpr int StarCount = 420;
         static constexpr float StarTile = 13000.0f; // the star pattern repeats every tile, in x and z
         static constexpr int GridRadius = 9;        // cells drawn around the grid's focus
 
@@ -29,8 +33,9 @@ namespace Zorva
         // Stars seen from the camera, twinkling with `time` (seconds).
         void DrawStars(const SceneCanvas& canvas, const Camera& camera, float time) const;
         // The cell lines around `focus`, brightest there and gone GridRadius cells away.
-        void DrawGrid(const SceneCanvas& canvas, GridCell focus, float strength) const;
-        // A pulsing ring of `colour` at a place of the map (a portal or the core).
+        static void DrawGrid(ImDrawList* pDrawList, const Camera& camera, glm::vec2 display, GridCell focus);
+        // A pulsing ring of `colour` at a place of the map (a portal or the core); nothing when
+        // the place is well out of view.
         static void DrawGlow(const SceneCanvas& canvas, const glm::vec3& place, float radius, const glm::vec3& colour,
                              float time);
 
