@@ -135,7 +135,7 @@ TEST(MatchEffects, ShotsHitsKillsAndCoreHitsShowAsEffects)
     EXPECT_GT(mostAlive, 0) << "shots and hits before the first kill";
     driver.Step(Dt); // the kill's frame is drawn
     // A kill throws a flash and debris; many effects are alive at once.
-    EXPECT_GE(effects.LiveCount(), 15);
+    EXPECT_GE(effects.LiveCount(), 11);
     EXPECT_EQ(world.events.count, 0) << "read once per frame, then cleared";
 
     // Nothing else can stop the ships: wait for a core hit and look for its ring.

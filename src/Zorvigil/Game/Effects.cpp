@@ -84,7 +84,7 @@ namespace Zorva
             break;
         case MatchEvent::ShipDestroyed:
             Emit(event.position, glm::vec3(0.0f), FireColour, 8.0f * k, 0.14f);
-            for (int i = 0; i < 14; ++i)
+            for (int i = 0; i < 10; ++i)
                 Emit(event.position, scatter(190.0f * std::sqrt(k)), i % 3 == 0 ? EmberColour : FireColour,
                      m_random.Range(2.0f, 4.0f) * k, m_random.Range(0.45f, 0.9f));
             break;

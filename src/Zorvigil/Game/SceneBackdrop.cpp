@@ -37,7 +37,7 @@ namespace Zorva
                                   random.Range(0.0f, StarTile));
             // Many faint small stars, a few bright ones.
             const float r = random.Next();
-            star.size = 1.2f + 2.6f * r * r * r;
+            star.size = 1.4f + 2.8f * r * r * r;
             const float brightness = 0.55f + 0.75f * random.Next();
             star.colour = palette[random.NextBits() % 4] * brightness;
             star.phase = random.Range(0.0f, 6.2831853f);
@@ -127,9 +127,9 @@ namespace Zorva
         if (!inView)
             return;
         const float pulse = 0.5f + 0.5f * std::sin(time * 2.2f);
-        canvas.GroundRing(ground, radius, 0.05f * radius, 32, glm::vec4(colour * (0.55f + 0.45f * pulse), 1.0f));
+        canvas.GroundRing(ground, radius, 0.05f * radius, 24, glm::vec4(colour * (0.55f + 0.45f * pulse), 1.0f));
         // A fainter ring breathing out and in around it.
-        canvas.GroundRing(ground, radius * (1.18f + 0.1f * pulse), 0.025f * radius, 24,
+        canvas.GroundRing(ground, radius * (1.18f + 0.1f * pulse), 0.025f * radius, 18,
                           glm::vec4(colour * 0.35f, 1.0f));
     }
 }

@@ -24,7 +24,7 @@ namespace Zorva
     class SceneBackdrop
     {
     public:
-        static constexpr int StarCount = 420;
+        static constexpr int StarCount = 260; // about a third in view: each costs a draw
         static constexpr float StarTile = 13000.0f; // the star pattern repeats every tile, in x and z
         static constexpr int GridRadius = 9;        // cells drawn around the grid's focus
 
