@@ -13,7 +13,7 @@ namespace Zorva
           m_layerState(),
           m_resources(),
           m_gameLayer(pApplication, &m_layerState, &m_resources),
-          m_mainMenuLayer(&m_layerState, pApplication),
+          m_mainMenuLayer(&m_layerState, pApplication, &m_resources),
           m_gameSettingsLayer(&m_layerState),
           m_pauseLayer(&m_layerState),
           m_creditsLayer(&m_layerState),
@@ -201,18 +201,23 @@ namespace Zorva
             m_mainMenuLayer.Render(dt);
             break;
         case GameSettings:
+            m_mainMenuLayer.RenderBackdrop(dt);
             m_gameSettingsLayer.Render(dt);
             break;
         case Pause:
+            m_gameLayer.RenderFrozen();
             m_pauseLayer.Render(dt);
             break;
         case Credits:
+            m_mainMenuLayer.RenderBackdrop(dt);
             m_creditsLayer.Render(dt);
             break;
         case GameOver:
+            m_mainMenuLayer.RenderBackdrop(dt);
             m_gameOverLayer.Render(dt);
             break;
         case Win:
+            m_mainMenuLayer.RenderBackdrop(dt);
             m_winLayer.Render(dt);
             break;
         case Options:

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The game starts into its main menu: "Switched to MainMenuLayer" is printed exactly once and
-# before any asset file is opened, and the menu is drawn over the cleared scene with its four
+# before any asset file is opened, and the menu is drawn over the turning map with its four
 # labelled buttons. "Quit Game" then ends the program with exit code 0.
 source "$(dirname "$0")/harness.sh"
 e2e_init "$@"
@@ -27,7 +27,10 @@ menu_origin 310 419
 distance=$(region_distance "$shot" "$MENU_X" "$MENU_Y" 316 428 "${E2E_CLEAR_RGB[@]}")
 e2e_check "menu area differs from the clear colour (distance $distance)" \
   awk -v d="$distance" 'BEGIN { exit !(d > 0.05) }'
-e2e_check "scene around the menu is the clear colour" e2e_region_is_clear "$shot" 0 0 $((MENU_X - 4)) 40
+# Beside the menu the map and the stars: mostly the clear colour, with things drawn on it.
+beside=$(region_distance "$shot" 0 $((MENU_Y + 40)) $((MENU_X - 8)) 240 "${E2E_CLEAR_RGB[@]}")
+e2e_check "scene beside the menu is the map over the clear colour (distance $beside)" \
+  awk -v d="$beside" 'BEGIN { exit !(d > 0.002 && d < 0.2) }'
 # Each 300 x 100 button shows a label: light text on the button colour.
 for offset in 57 161 265 369; do
   light=$(convert "$shot" -crop "300x100+$((E2E_WIN_X + MENU_X + 8))+$((E2E_WIN_Y + MENU_Y + offset - 50))" +repage \

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Resizing the window: one "Resized window" line per new size, and the next frames fill the
-# new size (corners show the clear colour, not stale or black pixels). Then the close button
+# new size (corners show the scene over the clear colour, not stale or black pixels). Then the close button
 # ends the program with exit code 0 and a clean shut-down.
 source "$(dirname "$0")/harness.sh"
 e2e_init "$@"
@@ -13,6 +13,15 @@ sleep 2
 resizes_before=$(e2e_count_lines '^Resized window')
 
 ui_drawn() { ! e2e_region_is_clear "$@" 2>/dev/null; }
+
+# The menu's turning map and its stars may cover a corner at any moment, so a corner is checked
+# for being drawn at all: a frame that did not reach it leaves the root window's black there.
+drawn_over() { # <png> <x> <y> <w> <h>
+  local black
+  black=$(convert "$1" -crop "${4}x${5}+$((E2E_WIN_X + $2))+$((E2E_WIN_Y + $3))" +repage \
+    -colorspace gray -threshold 2% -negate -format '%[fx:mean]' info:)
+  awk -v s="$black" 'BEGIN { exit !(s < 0.1) }' || { e2e_log "$black of the region is black"; return 1; }
+}
 
 resize_to() {
   local w=$1 h=$2
@@ -27,9 +36,9 @@ resize_to() {
   e2e_check "window is ${w}x${h}" test "$E2E_WIN_W" -eq "$w" -a "$E2E_WIN_H" -eq "$h"
   local shot
   shot=$(e2e_screenshot "resized-${w}x${h}")
-  e2e_check "top-left corner is the clear colour" e2e_region_is_clear "$shot" 0 0 24 24
-  e2e_check "bottom-right corner is the clear colour" e2e_region_is_clear "$shot" $((w - 24)) $((h - 24)) 24 24
-  e2e_check "bottom-left corner is the clear colour" e2e_region_is_clear "$shot" 0 $((h - 24)) 24 24
+  e2e_check "top-left corner is drawn at the new size" drawn_over "$shot" 0 0 24 24
+  e2e_check "bottom-right corner is drawn at the new size" drawn_over "$shot" $((w - 24)) $((h - 24)) 24 24
+  e2e_check "bottom-left corner is drawn at the new size" drawn_over "$shot" 0 $((h - 24)) 24 24
   # The user interface's renderer was rebuilt: the main menu is still drawn in the middle.
   e2e_check "the menu is still drawn" ui_drawn "$shot" $((w / 2 - 20)) $((h / 2 - 20)) 40 40
 }

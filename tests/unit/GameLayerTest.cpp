@@ -330,14 +330,23 @@ TEST(GameLayer, RenderDrawsTheSystemsInOrderThenTheCore)
     const auto& draws = driver.Device().draws;
     const Resources& r = driver.Assets();
     std::vector<uint32_t> meshes;
-    for (const RenderCommand& command : draws)
-        meshes.push_back(command.meshId);
+    size_t coreAt = draws.size();
+    for (size_t i = 0; i < draws.size() && coreAt == draws.size(); ++i)
+    {
+        meshes.push_back(draws[i].meshId);
+        if (draws[i].meshId == r.hangarModel)
+            coreAt = i;
+    }
     std::vector<uint32_t> expected = {r.gateModel, r.turretGun1Model, r.turretBaseModel};
     expected.insert(expected.end(), 10, r.meteorModel);
     expected.push_back(r.hangarModel);
     EXPECT_EQ(expected, meshes);
+    // After the core only the scene's marks (stars, glows), built from the cube.
+    for (size_t i = coreAt + 1; i < draws.size(); ++i)
+        EXPECT_EQ(draws[i].meshId, driver.App().GetGraphicsEngine()->GetPrimitiveMeshId(Primitive::Cube));
+    ASSERT_LT(coreAt, draws.size());
 
-    const RenderCommand& core = draws.back();
+    const RenderCommand& core = draws[coreAt];
     EXPECT_EQ(glm::vec4(0.0f, 0.0f, 0.0f, 1.0f), core.model[3]);
     EXPECT_FLOAT_EQ(50.0f, core.model[0][0]);
     EXPECT_EQ(driver.World().camera.view, core.view);

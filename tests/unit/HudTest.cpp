@@ -445,9 +445,9 @@ TEST(GamepadPlacement, TheOwnBuyButtonBuildsAndTheRightShoulderKeepsPlacing)
     game.PressNav(ImGuiNavInput_Activate);
     EXPECT_EQ(TowerCount(game), 1);
 
-    game.HoldNav(ImGuiNavInput_LStickUp, 1.0f);
+    game.HoldNav(ImGuiNavInput_LStickDown, 1.0f);
     game.Frame();
-    game.HoldNav(ImGuiNavInput_LStickUp, 0.0f);
+    game.HoldNav(ImGuiNavInput_LStickDown, 0.0f);
     game.Frame();
     game.PressNav(ImGuiNavInput_Activate);
     EXPECT_NE(TowerAt(game, {4, 3}), nullptr);

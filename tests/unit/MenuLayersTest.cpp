@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -551,6 +553,121 @@ TEST(Pause, QuitReturnsToTheMainMenu)
     MenuDriver driver(menus.Draw("PauseLayer"));
     driver.Click("Quit");
     EXPECT_EQ(menus.state.current, MainMenu);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every menu in small and usual windows: shown whole from its very first frame (a window the
+// library hides while it measures itself would leave the screen empty for a frame), and
+// entirely on the display.
+
+struct MenuFitCase
+{
+    MenuWindowCase menu;
+    float width;
+    float height;
+};
+
+void PrintTo(const MenuFitCase& c, std::ostream* os) { *os << c.menu.layer << " at " << c.width << "x" << c.height; }
+
+class MenuFitTest : public testing::TestWithParam<MenuFitCase>
+{
+};
+
+TEST_P(MenuFitTest, ShowsInItsFirstFrameAndFitsTheDisplay)
+{
+    const MenuFitCase& c = GetParam();
+    AllMenus menus;
+    HeadlessImGui ui(c.width, c.height);
+    const std::function<void()> draw = menus.Draw(c.menu.layer);
+
+    ui.BeginFrame();
+    draw();
+    ui.EndFrame();
+    ImGuiWindow* pWindow = ImGui::FindWindowByName(c.menu.window);
+    ASSERT_NE(pWindow, nullptr);
+    EXPECT_TRUE(pWindow->Active);
+    EXPECT_FALSE(pWindow->Hidden) << "drawn in the first frame";
+    EXPECT_GT(pWindow->DrawList->VtxBuffer.Size, 0);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        ui.BeginFrame();
+        draw();
+        ui.EndFrame();
+    }
+    EXPECT_GE(pWindow->Pos.x, 0.0f);
+    EXPECT_GE(pWindow->Pos.y, 0.0f);
+    EXPECT_LE(pWindow->Pos.x + pWindow->Size.x, c.width);
+    EXPECT_LE(pWindow->Pos.y + pWindow->Size.y, c.height);
+
+    // The main menu's title, behind the windows, stays on the display and clear of the menu; it
+    // is left out where there is no room above the menu.
+    if (std::string(c.menu.layer) != "MainMenuLayer")
+        return;
+    const ImDrawList* pBackground = ImGui::GetBackgroundDrawList();
+    if (c.height >= 600.0f)
+    {
+        EXPECT_GT(pBackground->VtxBuffer.Size, 100) << "the title";
+    }
+    for (const ImDrawVert& v : pBackground->VtxBuffer)
+    {
+        EXPECT_GE(v.pos.x, 0.0f);
+        EXPECT_LE(v.pos.x, c.width);
+        EXPECT_GE(v.pos.y, 0.0f);
+        EXPECT_LT(v.pos.y, pWindow->Pos.y) << "behind the window";
+    }
+}
+
+namespace
+{
+    const MenuWindowCase s_menus[] = {{"MainMenuLayer", "MainMenu", 310, 315},
+                                      {"GameSettingsLayer", "GameSettingMenu", 210, 300},
+                                      {"PauseLayer", "PauseMenu", 310, 215},
+                                      {"CreditsLayer", "CreditsMenu", 403, 130},
+                                      {"GameOverLayer", "GameOverMenu", 310, 190},
+                                      {"WinLayer", "GameOverMenu", 310, 190}};
+
+    std::vector<MenuFitCase> FitCases()
+    {
+        std::vector<MenuFitCase> cases;
+        for (const MenuWindowCase& menu : s_menus)
+            for (ImVec2 size : {ImVec2(800.0f, 600.0f), ImVec2(1024.0f, 768.0f), ImVec2(640.0f, 400.0f)})
+                cases.push_back(MenuFitCase{menu, size.x, size.y});
+        return cases;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllMenus, MenuFitTest, testing::ValuesIn(FitCases()),
+                         [](const testing::TestParamInfo<MenuFitCase>& info) {
+                             return std::string(info.param.menu.layer) + "_" +
+                                    std::to_string(static_cast<int>(info.param.width)) + "x" +
+                                    std::to_string(static_cast<int>(info.param.height));
+                         });
+
+// The pause menu lays a dark veil over the frozen match behind it.
+TEST(Pause, DimsTheMatchBehindIt)
+{
+    AllMenus menus;
+    menus.state.current = menus.state.previous = Pause;
+    MenuDriver driver(menus.Draw("PauseLayer"));
+    const ImDrawList* pBackground = ImGui::GetBackgroundDrawList();
+    ASSERT_GE(pBackground->VtxBuffer.Size, 4);
+    float minX = FLT_MAX, minY = FLT_MAX, maxX = -FLT_MAX, maxY = -FLT_MAX;
+    for (const ImDrawVert& v : pBackground->VtxBuffer)
+    {
+        const ImVec4 colour = ImGui::ColorConvertU32ToFloat4(v.col);
+        EXPECT_LT(colour.x + colour.y + colour.z, 0.01f) << "black";
+        EXPECT_GT(colour.w, 0.3f) << "dark enough to push the match back";
+        EXPECT_LT(colour.w, 0.8f) << "and light enough to see it";
+        minX = std::min(minX, v.pos.x);
+        minY = std::min(minY, v.pos.y);
+        maxX = std::max(maxX, v.pos.x);
+        maxY = std::max(maxY, v.pos.y);
+    }
+    EXPECT_LE(minX, 0.0f);
+    EXPECT_LE(minY, 0.0f);
+    EXPECT_GE(maxX, DisplayWidth);
+    EXPECT_GE(maxY, DisplayHeight);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -204,6 +204,44 @@ TEST(Minimap, EverythingIsClippedToTheWindow)
     EXPECT_GT(first, 0u);
 }
 
+// A thing on the map but right at its edge is marked whole, not cut by the window's edge
+// (the minimap sits in the display's corner, so the window's edge is the display's).
+TEST(Minimap, MarksAtTheEdgeOfTheMapShowWhole)
+{
+    GameUiDriver game;
+    const MinimapFrame frame = MinimapFrame::For(1024.0f, 768.0f);
+    const float edge = (frame.size / 2.0f - 0.5f) * frame.scale; // half a pixel inside
+    struct Place
+    {
+        glm::vec3 world;
+    };
+    for (const Place& place : {Place{{0.0f, 0.0f, edge}}, Place{{edge, 0.0f, 0.0f}}, Place{{-edge, 0.0f, -edge}}})
+    {
+        game.World().RemoveAll();
+        game.World().FlushRemoved();
+        AddShip(game, place.world);
+        Handle<Tower> tower = game.World().towers.Add();
+        tower->Init(WorldToCell(place.world), TowerKind::Archer, 1);
+        tower->transform.position = place.world;
+        game.Frame();
+        ImGuiWindow* pWindow = Minimap();
+        for (ImU32 colour : {MinimapShipColour, MinimapArcherColour})
+        {
+            SCOPED_TRACE(testing::Message() << "at " << place.world.x << ", " << place.world.z << " colour " << colour);
+            ASSERT_GT(VerticesOf(colour), 0);
+            for (const ImDrawVert& v : pWindow->DrawList->VtxBuffer)
+            {
+                if (v.col != colour)
+                    continue;
+                EXPECT_GE(v.pos.x, pWindow->Pos.x);
+                EXPECT_GE(v.pos.y, pWindow->Pos.y);
+                EXPECT_LE(v.pos.x, pWindow->Pos.x + pWindow->Size.x);
+                EXPECT_LE(v.pos.y, pWindow->Pos.y + pWindow->Size.y);
+            }
+        }
+    }
+}
+
 TEST(Minimap, TheCameraFrameStartsOnTheCoreAndFollowsTheCamera)
 {
     GameUiDriver game;

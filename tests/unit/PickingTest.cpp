@@ -242,7 +242,7 @@ TEST(InputMode, AMouseButtonReleaseSwitchesBackAndPickingResumes)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The gamepad cursor: one cell per push of the left stick, within x 0 ... 19 and y 0 ... 10.
+// The gamepad cursor: one cell per push of the left stick, within -19 ... 19 on both axes.
 
 namespace
 {
@@ -292,18 +292,80 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, GamepadCursorTest,
     testing::Values(CursorCase{"Right", {9, 5}, ImGuiNavInput_LStickRight, {10, 5}},
                     CursorCase{"Left", {9, 5}, ImGuiNavInput_LStickLeft, {8, 5}},
-                    // Down on the stick lowers the cell's y, up raises it.
-                    CursorCase{"Down", {9, 5}, ImGuiNavInput_LStickDown, {9, 4}},
-                    CursorCase{"Up", {9, 5}, ImGuiNavInput_LStickUp, {9, 6}},
+                    // The camera looks along -Z: down on the stick is +y, down the screen.
+                    CursorCase{"Down", {9, 5}, ImGuiNavInput_LStickDown, {9, 6}},
+                    CursorCase{"Up", {9, 5}, ImGuiNavInput_LStickUp, {9, 4}},
                     CursorCase{"RightEdge", {19, 5}, ImGuiNavInput_LStickRight, {19, 5}},
-                    CursorCase{"LeftEdge", {0, 5}, ImGuiNavInput_LStickLeft, {0, 5}},
-                    CursorCase{"BottomEdge", {9, 0}, ImGuiNavInput_LStickDown, {9, 0}},
-                    CursorCase{"TopEdge", {9, 10}, ImGuiNavInput_LStickUp, {9, 10}},
-                    // Left by the mouse on a negative cell: never further out, but back in.
-                    CursorCase{"NegativeStaysOut", {-3, -2}, ImGuiNavInput_LStickLeft, {-3, -2}},
-                    CursorCase{"NegativeComesIn", {-3, -2}, ImGuiNavInput_LStickUp, {-3, -1}},
-                    CursorCase{"BeyondTheEdgeStays", {25, 13}, ImGuiNavInput_LStickRight, {25, 13}}),
+                    CursorCase{"LeftEdge", {-19, 5}, ImGuiNavInput_LStickLeft, {-19, 5}},
+                    CursorCase{"BottomEdge", {9, 19}, ImGuiNavInput_LStickDown, {9, 19}},
+                    CursorCase{"TopEdge", {9, -19}, ImGuiNavInput_LStickUp, {9, -19}},
+                    CursorCase{"ZeroToNegativeX", {0, 5}, ImGuiNavInput_LStickLeft, {-1, 5}},
+                    CursorCase{"ZeroToNegativeY", {4, 0}, ImGuiNavInput_LStickUp, {4, -1}},
+                    // Left by the mouse beyond the reach: never further out, but back in.
+                    CursorCase{"BeyondTheEdgeStays", {25, 13}, ImGuiNavInput_LStickRight, {25, 13}},
+                    CursorCase{"BeyondTheEdgeComesIn", {25, 13}, ImGuiNavInput_LStickLeft, {24, 13}},
+                    CursorCase{"BeyondTheTopStays", {3, -22}, ImGuiNavInput_LStickUp, {3, -22}},
+                    CursorCase{"BeyondTheTopComesIn", {3, -22}, ImGuiNavInput_LStickDown, {3, -21}}),
     [](const testing::TestParamInfo<CursorCase>& info) { return std::string(info.param.name); });
+
+// Each stick direction moves the cursor the same way across the screen, wherever it is.
+TEST(GamepadCursor, MovesTheWayTheStickPointsOnScreen)
+{
+    struct Direction
+    {
+        int input;
+        float dx; // sign of the expected pixel motion
+        float dy;
+    };
+    const Direction directions[] = {{ImGuiNavInput_LStickRight, 1.0f, 0.0f},
+                                    {ImGuiNavInput_LStickLeft, -1.0f, 0.0f},
+                                    {ImGuiNavInput_LStickDown, 0.0f, 1.0f},
+                                    {ImGuiNavInput_LStickUp, 0.0f, -1.0f}};
+    for (GridCell start : {GridCell{3, 2}, GridCell{-4, -3}})
+    {
+        for (const Direction& d : directions)
+        {
+            GameUiDriver game;
+            StartCursor(game, start);
+            const ImVec2 before = game.CellPixel(game.Layer().GetHoveredCell());
+            Push(game, d.input);
+            const ImVec2 after = game.CellPixel(game.Layer().GetHoveredCell());
+            const float mx = after.x - before.x;
+            const float my = after.y - before.y;
+            SCOPED_TRACE(testing::Message() << "start " << start.x << "," << start.y << " input " << d.input);
+            EXPECT_GT(mx * d.dx + my * d.dy, 10.0f) << "moved " << mx << ", " << my;
+            // Perspective draws the rows narrower towards the top, so a vertical step also shifts
+            // the pixel sideways a little; the push's own axis dominates.
+            EXPECT_GT(std::fabs(mx * d.dx + my * d.dy), 2.0f * std::fabs(d.dx != 0.0f ? my : mx));
+        }
+    }
+}
+
+// The four corners of the cursor's reach, with every portal and its free neighbours inside.
+TEST(GamepadCursor, ReachesEveryCellAroundThePortalsAndTheCore)
+{
+    GameUiDriver game(0xFF);
+    StartCursor(game, {0, 0});
+    auto pushes = [&game](int input, int count) {
+        for (int i = 0; i < count; ++i)
+            Push(game, input);
+    };
+    pushes(ImGuiNavInput_LStickLeft, 30);
+    pushes(ImGuiNavInput_LStickUp, 30);
+    EXPECT_EQ(game.Layer().GetHoveredCell(), (GridCell{-19, -19}));
+    pushes(ImGuiNavInput_LStickRight, 45);
+    pushes(ImGuiNavInput_LStickDown, 45);
+    EXPECT_EQ(game.Layer().GetHoveredCell(), (GridCell{19, 19}));
+
+    // Every portal's 3 x 3 block and a free ring of cells around it lie within the reach.
+    ASSERT_EQ(game.World().portals.Count(), 8);
+    for (Handle<Portal> portal : game.World().portals)
+    {
+        const GridCell c = WorldToCell(portal->transform.position);
+        EXPECT_LE(std::abs(c.x) + 2, 19);
+        EXPECT_LE(std::abs(c.y) + 2, 19);
+    }
+}
 
 TEST(GamepadCursor, HoldingTheStickDoesNotRepeatAndAHalfPushDoesNotMove)
 {
@@ -315,7 +377,7 @@ TEST(GamepadCursor, HoldingTheStickDoesNotRepeatAndAHalfPushDoesNotMove)
     EXPECT_EQ(game.Layer().GetHoveredCell(), (GridCell{10, 5}));
     Push(game, ImGuiNavInput_LStickUp, 0.9f, 40);
     Push(game, ImGuiNavInput_LStickUp, 0.9f, 3);
-    EXPECT_EQ(game.Layer().GetHoveredCell(), (GridCell{10, 7}));
+    EXPECT_EQ(game.Layer().GetHoveredCell(), (GridCell{10, 3}));
 
     // Releasing only to 0.6 keeps the latch: no second step.
     game.HoldNav(ImGuiNavInput_LStickLeft, 1.0f);
@@ -326,7 +388,7 @@ TEST(GamepadCursor, HoldingTheStickDoesNotRepeatAndAHalfPushDoesNotMove)
     game.Frame();
     game.ReleaseNav();
     game.Frame();
-    EXPECT_EQ(game.Layer().GetHoveredCell(), (GridCell{9, 7}));
+    EXPECT_EQ(game.Layer().GetHoveredCell(), (GridCell{9, 3}));
 }
 
 TEST(GamepadCursor, MovesOnlyWhilePlacing)

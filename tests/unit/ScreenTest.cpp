@@ -415,6 +415,32 @@ TEST_F(ScreenTest, RealLoadersFailWithoutTheLaserSound)
 // ---------------------------------------------------------------------------------------------
 // Switching
 
+// The first frame of the program already shows the menu over the turning map: never a frame of
+// bare clear colour. The map moves from frame to frame.
+TEST_F(ScreenTest, TheMainMenuShowsInItsFirstFrameOverAMovingMap)
+{
+    InitScreen();
+    Frame();
+    ImGuiWindow* pMenu = ImGui::FindWindowByName("MainMenu");
+    ASSERT_NE(pMenu, nullptr);
+    EXPECT_FALSE(pMenu->Hidden);
+    EXPECT_TRUE(text.Contains("Start Game"));
+    const Resources& r = screen->GetResources();
+    auto count = [this](uint32_t mesh) {
+        int n = 0;
+        for (const RenderCommand& command : device.draws)
+            n += command.meshId == mesh ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(count(r.hangarModel), 1) << "the core";
+    EXPECT_EQ(count(r.gateModel), 8) << "every portal";
+    EXPECT_GT(count(r.meteorModel), 0);
+    EXPECT_GT(count(0), 100) << "stars and glows";
+    const glm::mat4 view = device.draws.front().view;
+    Frames(32);
+    EXPECT_NE(device.draws.front().view, view) << "the view turns";
+}
+
 TEST_F(ScreenTest, ARequestTakesEffectAtTheNextUpdateAndTheLastOneWins)
 {
     InitScreen();
@@ -520,10 +546,10 @@ TEST_F(ScreenTest, WhilePausedTheMatchIsFrozenAndContinueResumesIt)
     ASSERT_GT(device.draws.size(), 0u) << "the match draws its scene";
 
     PressEscape();
-    // The pause menu is drawn in the frame that asked for it, and the scene is not.
+    // The pause menu is drawn in the frame that asked for it, over the match, frozen.
     EXPECT_EQ(State().current, Pause);
     EXPECT_TRUE(Submitted("PauseMenu"));
-    EXPECT_TRUE(device.draws.empty());
+    EXPECT_FALSE(device.draws.empty());
 
     // A removal made before the pause waits for the match's next flush.
     const int ships = World().ships.Count();
@@ -536,9 +562,27 @@ TEST_F(ScreenTest, WhilePausedTheMatchIsFrozenAndContinueResumesIt)
     const int wave = World().wave;
     const float coins = World().coins;
 
-    const std::string paused = Frames(50, 1.0f);
+    const std::string paused = Frames(1, 1.0f);
     EXPECT_EQ(paused, "Switched to PauseLayer\n");
-    EXPECT_TRUE(device.draws.empty()) << "the game layer renders nothing while paused";
+    const std::vector<RenderCommand> frozen = device.draws;
+    int shipDraws = 0;
+    for (const RenderCommand& command : frozen)
+        shipDraws += command.meshId == screen->GetResources().speederBModel ||
+                             command.meshId == screen->GetResources().cargoAModel ||
+                             command.meshId == screen->GetResources().speederAModel
+                         ? 1
+                         : 0;
+    EXPECT_EQ(shipDraws, static_cast<int>(positions.size())) << "every ship still in play shows behind the menu";
+
+    EXPECT_EQ(Frames(49, 1.0f), "");
+    // Frame after frame the same picture: nothing of the match moves while paused.
+    ASSERT_EQ(device.draws.size(), frozen.size());
+    for (size_t i = 0; i < frozen.size(); ++i)
+    {
+        EXPECT_EQ(device.draws[i].meshId, frozen[i].meshId);
+        EXPECT_EQ(device.draws[i].model, frozen[i].model);
+        EXPECT_EQ(device.draws[i].color, frozen[i].color);
+    }
     EXPECT_EQ(World().ships.Count(), ships) << "pools are not flushed while paused";
     EXPECT_EQ(ShipPositions(), positions) << "neither physics nor the ships move while paused";
     EXPECT_EQ(World().wave, wave);
@@ -568,6 +612,30 @@ TEST_F(ScreenTest, EscapeInThePauseMenuResumes)
     EXPECT_EQ(State().previous, Game);
     EXPECT_EQ(World().portals.Count(), 1);
     EXPECT_TRUE(audio.stopped.empty());
+}
+
+// The library repeats a held key after a short delay; only the press counts.
+TEST_F(ScreenTest, EscapeHeldForASecondPausesOnceAndReleasedAndPressedAgainResumes)
+{
+    InitScreen();
+    StartDefaultMatch();
+    ui.SetKeyDown(GlfwKeyEscape, true);
+    const std::string held = Frames(64);
+    ui.SetKeyDown(GlfwKeyEscape, false);
+    Frame();
+    EXPECT_EQ(held, "Switched to PauseLayer\n");
+    EXPECT_EQ(State().previous, Pause);
+    EXPECT_EQ(State().current, Pause);
+
+    testing::internal::CaptureStdout();
+    ui.SetKeyDown(GlfwKeyEscape, true);
+    for (int i = 0; i < 64; ++i)
+        Frame();
+    ui.SetKeyDown(GlfwKeyEscape, false);
+    Frame();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "back in the match, no new one";
+    EXPECT_EQ(State().previous, Game);
+    EXPECT_EQ(State().current, Game);
 }
 
 TEST_F(ScreenTest, QuitFromThePauseMenuAbandonsTheMatchWithoutResults)

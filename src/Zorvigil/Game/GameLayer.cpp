@@ -126,6 +126,7 @@ namespace Zorva
 
         m_world.RemoveAll();
         m_world.FlushRemoved();
+        m_visuals.effects.Clear();
     }
 
     void GameLayer::FlushRemoved() { m_world.FlushRemoved(); }
@@ -143,7 +144,8 @@ namespace Zorva
         if (!m_world.gamepadMode)
             UpdatePicking();
 
-        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), true))
+        // The press only, never the key's repeat: a held Escape would flip between pause and play.
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
             m_pLayerState->SetState(LayerId::Pause);
         UpdateSpeedKey();
 
@@ -326,6 +328,7 @@ namespace Zorva
         DrawCore();
         if (m_placingKind != 0)
             UpdatePlacementPreview();
+        DrawSceneMarks(dt);
 
         // The bar shows from the boss's arrival while few ships are left in the final wave.
         if (m_bossSpawned && IsFinalWave() && m_world.ships.Count() <= BossLeadIn)

@@ -4,6 +4,7 @@
 #include "GameWorld.h"
 #include "GridCell.h"
 #include "PlayerCommand.h"
+#include "MatchVisuals.h"
 #include "Systems/AsteroidSystem.h"
 #include "Systems/BulletSystem.h"
 #include "Systems/PortalController.h"
@@ -31,8 +32,9 @@ namespace Zorva
     //
     // The code is split by concern: GameLayer.cpp (life cycle, frame flow, steps, boss, scene),
     // GameLayerTowers.cpp (placement, purchase, selection, upgrade, sale),
-    // GameLayerInput.cpp (picking, input mode, gamepad cursor) and GameLayerUi.cpp (the
-    // heads-up windows, the upgrade menu, the boss bar and the minimap).
+    // GameLayerInput.cpp (picking, input mode, gamepad cursor), GameLayerUi.cpp (the
+    // heads-up windows, the upgrade menu, the boss bar and the minimap) and GameLayerVisuals.cpp
+    // (stars, grid, glows, range rings, effects, the next-wave line).
     class GameLayer
     {
     public:
@@ -59,6 +61,8 @@ namespace Zorva
         // always steps FixedStep.
         bool Step(float dt = FixedStep);
         void Render(float dt);
+        // The match as it stands, drawn without running anything (behind the pause menu).
+        void RenderFrozen();
 
         static constexpr int EndlessMode = 21;
         static constexpr float FixedStep = 1.0f / 60.0f;
@@ -136,6 +140,7 @@ namespace Zorva
         void SetHoveredCell(GridCell cell) { m_hoveredCell = cell; }
         GridCell GetSelectedTowerCell() const { return m_selectedTowerCell; }
         const Tower& GetSelectedTower() const { return m_selectedTower; }
+        const MatchVisuals& GetVisuals() const { return m_visuals; }
 
     private:
         // [SECTION] Flow (GameLayer.cpp)
@@ -167,6 +172,10 @@ namespace Zorva
         void UpdatePicking();
         void UpdateInputMode();
         void UpdateGamepadCursor();
+
+        // [SECTION] Picture (GameLayerVisuals.cpp)
+        void DrawSceneMarks(float dt);
+        void DrawWaveLine();
 
         // [SECTION] User interface (GameLayerUi.cpp)
         void DrawUpgradeMenu(float dt);
@@ -219,5 +228,6 @@ namespace Zorva
         float m_speedWindowTime = 0.0f;
         int m_speedWindowSteps = 0;
         bool m_speedKeyLatch = false;
+        MatchVisuals m_visuals;
     };
 }

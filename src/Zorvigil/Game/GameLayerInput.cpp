@@ -11,13 +11,25 @@ namespace Zorva
     namespace
     {
         constexpr float StickThreshold = 0.5f;
-        // The gamepad cursor's reach, in cells.
-        constexpr int CursorMaxX = 19;
-        constexpr int CursorMaxY = 10;
+        // The gamepad cursor's reach, in cells either side of the core: the ground the minimap
+        // shows (3779 units across), which holds every portal and the cells around them.
+        constexpr int CursorReach = 19;
         // Activate ... FocusPrev: every navigation input but the right shoulder (which only
         // keeps a placement going) wakes gamepad mode.
         constexpr int WakingNavInputs = ImGuiNavInput_FocusPrev + 1;
         constexpr int MouseButtons = 5;
+
+        // One step towards `direction` within the reach; a cell the mouse left outside the
+        // reach never moves further out, only back in.
+        int StepCursor(int coordinate, int direction)
+        {
+            const int next = coordinate + direction;
+            if (next > CursorReach && next > coordinate)
+                return coordinate;
+            if (next < -CursorReach && next < coordinate)
+                return coordinate;
+            return next;
+        }
     }
 
     void GameLayer::UpdatePicking()
@@ -69,19 +81,12 @@ namespace Zorva
         const float up = io.NavInputs[ImGuiNavInput_LStickUp];
         const float down = io.NavInputs[ImGuiNavInput_LStickDown];
 
-        // One push moves one cell; the stick must come back before the next step.
+        // One push moves one cell; the stick must come back before the next step. The camera
+        // looks along -Z, so down on the stick is +y on the map (down the screen).
         if (!m_stickXLatch && (left > StickThreshold || right > StickThreshold))
         {
             m_stickXLatch = true;
-            if (right > 0.0f)
-            {
-                if (m_hoveredCell.x < CursorMaxX)
-                    m_hoveredCell.x += 1;
-            }
-            else if (m_hoveredCell.x > 0)
-            {
-                m_hoveredCell.x -= 1;
-            }
+            m_hoveredCell.x = StepCursor(m_hoveredCell.x, right > left ? 1 : -1);
         }
         else if (m_stickXLatch && left < StickThreshold && right < StickThreshold)
         {
@@ -91,15 +96,7 @@ namespace Zorva
         if (!m_stickYLatch && (up > StickThreshold || down > StickThreshold))
         {
             m_stickYLatch = true;
-            if (down > 0.0f)
-            {
-                if (m_hoveredCell.y > 0)
-                    m_hoveredCell.y -= 1;
-            }
-            else if (m_hoveredCell.y < CursorMaxY)
-            {
-                m_hoveredCell.y += 1;
-            }
+            m_hoveredCell.y = StepCursor(m_hoveredCell.y, down > up ? 1 : -1);
         }
         else if (m_stickYLatch && up < StickThreshold && down < StickThreshold)
         {

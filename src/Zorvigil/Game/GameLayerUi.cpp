@@ -453,17 +453,27 @@ namespace Zorva
             const glm::vec2 p = frame.ToScreen(world);
             return ImVec2(p.x, p.y);
         };
-        auto square = [pDrawList](ImVec2 centre, float half, ImU32 colour) {
+        // A mark whose centre is on the map is drawn whole, pulled in from the window's edge
+        // (one pixel more: the window's size is the frame's, rounded down).
+        auto whole = [&frame](ImVec2 centre, float half) {
+            const glm::vec2 p = frame.KeepInside(glm::vec2(centre.x, centre.y), half + 1.0f);
+            return ImVec2(p.x, p.y);
+        };
+        auto square = [pDrawList, &whole](ImVec2 centre, float half, ImU32 colour) {
+            centre = whole(centre, half);
             pDrawList->AddRectFilled(ImVec2(centre.x - half, centre.y - half), ImVec2(centre.x + half, centre.y + half),
                                      colour, 0.0f);
+        };
+        auto circle = [pDrawList, &whole](ImVec2 centre, float radius, ImU32 colour) {
+            pDrawList->AddCircleFilled(whole(centre, radius + 0.5f), radius, colour, 10);
         };
 
         for (Handle<Tower> tower : m_world.towers)
             square(at(tower->transform.position), frame.mark / 1.5f, MinimapTowerColour(tower->kind));
         for (Handle<Ship> ship : m_world.ships)
-            pDrawList->AddCircleFilled(at(ship->transform.position), frame.mark / 2.5f, MinimapShipColour, 10);
+            circle(at(ship->transform.position), frame.mark / 2.5f, MinimapShipColour);
         for (Handle<Asteroid> asteroid : m_world.asteroids)
-            pDrawList->AddCircleFilled(at(asteroid->transform.position), frame.mark, MinimapAsteroidColour, 10);
+            circle(at(asteroid->transform.position), frame.mark, MinimapAsteroidColour);
         square(at(m_world.core.transform.position), frame.mark, MinimapCoreColour);
         for (Handle<Portal> portal : m_world.portals)
             square(at(portal->transform.position), frame.mark, MinimapPortalColour);

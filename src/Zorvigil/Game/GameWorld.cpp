@@ -20,6 +20,7 @@ namespace Zorva
             bullets.Remove(bullet);
         for (Handle<Asteroid> asteroid : asteroids)
             asteroids.Remove(asteroid);
+        events.Clear();
     }
 
     void GameWorld::FlushRemoved()

@@ -8,6 +8,7 @@
 #include "Entities/Ship.h"
 #include "Entities/Tower.h"
 #include "MatchRandom.h"
+#include "MatchEvents.h"
 
 #include "Engine/Core/ArrayPool.h"
 
@@ -61,5 +62,6 @@ namespace Zorva
         float canonPrice = StartPrice;
         // Every random draw of the simulation; seeded when the match starts.
         MatchRandom random;
+        MatchEvents events; // for the picture only: hits, kills, core hits, shots
     };
 }

@@ -5,6 +5,8 @@
 
 #include <imgui.h>
 
+#include <cmath>
+
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
@@ -88,6 +90,18 @@ namespace Zorva
             f.scale = f.size > 0.0f ? WorldAcross / f.size : 1.0f;
             f.mark = f.size / 58.0f;
             return f;
+        }
+
+        // A point on the square moved just far enough from its edges for a mark of `half`
+        // (half its side) to show whole; points off the square stay where they are.
+        glm::vec2 KeepInside(glm::vec2 p, float half) const
+        {
+            const glm::vec2 lo = pos;
+            const glm::vec2 hi = pos + glm::vec2(size);
+            if (p.x < lo.x || p.y < lo.y || p.x > hi.x || p.y > hi.y || size < 2.0f * half)
+                return p;
+            return glm::vec2(std::fmin(std::fmax(p.x, lo.x + half), hi.x - half),
+                             std::fmin(std::fmax(p.y, lo.y + half), hi.y - half));
         }
 
         // Seen from above: x to the right, z down; the height is dropped.

@@ -5,12 +5,24 @@
 #include "MenuWindow.h"
 #include "Zorvigil/LayerState.h"
 
+#include "TitleText.h"
+
+#include <cmath>
 #include <cstdio>
 
 namespace Zorva
 {
-    MainMenuLayer::MainMenuLayer(LayerState* pLayerState, Application* pApplication)
-        : m_pLayerState(pLayerState), m_pApplication(pApplication)
+    namespace
+    {
+        constexpr float MenuWidth = 310.0f;
+        // Four button rows of 100 pixels and the item spacing.
+        constexpr float MenuHeight = 419.0f;
+        constexpr const char* Title = "ZORVIGIL";
+        constexpr const char* Subtitle = "Guard the core. Hold the portals.";
+    }
+
+    MainMenuLayer::MainMenuLayer(LayerState* pLayerState, Application* pApplication, const Resources* pResources)
+        : m_pLayerState(pLayerState), m_pApplication(pApplication), m_pResources(pResources)
     {
     }
 
@@ -20,11 +32,41 @@ namespace Zorva
         ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
     }
 
-    void MainMenuLayer::Render(float)
+    void MainMenuLayer::DrawTitle()
     {
+        // Between the top of the display and the menu, as large as fits there.
+        const ImVec2 display = ImGui::GetIO().DisplaySize;
+        const float menuTop = (display.y - MenuHeight) / 2.0f;
+        const float lineHeight = ImGui::GetTextLineHeight();
+        const float room = menuTop - 2.0f * lineHeight;
+        float cell = std::floor(std::fmin(room / 10.0f, display.x * 0.7f / BlockTitleWidth(Title)));
+        if (cell < 3.0f)
+            return; // no room above the menu
+        cell = std::fmin(cell, 16.0f);
+        ImDrawList* pDrawList = ImGui::GetBackgroundDrawList();
+        const float titleHeight = 7.0f * cell;
+        const float top = std::floor((menuTop - titleHeight - 2.0f * lineHeight) / 2.0f);
+        DrawBlockTitle(pDrawList, Title, display.x / 2.0f, top, cell);
+        const ImVec2 size = ImGui::CalcTextSize(Subtitle);
+        const ImVec2 at(std::floor((display.x - size.x) / 2.0f), top + titleHeight + lineHeight);
+        pDrawList->AddText(ImVec2(at.x + 1.0f, at.y + 1.0f), IM_COL32(0, 0, 0, 200), Subtitle);
+        pDrawList->AddText(at, IM_COL32(200, 215, 255, 255), Subtitle);
+    }
+
+    void MainMenuLayer::RenderBackdrop(float dt)
+    {
+        const ImVec2 display = ImGui::GetIO().DisplaySize;
+        if (m_pResources != nullptr && m_pApplication != nullptr && m_pApplication->GetGraphicsEngine() != nullptr)
+            m_backdrop.Render(m_pApplication->GetGraphicsEngine(), *m_pResources, dt, display.x, display.y);
+    }
+
+    void MainMenuLayer::Render(float dt)
+    {
+        RenderBackdrop(dt);
+        DrawTitle();
+
         const ImVec2 buttonSize(300.0f, 100.0f);
-        // One button row (100 pixels and the item spacing) taller than the three-button menu.
-        BeginMenuWindow("MainMenu", 310.0f, 419.0f);
+        BeginMenuWindow("MainMenu", MenuWidth, MenuHeight);
         if (ImGui::Button("Start Game", buttonSize))
             m_pLayerState->SetState(GameSettings);
         if (ImGui::Button("Options", buttonSize))

@@ -14,12 +14,27 @@ namespace Zorva
     static_assert(MenuWindowFlags == 0x214D);
 
     // Opens a menu window centred for its nominal size; the real size follows the content.
+    // The nominal size is also the window's size in its very first frame, so the library does
+    // not hide it that frame while it measures the content (a menu would flash empty). A window
+    // that would reach past the display's bottom or right edge moves in just enough to fit.
     // Always pair with ImGui::End().
     inline void BeginMenuWindow(const char* name, float width, float height)
     {
         const ImVec2 display = ImGui::GetIO().DisplaySize;
-        ImGui::SetNextWindowPos(ImVec2((display.x - width) / 2.0f, (display.y - height) / 2.0f), 0, ImVec2(0.0f, 0.0f));
+        const ImVec2 nominal((display.x - width) / 2.0f, (display.y - height) / 2.0f);
+        ImGui::SetNextWindowPos(nominal, 0, ImVec2(0.0f, 0.0f));
+        ImGui::SetNextWindowSize(ImVec2(width, height), ImGuiCond_FirstUseEver);
         ImGui::Begin(name, nullptr, MenuWindowFlags);
+        const ImVec2 size = ImGui::GetWindowSize();
+        ImVec2 fitted = nominal;
+        if (fitted.x + size.x > display.x)
+            fitted.x = display.x - size.x;
+        if (fitted.y + size.y > display.y)
+            fitted.y = display.y - size.y;
+        fitted.x = fitted.x < 0.0f ? 0.0f : fitted.x;
+        fitted.y = fitted.y < 0.0f ? 0.0f : fitted.y;
+        if (fitted.x != nominal.x || fitted.y != nominal.y)
+            ImGui::SetWindowPos(fitted);
     }
 
     inline void MenuSeparator()

@@ -13,12 +13,16 @@ namespace Zorva
 
     void PauseLayer::Update()
     {
-        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), true))
+        // The press only, never the key's repeat: a held Escape would flip between pause and play.
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
             m_pLayerState->SetState(Game);
     }
 
     void PauseLayer::Render(float)
     {
+        // The frozen match shows behind, dimmed.
+        const ImVec2 display = ImGui::GetIO().DisplaySize;
+        ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0.0f, 0.0f), display, PauseDimColour);
         const ImVec2 buttonSize(300.0f, 100.0f);
         BeginMenuWindow("PauseMenu", 310.0f, 215.0f);
         if (ImGui::Button("Continue", buttonSize))

@@ -4,6 +4,9 @@ namespace Zorva
 {
     struct LayerState;
 
+    // Laid over the frozen match behind the pause menu.
+    constexpr unsigned int PauseDimColour = 0x88000000; // black, 53 % opaque
+
     // Shown instead of the match while it is suspended; the match itself keeps its state.
     class PauseLayer
     {

@@ -57,6 +57,7 @@ namespace Zorva
                 m_pWorld->lives -= 1;
             pAudio->Play(m_pResources->explosionSound, CoreHitVolume, false);
             m_pWorld->shakeCount += m_pWorld->random.Range(5, 10);
+            m_pWorld->events.Record(MatchEvent::CoreHit, ship->transform.position);
             m_pWorld->ships.Remove(handle);
             return;
         }
@@ -72,6 +73,8 @@ namespace Zorva
                     damage += b->GetUserData<Bullet>()->damage;
             }
             ship->health -= damage;
+            m_pWorld->events.Record(ship->health <= 0.0f ? MatchEvent::ShipDestroyed : MatchEvent::ShipHit,
+                                    ship->transform.position, glm::vec3(0.0f), ship->transform.scale.x);
             if (ship->health <= 0.0f)
             {
                 m_pWorld->AddCoins(KillReward);

@@ -250,6 +250,8 @@ namespace Zorva
             velocity = glm::normalize(tower.aim) * BulletSpeed;
         }
         newBullet->Init(tower.transform.position, velocity, s.damage, tower.kind);
+        // Guns grow with their level (scale 30, 40, 54); the flash sits at the muzzle.
+        m_pWorld->events.Record(MatchEvent::TowerFired, tower.transform.position, tower.aim, tower.transform.scale.x / 3.0f);
     }
 
     void TowerSystem::RenderItem(float dt, Handle<Tower>& handle)
