@@ -104,7 +104,9 @@ for size in 1024x768 800x600; do
   sleep 0.8
   shot=$(e2e_screenshot "pause-$size")
   menu_origin 310 215
-  behind=$(unclear_pixels "$shot" 0 0 $((MENU_X - 8)) "$h")
+  # Stars, glows and models left and right of the menu (the window is 316 wide).
+  behind=$(($(unclear_pixels "$shot" 0 0 $((MENU_X - 8)) "$h") + \
+    $(unclear_pixels "$shot" $((MENU_X + 324)) 0 $((w - MENU_X - 324)) "$h")))
   e2e_check "$size: the match shows beside the pause menu ($behind pixels)" test "$behind" -gt 100
   pause_level=$(mean_level "$shot" 0 170 "$strip_w" $((h - 180)))
   e2e_check "$size: the match is dimmed behind the pause menu ($pause_level < $match_level)" \
