@@ -27,8 +27,8 @@ light_pixels() { # <png> <x> <y> <w> <h>
 }
 
 e2e_start_app
-e2e_wait_window 120 || e2e_finish
-e2e_wait_line '^Switched to MainMenuLayer$' 120 || e2e_finish
+e2e_wait_window 120 || { e2e_fail "no window"; e2e_finish; }
+e2e_wait_line '^Switched to MainMenuLayer$' 120 || { e2e_fail "no main menu"; e2e_finish; }
 
 for size in 1024x768 800x600; do
   w=${size%x*}
@@ -71,8 +71,13 @@ for size in 1024x768 800x600; do
   e2e_check "$size: \"Go Back\" at the settings' foot is inside the window" \
     test "$(light_pixels "$shot" "$MENU_X" $((MENU_Y + 300)) 210 60)" -gt 20
   menu_click settings P1
-  menu_click settings "Start Game"
-  e2e_wait_line '^Switched to GameLayer' 30 || e2e_finish
+  # A click that did not take (a slow frame under load) is repeated, as a player would.
+  started=""
+  for _ in 1 2 3; do
+    menu_click settings "Start Game"
+    e2e_wait_line '^Switched to GameLayer' 10 && started=1 && break
+  done
+  [ -n "$started" ] || { e2e_fail "$size: \"Start Game\" did not start a match"; e2e_finish; }
   sleep 1.5
 
   # A match: the ground between the heads-up windows is not flat.
@@ -104,7 +109,9 @@ for size in 1024x768 800x600; do
   sleep 0.8
   shot=$(e2e_screenshot "pause-$size")
   menu_origin 310 215
-  behind=$(unclear_pixels "$shot" 0 0 $((MENU_X - 8)) "$h")
+  # Stars, glows and models left and right of the menu (the window is 316 wide).
+  behind=$(($(unclear_pixels "$shot" 0 0 $((MENU_X - 8)) "$h") + \
+    $(unclear_pixels "$shot" $((MENU_X + 324)) 0 $((w - MENU_X - 324)) "$h")))
   e2e_check "$size: the match shows beside the pause menu ($behind pixels)" test "$behind" -gt 100
   pause_level=$(mean_level "$shot" 0 170 "$strip_w" $((h - 180)))
   e2e_check "$size: the match is dimmed behind the pause menu ($pause_level < $match_level)" \

@@ -4,7 +4,6 @@
 
 #include "GameLayer.h"
 
-#include "HudLayout.h"
 #include "MenuWindow.h"
 #include "RangeRing.h"
 #include "SceneShapes.h"
