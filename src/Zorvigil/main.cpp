@@ -1,4 +1,4 @@
-#include "Engine/Framework/Application.h"
+#include "Engine/Application.h"
 #include "Zorvigil/ApplicationScreen.h"
 #include "Zorvigil/User/CommandLine.h"
 #include "Zorvigil/User/GamePaths.h"
@@ -14,7 +14,7 @@
 #if defined(__SANITIZE_ADDRESS__)
 // A sanitizer build reports leaks at exit: what the Vulkan driver, its layers and the X libraries
 // keep for the life of the process is not ours, so it is named and left out.
-#include "Engine/Framework/Graphics/Impl/Vulkan/VulkanLeakCheck.h"
+#include "Platform/Vulkan/VulkanLeakCheck.h"
 ZORVA_VULKAN_LEAK_SUPPRESSIONS
 #endif
 

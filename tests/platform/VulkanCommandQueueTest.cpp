@@ -2,9 +2,9 @@
 // software driver does), plus the pure pieces of the Vulkan layer: adapter choice and the
 // per-draw constants. Runs with the validation layer on.
 
-#include "Engine/Framework/Graphics/Impl/Vulkan/CommandQueue.h"
-#include "Engine/Framework/Graphics/Impl/Vulkan/VulkanDevice.h"
-#include "Engine/Framework/Graphics/Impl/Vulkan/VulkanGraphicsDevice.h"
+#include "Platform/Vulkan/CommandQueue.h"
+#include "Platform/Vulkan/VulkanDevice.h"
+#include "Platform/Vulkan/VulkanGraphicsDevice.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>

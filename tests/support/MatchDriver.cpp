@@ -1,7 +1,7 @@
 #include "MatchDriver.h"
 
-#include "Engine/Framework/Graphics/GraphicsEngine.h"
-#include "Engine/Framework/Physics/PhysicsEngine.h"
+#include "Engine/Graphics/GraphicsEngine.h"
+#include "Engine/Physics/PhysicsEngine.h"
 #include "Zorvigil/Game/MapGrid.h"
 
 

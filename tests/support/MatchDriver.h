@@ -10,9 +10,9 @@
 #include "HeadlessImGui.h"
 #include "TestDoubles.h"
 
-#include "Engine/Framework/Application.h"
-#include "Engine/Framework/Graphics/GraphicsEngine.h"
-#include "Engine/Framework/Physics/PhysicsEngine.h"
+#include "Engine/Application.h"
+#include "Engine/Graphics/GraphicsEngine.h"
+#include "Engine/Physics/PhysicsEngine.h"
 #include "Zorvigil/Game/GameLayer.h"
 #include "Zorvigil/LayerState.h"
 #include "Zorvigil/Resources.h"

@@ -3,10 +3,10 @@
 // Recording doubles of every engine service, so the application, the screen, the game
 // layer and its systems run headless and tests can assert what was called, drawn and played.
 
-#include "Engine/Framework/AudioEngine.h"
-#include "Engine/Framework/DebugDrawer.h"
-#include "Engine/Framework/Graphics/GraphicsDevice.h"
-#include "Engine/Framework/Window.h"
+#include "Engine/AudioEngine.h"
+#include "Engine/DebugDrawer.h"
+#include "Engine/Graphics/GraphicsDevice.h"
+#include "Engine/Window.h"
 
 #include <cstdint>
 #include <string>

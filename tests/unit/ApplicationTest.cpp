@@ -3,8 +3,8 @@
 
 #include "TestDoubles.h"
 
-#include "Engine/Framework/Application.h"
-#include "Engine/Framework/Screen.h"
+#include "Engine/Application.h"
+#include "Engine/Screen.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "ScreenText.h"
 #include "TestDoubles.h"
 
-#include "Engine/Framework/Application.h"
-#include "Engine/Framework/Graphics/GraphicsEngine.h"
+#include "Engine/Application.h"
+#include "Engine/Graphics/GraphicsEngine.h"
 #include "Zorvigil/ApplicationScreen.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "Loader.h"
 
 #include "Engine/Core/Assert.h"
-#include "Graphics/GraphicsEngine.h"
-#include "Graphics/Vertex.h"
+#include "Engine/Graphics/GraphicsEngine.h"
+#include "Engine/Graphics/Vertex.h"
 
 #include <tiny_obj_loader.h>
 

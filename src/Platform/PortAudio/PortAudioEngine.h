@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/Framework/AudioEngine.h"
+#include "Engine/AudioEngine.h"
 
 #include <portaudio.h>
 

@@ -3,9 +3,9 @@
 #include "AudioEngine.h"
 #include "Clock.h"
 #include "DebugDrawer.h"
-#include "Graphics/GraphicsEngine.h"
+#include "Engine/Graphics/GraphicsEngine.h"
 #include "Loader.h"
-#include "Physics/PhysicsEngine.h"
+#include "Engine/Physics/PhysicsEngine.h"
 #include "Screen.h"
 #include "Window.h"
 

@@ -3,7 +3,7 @@
 #include "CommandQueue.h"
 #include "VulkanDevice.h"
 
-#include "Engine/Framework/Window.h"
+#include "Engine/Window.h"
 
 #include <vulkan/vulkan.h>
 

@@ -1,8 +1,8 @@
 // The platform half of the application: the services it creates on Linux.
-#include "Engine/Framework/Application.h"
-#include "Engine/Framework/Audio/PortAudioEngine.h"
-#include "Engine/Framework/Graphics/GraphicsEngine.h"
-#include "Engine/Framework/NullAudioEngine.h"
+#include "Engine/Application.h"
+#include "Platform/PortAudio/PortAudioEngine.h"
+#include "Engine/Graphics/GraphicsEngine.h"
+#include "Engine/NullAudioEngine.h"
 #include "VulkanDebugDrawer.h"
 #include "VulkanGraphicsDevice.h"
 #include "VulkanWindow.h"

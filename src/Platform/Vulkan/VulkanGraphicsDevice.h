@@ -2,7 +2,7 @@
 
 #include "VulkanDevice.h"
 
-#include "Engine/Framework/Graphics/GraphicsDevice.h"
+#include "Engine/Graphics/GraphicsDevice.h"
 
 #include <vulkan/vulkan.h>
 

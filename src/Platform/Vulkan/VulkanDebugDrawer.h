@@ -2,7 +2,7 @@
 
 #include "VulkanDevice.h"
 
-#include "Engine/Framework/DebugDrawer.h"
+#include "Engine/DebugDrawer.h"
 
 #include <vulkan/vulkan.h>
 
