@@ -2,7 +2,7 @@
 
 #include "AudioEngine.h"
 #include "Clock.h"
-#include "DebugDrawer.h"
+#include "UserInterface.h"
 #include "Engine/Graphics/GraphicsEngine.h"
 #include "Loader.h"
 #include "Engine/Physics/PhysicsEngine.h"

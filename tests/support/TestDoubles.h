@@ -4,7 +4,7 @@
 // layer and its systems run headless and tests can assert what was called, drawn and played.
 
 #include "Engine/AudioEngine.h"
-#include "Engine/DebugDrawer.h"
+#include "Engine/UserInterface.h"
 #include "Engine/Graphics/GraphicsDevice.h"
 #include "Engine/Window.h"
 

@@ -3,7 +3,7 @@
 #include "Platform/PortAudio/PortAudioEngine.h"
 #include "Engine/Graphics/GraphicsEngine.h"
 #include "Engine/NullAudioEngine.h"
-#include "VulkanDebugDrawer.h"
+#include "VulkanUserInterface.h"
 #include "VulkanGraphicsDevice.h"
 #include "VulkanWindow.h"
 

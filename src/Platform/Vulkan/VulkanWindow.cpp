@@ -8,7 +8,7 @@
 
 #include "VulkanWindow.h"
 
-#include "VulkanDebugDrawer.h"
+#include "VulkanUserInterface.h"
 #include "VulkanShader.h"
 
 #define GLFW_INCLUDE_NONE

@@ -1,4 +1,4 @@
-#include "VulkanDebugDrawer.h"
+#include "VulkanUserInterface.h"
 
 #include "CommandQueue.h"
 #include "VulkanWindow.h"

@@ -2,7 +2,7 @@
 
 #include "VulkanDevice.h"
 
-#include "Engine/DebugDrawer.h"
+#include "Engine/UserInterface.h"
 
 #include <vulkan/vulkan.h>
 
