@@ -15,7 +15,7 @@ namespace Zorva
         : m_config(config)
     {
         m_window = services.window;
-        m_debugDrawer = services.debugDrawer;
+        m_userInterface = services.userInterface;
         m_audioEngine = services.audioEngine;
         m_graphicsEngine = new GraphicsEngine();
         m_graphicsEngine->SetDevice(services.graphicsDevice);
@@ -45,7 +45,7 @@ namespace Zorva
             return 1;
         if (!m_graphicsEngine->Init())
             return 1;
-        m_debugDrawer->Init(m_window, m_graphicsEngine->GetDevice());
+        m_userInterface->Init(m_window, m_graphicsEngine->GetDevice());
         if (!m_audioEngine->Init())
             return 1;
         if (!m_screen->Init())
@@ -62,17 +62,17 @@ namespace Zorva
             m_window->BeginFrame();
             m_window->PollEvents();
             m_graphicsEngine->BeginFrame();
-            m_debugDrawer->NewFrame();
+            m_userInterface->NewFrame();
             m_screen->Update(dt);
             m_screen->Render(dt);
             m_graphicsEngine->Render();
-            m_debugDrawer->Render();
+            m_userInterface->Render();
             m_window->Present();
         }
 
         m_screen->Shutdown();
         m_window->Shutdown();
-        m_debugDrawer->Shutdown();
+        m_userInterface->Shutdown();
         m_graphicsEngine->Shutdown();
         m_audioEngine->Shutdown();
         return 0;

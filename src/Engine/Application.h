@@ -5,7 +5,7 @@
 namespace Zorva
 {
     class Window;
-    class DebugDrawer;
+    class UserInterface;
     class AudioEngine;
     class GraphicsDevice;
     class GraphicsEngine;
@@ -18,7 +18,7 @@ namespace Zorva
     struct ApplicationServices
     {
         Window* window = nullptr;
-        DebugDrawer* debugDrawer = nullptr;
+        UserInterface* userInterface = nullptr;
         AudioEngine* audioEngine = nullptr;
         GraphicsDevice* graphicsDevice = nullptr;
     };
@@ -28,10 +28,8 @@ namespace Zorva
     class Application
     {
     public:
-        // Creates the platform services (window, debug drawer, audio, graphics device).
-        // Nothing is opened until Run.
-        explicit Application(const ApplicationConfig& config);
-        // Runs on services made elsewhere (tests give recording doubles).
+        // Runs on services made elsewhere: the platform's (CreatePlatformServices) or, in tests,
+        // recording doubles. Nothing is opened until Run.
         Application(const ApplicationConfig& config, const ApplicationServices& services);
         // Releases the engine services it made itself (graphics engine, physics engine, loader).
         // The platform services are left to the process exit, as the game never destroys its application.
@@ -49,7 +47,7 @@ namespace Zorva
         Window* GetWindow() const { return m_window; }
         GraphicsEngine* GetGraphicsEngine() const { return m_graphicsEngine; }
         PhysicsEngine* GetPhysicsEngine() const { return m_physicsEngine; }
-        DebugDrawer* GetDebugDrawer() const { return m_debugDrawer; }
+        UserInterface* GetUserInterface() const { return m_userInterface; }
         AudioEngine* GetAudioEngine() const { return m_audioEngine; }
         Loader* GetLoader() const { return m_loader; }
 
@@ -60,7 +58,7 @@ namespace Zorva
         Window* m_window = nullptr;
         GraphicsEngine* m_graphicsEngine = nullptr;
         PhysicsEngine* m_physicsEngine = nullptr;
-        DebugDrawer* m_debugDrawer = nullptr;
+        UserInterface* m_userInterface = nullptr;
         AudioEngine* m_audioEngine = nullptr;
         Loader* m_loader = nullptr;
         Screen* m_screen = nullptr;

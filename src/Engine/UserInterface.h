@@ -7,7 +7,7 @@ namespace Zorva
 
     // Owns the immediate-mode user-interface context. Widget calls are allowed on the
     // main thread between NewFrame and Render.
-    class DebugDrawer
+    class UserInterface
     {
     public:
         // Creates the context and its platform and renderer backends for this window and device.

@@ -1,4 +1,5 @@
 #include "Engine/Application.h"
+#include "Platform/PlatformServices.h"
 #include "Zorvigil/ApplicationScreen.h"
 #include "Zorvigil/User/CommandLine.h"
 #include "Zorvigil/User/GamePaths.h"
@@ -77,7 +78,7 @@ int main(int argc, char** argv)
 
     // Neither object is destroyed: the services live until the process ends. Held by statics, so
     // they stay reachable after main returns and a leak checker reports only real leaks.
-    static Zorva::Application* application = new Zorva::Application(config);
+    static Zorva::Application* application = new Zorva::Application(config, Zorva::CreatePlatformServices(config));
     static Zorva::ApplicationScreen* screen = new Zorva::ApplicationScreen(application);
     screen->SetUserProfile(profile);
     screen->GetOptionsLayer().ApplyVolumes();

@@ -100,7 +100,7 @@ namespace Zorva::Test
 
         HeadlessImGui m_ui;
         RecordingWindow m_window;
-        RecordingDebugDrawer m_debugDrawer;
+        RecordingUserInterface m_userInterface;
         RecordingAudioEngine m_audio;
         RecordingGraphicsDevice m_device;
         Application m_application;

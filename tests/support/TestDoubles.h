@@ -49,15 +49,15 @@ namespace Zorva::Test
         int m_framesLeft;
     };
 
-    class RecordingDebugDrawer : public DebugDrawer
+    class RecordingUserInterface : public UserInterface
     {
     public:
-        explicit RecordingDebugDrawer(CallLog* pLog) : m_pLog(pLog) {}
+        explicit RecordingUserInterface(CallLog* pLog) : m_pLog(pLog) {}
 
-        void Init(Window*, GraphicsDevice*) override { Log("DebugDrawer.Init"); }
-        void Shutdown() override { Log("DebugDrawer.Shutdown"); }
-        void NewFrame() override { Log("DebugDrawer.NewFrame"); }
-        void Render() override { Log("DebugDrawer.Render"); }
+        void Init(Window*, GraphicsDevice*) override { Log("UserInterface.Init"); }
+        void Shutdown() override { Log("UserInterface.Shutdown"); }
+        void NewFrame() override { Log("UserInterface.NewFrame"); }
+        void Render() override { Log("UserInterface.Render"); }
 
     private:
         void Log(const char* call) { if (m_pLog) m_pLog->push_back(call); }

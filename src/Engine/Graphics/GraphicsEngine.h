@@ -16,8 +16,6 @@ namespace Zorva
     class GraphicsEngine
     {
     public:
-        // Creates the platform graphics device and hands it the window. No GPU work.
-        void CreateDevice(Window* window);
         // Uses a device made elsewhere (tests give a recording device).
         void SetDevice(GraphicsDevice* pDevice) { m_pDevice = pDevice; }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The Vulkan instance and logical device every platform object shares. The window, the
-// graphics device and the debug drawer each hold a std::shared_ptr to it; the last one to let
+// graphics device and the user interface each hold a std::shared_ptr to it; the last one to let
 // go destroys the device and the instance, so every object made on it must be gone by then
 // (the validation layer reports anything left over).
 

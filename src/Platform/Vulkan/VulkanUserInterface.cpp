@@ -36,7 +36,7 @@ namespace Zorva
         ImGui_ImplVulkan_DestroyFontUploadObjects();
     }
 
-    void VulkanDebugDrawer::Init(Window* window, GraphicsDevice* device)
+    void VulkanUserInterface::Init(Window* window, GraphicsDevice* device)
     {
         m_pWindow = static_cast<VulkanWindow*>(window);
         m_pGraphicsDevice = device;
@@ -78,7 +78,7 @@ namespace Zorva
         m_pWindow->SetUserInterfacePool(m_descriptorPool);
     }
 
-    void VulkanDebugDrawer::ApplyUiScale()
+    void VulkanUserInterface::ApplyUiScale()
     {
         float scale = m_uiScalePercent / 100.0f;
         if (m_uiScalePercent <= 0)
@@ -96,7 +96,7 @@ namespace Zorva
         ImGui::GetStyle().ScaleAllSizes(scale);
     }
 
-    void VulkanDebugDrawer::Shutdown()
+    void VulkanUserInterface::Shutdown()
     {
         if (m_pWindow)
             m_pWindow->SetUserInterfacePool(VK_NULL_HANDLE);
@@ -109,14 +109,14 @@ namespace Zorva
         m_device.reset();
     }
 
-    void VulkanDebugDrawer::NewFrame()
+    void VulkanUserInterface::NewFrame()
     {
         ImGui_ImplVulkan_NewFrame();
         ImGui_ImplGlfw_NewFrame();
         ImGui::NewFrame();
     }
 
-    void VulkanDebugDrawer::Render()
+    void VulkanUserInterface::Render()
     {
         ImGui::Render();
         // The user interface goes into the render pass the scene was drawn in; its pipeline has

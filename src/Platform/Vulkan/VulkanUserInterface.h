@@ -23,7 +23,7 @@ namespace Zorva
 
     // Dear ImGui on the window (GLFW backend) and its render pass (Vulkan backend). The user
     // interface is recorded into the frame's render pass after the scene, without depth testing.
-    class VulkanDebugDrawer final : public DebugDrawer
+    class VulkanUserInterface final : public UserInterface
     {
     public:
         void Init(Window* window, GraphicsDevice* device) override;

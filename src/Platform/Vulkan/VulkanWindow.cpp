@@ -200,7 +200,7 @@ namespace Zorva
     }
 
     // Destroys everything the window made, in reverse order. The device itself goes only with
-    // its last owner: the debug drawer and the graphics device still release theirs on it.
+    // its last owner: the user interface and the graphics device still release theirs on it.
     void VulkanWindow::Release()
     {
         if (m_device && m_device->GetDevice() != VK_NULL_HANDLE)
