@@ -72,7 +72,7 @@ namespace Zorva
         return entry.commandList;
     }
 
-    uint64_t CommandQueue::ExecuteCommandList(VkCommandBuffer list, const SubmitSync* pSync)
+    uint64_t CommandQueue::Submit(VkCommandBuffer list, const SubmitSync* pSync)
     {
         auto it = std::find_if(m_openLists.begin(), m_openLists.end(),
                                [list](const CommandAllocatorEntry& entry) { return entry.commandList == list; });
@@ -83,14 +83,14 @@ namespace Zorva
         CommandAllocatorEntry entry = *it;
         m_openLists.erase(it);
         vkEndCommandBuffer(list);
-        entry.fenceValue = Submit(list, pSync);
+        entry.fenceValue = QueueSubmit(list, pSync);
         m_commandAllocatorQueue.push(entry);
         return entry.fenceValue;
     }
 
-    uint64_t CommandQueue::Signal() { return Submit(VK_NULL_HANDLE, nullptr); }
+    uint64_t CommandQueue::Signal() { return QueueSubmit(VK_NULL_HANDLE, nullptr); }
 
-    uint64_t CommandQueue::Submit(VkCommandBuffer list, const SubmitSync* pSync)
+    uint64_t CommandQueue::QueueSubmit(VkCommandBuffer list, const SubmitSync* pSync)
     {
         ++m_fenceValue;
 

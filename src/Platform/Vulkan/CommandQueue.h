@@ -37,7 +37,7 @@ namespace Zorva
         // A list open for recording, on the oldest pool whose work has finished, or a new one.
         VkCommandBuffer GetCommandList();
         // Ends and submits the list; returns the fence value that marks the end of this submission.
-        uint64_t ExecuteCommandList(VkCommandBuffer list, const SubmitSync* pSync = nullptr);
+        uint64_t Submit(VkCommandBuffer list, const SubmitSync* pSync = nullptr);
 
         uint64_t Signal();
         bool IsFenceComplete(uint64_t fenceValue) const;
@@ -45,8 +45,6 @@ namespace Zorva
         void WaitForFenceValue(uint64_t fenceValue);
         // Returns once the GPU has finished everything submitted before the call.
         void Flush();
-        // The fence is a semaphore waited on with vkWaitSemaphores: there is no event to close.
-        void CloseFenceEvent() {}
 
         VkQueue GetVkQueue() const { return m_queue; }
         // Pools created so far (each one holds one list).
@@ -60,7 +58,8 @@ namespace Zorva
             VkCommandBuffer commandList;
         };
 
-        uint64_t Submit(VkCommandBuffer list, const SubmitSync* pSync);
+        // Signals the fence's next value once `list` (or, with none, all earlier work) completes.
+        uint64_t QueueSubmit(VkCommandBuffer list, const SubmitSync* pSync);
 
         std::shared_ptr<VulkanDevice> m_device;
         VkQueue m_queue = VK_NULL_HANDLE;

@@ -61,20 +61,20 @@ namespace Zorva
         layoutInfo.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
         layoutInfo.pushConstantRangeCount = 1;
         layoutInfo.pPushConstantRanges = &range;
-        VkResult result = vkCreatePipelineLayout(device, &layoutInfo, nullptr, &m_rootSignature);
+        VkResult result = vkCreatePipelineLayout(device, &layoutInfo, nullptr, &m_pipelineLayout);
         if (result != VK_SUCCESS)
         {
-            m_rootSignature = VK_NULL_HANDLE;
+            m_pipelineLayout = VK_NULL_HANDLE;
             std::printf("Graphics: cannot create the scene pipeline layout (error %d)\n", result);
             return false;
         }
 
         // The window has read and checked both programs before anything opened.
         VkShaderModule vertexShader = CreateShaderModule(device, m_pWindow->GetVertexShaderCode(), m_pWindow->GetVertexShaderPath().c_str());
-        VkShaderModule pixelShader = VK_NULL_HANDLE;
+        VkShaderModule fragmentShader = VK_NULL_HANDLE;
         if (vertexShader != VK_NULL_HANDLE)
-            pixelShader = CreateShaderModule(device, m_pWindow->GetPixelShaderCode(), m_pWindow->GetPixelShaderPath().c_str());
-        if (pixelShader == VK_NULL_HANDLE)
+            fragmentShader = CreateShaderModule(device, m_pWindow->GetFragmentShaderCode(), m_pWindow->GetFragmentShaderPath().c_str());
+        if (fragmentShader == VK_NULL_HANDLE)
         {
             if (vertexShader != VK_NULL_HANDLE)
                 vkDestroyShaderModule(device, vertexShader, nullptr);
@@ -87,7 +87,7 @@ namespace Zorva
         stages[0].pName = "main";
         stages[1].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
         stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
-        stages[1].module = pixelShader;
+        stages[1].module = fragmentShader;
         stages[1].pName = "main";
 
         VkVertexInputBindingDescription binding{0, sizeof(Vertex), VK_VERTEX_INPUT_RATE_VERTEX};
@@ -163,18 +163,18 @@ namespace Zorva
         info.pDepthStencilState = &depthStencil;
         info.pColorBlendState = &blend;
         info.pDynamicState = &dynamic;
-        info.layout = m_rootSignature;
+        info.layout = m_pipelineLayout;
         info.renderPass = m_pWindow->GetRenderPass();
         info.subpass = 0;
-        result = vkCreateGraphicsPipelines(device, VK_NULL_HANDLE, 1, &info, nullptr, &m_pipelineState);
+        result = vkCreateGraphicsPipelines(device, VK_NULL_HANDLE, 1, &info, nullptr, &m_pipeline);
         vkDestroyShaderModule(device, vertexShader, nullptr);
-        vkDestroyShaderModule(device, pixelShader, nullptr);
+        vkDestroyShaderModule(device, fragmentShader, nullptr);
         if (result != VK_SUCCESS)
         {
             // Both programs passed their own checks, so the driver's refusal concerns the pair.
-            m_pipelineState = VK_NULL_HANDLE;
+            m_pipeline = VK_NULL_HANDLE;
             std::printf("Graphics: cannot create the scene pipeline from %s and %s (error %d)\n",
-                        m_pWindow->GetVertexShaderPath().c_str(), m_pWindow->GetPixelShaderPath().c_str(), result);
+                        m_pWindow->GetVertexShaderPath().c_str(), m_pWindow->GetFragmentShaderPath().c_str(), result);
             return false;
         }
 
@@ -195,12 +195,12 @@ namespace Zorva
         }
         m_meshMap.clear();
         VkDevice device = m_device->GetDevice();
-        if (m_pipelineState)
-            vkDestroyPipeline(device, m_pipelineState, nullptr);
-        if (m_rootSignature)
-            vkDestroyPipelineLayout(device, m_rootSignature, nullptr);
-        m_pipelineState = VK_NULL_HANDLE;
-        m_rootSignature = VK_NULL_HANDLE;
+        if (m_pipeline)
+            vkDestroyPipeline(device, m_pipeline, nullptr);
+        if (m_pipelineLayout)
+            vkDestroyPipelineLayout(device, m_pipelineLayout, nullptr);
+        m_pipeline = VK_NULL_HANDLE;
+        m_pipelineLayout = VK_NULL_HANDLE;
         m_device.reset();
     }
 
@@ -236,7 +236,7 @@ namespace Zorva
         vkCmdPipelineBarrier(list, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_VERTEX_INPUT_BIT, 0, 1, &barrier,
                              0, nullptr, 0, nullptr);
         // Wait, so the intermediate buffers can go now.
-        pQueue->WaitForFenceValue(pQueue->ExecuteCommandList(list));
+        pQueue->WaitForFenceValue(pQueue->Submit(list));
         DestroyBuffer(*m_device, &vertexIntermediate);
         DestroyBuffer(*m_device, &indexIntermediate);
         if (!uploaded)
@@ -278,9 +278,9 @@ namespace Zorva
     void VulkanGraphicsDevice::BeginRender()
     {
         VkCommandBuffer list = m_pWindow->GetCommandList();
-        if (list == VK_NULL_HANDLE || m_pipelineState == VK_NULL_HANDLE)
+        if (list == VK_NULL_HANDLE || m_pipeline == VK_NULL_HANDLE)
             return;
-        vkCmdBindPipeline(list, VK_PIPELINE_BIND_POINT_GRAPHICS, m_pipelineState);
+        vkCmdBindPipeline(list, VK_PIPELINE_BIND_POINT_GRAPHICS, m_pipeline);
 
         // The game's matrices are Y-up: a negative height turns the image upright, with y = 0 at
         // the bottom. The viewport follows every resize.
@@ -300,14 +300,14 @@ namespace Zorva
             return;
         VkCommandBuffer list = m_pWindow->GetCommandList();
         const VulkanMesh& mesh = it->second;
-        if (list == VK_NULL_HANDLE || m_pipelineState == VK_NULL_HANDLE || mesh.indexCount == 0)
+        if (list == VK_NULL_HANDLE || m_pipeline == VK_NULL_HANDLE || mesh.indexCount == 0)
             return;
 
         VkDeviceSize offset = 0;
         vkCmdBindVertexBuffers(list, 0, 1, &mesh.vertexBuffer.buffer, &offset);
         vkCmdBindIndexBuffer(list, mesh.indexBuffer.buffer, 0, VK_INDEX_TYPE_UINT16);
         DrawConstants constants = MakeDrawConstants(command);
-        vkCmdPushConstants(list, m_rootSignature, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
+        vkCmdPushConstants(list, m_pipelineLayout, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
                            sizeof(constants), &constants);
         vkCmdDrawIndexed(list, mesh.indexCount, 1, 0, 0, 0);
     }

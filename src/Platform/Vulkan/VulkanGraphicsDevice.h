@@ -54,8 +54,8 @@ namespace Zorva
         bool UploadBuffer(VkCommandBuffer list, VulkanBuffer* pDestination, VulkanBuffer* pIntermediate,
                           uint32_t count, uint32_t elementSize, const void* pData, VkBufferUsageFlags usage);
 
-        VkPipelineLayout m_rootSignature = VK_NULL_HANDLE;
-        VkPipeline m_pipelineState = VK_NULL_HANDLE;
+        VkPipelineLayout m_pipelineLayout = VK_NULL_HANDLE;
+        VkPipeline m_pipeline = VK_NULL_HANDLE;
         VkViewport m_viewport{};
         VkRect2D m_scissorRect{};
         std::unordered_map<uint32_t, VulkanMesh> m_meshMap;

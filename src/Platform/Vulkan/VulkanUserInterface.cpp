@@ -32,7 +32,7 @@ namespace Zorva
     {
         VkCommandBuffer list = pQueue->GetCommandList();
         ImGui_ImplVulkan_CreateFontsTexture(list);
-        pQueue->WaitForFenceValue(pQueue->ExecuteCommandList(list));
+        pQueue->WaitForFenceValue(pQueue->Submit(list));
         ImGui_ImplVulkan_DestroyFontUploadObjects();
     }
 

@@ -44,7 +44,7 @@ namespace Zorva
 
         // Checked before anything opens, so a broken install fails without a window flashing up.
         if (!LoadShaderFile(GetVertexShaderPath().c_str(), ShaderStage::Vertex, &m_vertexShaderCode) ||
-            !LoadShaderFile(GetPixelShaderPath().c_str(), ShaderStage::Fragment, &m_pixelShaderCode))
+            !LoadShaderFile(GetFragmentShaderPath().c_str(), ShaderStage::Fragment, &m_fragmentShaderCode))
             return false;
 
         glfwSetErrorCallback(&IgnoreGlfwError);
@@ -210,7 +210,6 @@ namespace Zorva
             vkQueueWaitIdle(m_device->GetQueue());
             if (m_pCommandQueue)
             {
-                m_pCommandQueue->CloseFenceEvent();
                 delete m_pCommandQueue;
                 m_pCommandQueue = nullptr;
             }
@@ -345,7 +344,7 @@ namespace Zorva
             sync.wait = m_imageAcquired[m_frameIndex];
             sync.waitStage = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
             sync.signal = m_readyToPresent[m_imageIndex];
-            m_frameFenceValues[m_frameIndex] = m_pCommandQueue->ExecuteCommandList(m_commandList, &sync);
+            m_frameFenceValues[m_frameIndex] = m_pCommandQueue->Submit(m_commandList, &sync);
             m_captureFenceValue = m_frameFenceValues[m_frameIndex];
             m_frameActive = false;
 

@@ -38,7 +38,7 @@ namespace Zorva
         VulkanWindow() = default;
         ~VulkanWindow() override;
 
-        // Also reads "VertexShader.cso" and "PixelShader.cso" from the shader folder: a failure
+        // Also reads "Scene.vert.spv" and "Scene.frag.spv" from the shader folder: a failure
         // here is one console line and false, before any window opens.
         bool Init(const char* title, int width, int height, bool fullscreen, bool vsync) override;
         void BeginFrame() override;
@@ -66,9 +66,9 @@ namespace Zorva
         // The largest render size the device allows: its image, framebuffer and viewport limits.
         VkExtent2D GetMaxRenderExtent() const;
         const std::vector<uint32_t>& GetVertexShaderCode() const { return m_vertexShaderCode; }
-        const std::vector<uint32_t>& GetPixelShaderCode() const { return m_pixelShaderCode; }
-        std::string GetVertexShaderPath() const { return m_shaderFolder + "/VertexShader.cso"; }
-        std::string GetPixelShaderPath() const { return m_shaderFolder + "/PixelShader.cso"; }
+        const std::vector<uint32_t>& GetFragmentShaderCode() const { return m_fragmentShaderCode; }
+        std::string GetVertexShaderPath() const { return m_shaderFolder + "/Scene.vert.spv"; }
+        std::string GetFragmentShaderPath() const { return m_shaderFolder + "/Scene.frag.spv"; }
 
         // The user-interface renderer's descriptor pool. While one is set, a resize drops and
         // rebuilds the renderer's device objects (the pool is reset in between, as the rebuild
@@ -102,7 +102,7 @@ namespace Zorva
         std::shared_ptr<VulkanDevice> m_device;
         CommandQueue* m_pCommandQueue = nullptr;
         std::vector<uint32_t> m_vertexShaderCode;
-        std::vector<uint32_t> m_pixelShaderCode;
+        std::vector<uint32_t> m_fragmentShaderCode;
 
         // Frames are counted round the three back buffers, in submission order: Vulkan may hand
         // the images out in any order, but what the wait after presenting must guarantee is that
