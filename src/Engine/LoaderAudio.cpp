@@ -3,6 +3,7 @@
 #include "AudioClip.h"
 #include "AudioEngine.h"
 #include "Engine/Core/Assert.h"
+#include "Engine/Core/Log.h"
 
 #include <vorbis/vorbisfile.h>
 
@@ -136,7 +137,7 @@ namespace Zorva
         AudioClip clip;
         if (!ReadWholeFile(afilepath, &bytes) || !DecodeAudio(bytes.data(), bytes.size(), &clip))
         {
-            std::fprintf(stderr, "Failed to load audio file. %s\n", afilepath.c_str());
+            LogError(nullptr, "Failed to load audio file. %s", afilepath.c_str());
             return false;
         }
         *id = engine->AddClip(clip);

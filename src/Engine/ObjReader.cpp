@@ -1,10 +1,11 @@
 #include "ObjReader.h"
 
 #include "Engine/Core/Assert.h"
+#include "Engine/Core/Log.h"
 
 #include <tiny_obj_loader.h>
 
-#include <iostream>
+#include <utility>
 
 namespace Zorva
 {
@@ -23,11 +24,11 @@ namespace Zorva
         if (!reader.ParseFromFile(path, config))
         {
             if (!reader.Error().empty())
-                std::cerr << "TinyObjReader: " << reader.Error();
+                LogError("TinyObjReader", "%s", reader.Error().c_str());
             return false;
         }
         if (!reader.Warning().empty())
-            std::cout << "TinyObjReader: " << reader.Warning();
+            Log("TinyObjReader", "%s", reader.Warning().c_str());
 
         const tinyobj::attrib_t& attrib = reader.GetAttrib();
         const std::vector<tinyobj::shape_t>& shapes = reader.GetShapes();
@@ -38,13 +39,13 @@ namespace Zorva
             faceCount += shape.mesh.num_face_vertices.size();
         if (faceCount == 0)
         {
-            std::cerr << "Model " << path << " has no faces\n";
+            LogError(nullptr, "Model %s has no faces", path.c_str());
             return false;
         }
         if (faceCount * 3 > kMaxObjVertices)
         {
-            std::cerr << "Model " << path << " needs " << faceCount * 3 << " vertices; 16-bit indices allow at most "
-                      << kMaxObjVertices << "\n";
+            LogError(nullptr, "Model %s needs %zu vertices; 16-bit indices allow at most %zu", path.c_str(), faceCount * 3,
+                     kMaxObjVertices);
             return false;
         }
 
@@ -82,7 +83,7 @@ namespace Zorva
                     if (index.vertex_index < 0 || static_cast<size_t>(index.vertex_index) >= positionCount ||
                         static_cast<size_t>(index.normal_index + 1) > normalCount)
                     {
-                        std::cerr << "Model " << path << " refers to a vertex or normal it does not have\n";
+                        LogError(nullptr, "Model %s refers to a vertex or normal it does not have", path.c_str());
                         return false;
                     }
                     const tinyobj::real_t* p = &attrib.vertices[3 * size_t(index.vertex_index)];

@@ -1,4 +1,5 @@
 #include "PortAudioEngine.h"
+#include "Engine/Core/Log.h"
 
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>
@@ -17,7 +18,7 @@ namespace Zorva
     {
         void PrintError(PaError error)
         {
-            std::printf("PortAudio error: %s\n", Pa_GetErrorText(error));
+            Log("PortAudio error", "%s", Pa_GetErrorText(error));
         }
 
         // PortAudio probes every ALSA device and the JACK server on start-up; both libraries print
@@ -50,7 +51,7 @@ namespace Zorva
             std::string path = paths.substr(start, end - start);
             if (!path.empty() && ::access(path.c_str(), R_OK) != 0)
             {
-                std::printf("Audio: cannot read the ALSA configuration %s (named by ALSA_CONFIG_PATH)\n",
+                Log("Audio", "cannot read the ALSA configuration %s (named by ALSA_CONFIG_PATH)",
                             path.c_str());
                 return false;
             }
@@ -96,7 +97,7 @@ namespace Zorva
         PaDeviceIndex deviceCount = Pa_GetDeviceCount();
         if (deviceCount < 0)
         {
-            std::printf("PortAudio error: Pa_CountDevices returned 0x%x\n", static_cast<unsigned>(deviceCount));
+            Log("PortAudio error", "Pa_CountDevices returned 0x%x", static_cast<unsigned>(deviceCount));
             return false;
         }
 
@@ -104,7 +105,7 @@ namespace Zorva
         outputParameters.device = Pa_GetDefaultOutputDevice();
         if (outputParameters.device == paNoDevice)
         {
-            std::printf("PortAudio error: No default device found\n");
+            Log("PortAudio error", "No default device found");
             return false;
         }
 

@@ -1,4 +1,5 @@
 #include "VulkanDevice.h"
+#include "Engine/Core/Log.h"
 
 #include <atomic>
 #include <cstdio>
@@ -18,7 +19,7 @@ namespace Zorva
                                                            const VkDebugUtilsMessengerCallbackDataEXT* pData, void*)
         {
             ++g_validationMessages;
-            std::fprintf(stderr, "Vulkan validation: %s\n", pData && pData->pMessage ? pData->pMessage : "?");
+            LogError("Vulkan validation", "%s", pData && pData->pMessage ? pData->pMessage : "?");
             std::fflush(stderr);
             return VK_FALSE;
         }
@@ -171,7 +172,7 @@ namespace Zorva
         if (result != VK_SUCCESS)
         {
             m_instance = VK_NULL_HANDLE;
-            std::printf("Vulkan: cannot create an instance (error %d); is a Vulkan driver installed?\n", result);
+            Log("Vulkan", "cannot create an instance (error %d); is a Vulkan driver installed?", result);
             return false;
         }
 
@@ -216,7 +217,7 @@ namespace Zorva
         int chosen = ChooseAdapter(candidates);
         if (chosen < 0)
         {
-            std::printf("Vulkan: no graphics device with Vulkan 1.2%s was found\n",
+            Log("Vulkan", "no graphics device with Vulkan 1.2%s was found",
                         surface != VK_NULL_HANDLE ? " that can present to the window" : "");
             return false;
         }
@@ -250,7 +251,7 @@ namespace Zorva
         if (result != VK_SUCCESS)
         {
             m_device = VK_NULL_HANDLE;
-            std::printf("Vulkan: cannot create the device on %s (error %d)\n", m_properties.deviceName, result);
+            Log("Vulkan", "cannot create the device on %s (error %d)", m_properties.deviceName, result);
             return false;
         }
         vkGetDeviceQueue(m_device, m_queueFamily, 0, &m_queue);

@@ -4,6 +4,7 @@
 #include "VulkanWindow.h"
 
 #include "Engine/Core/Assert.h"
+#include "Engine/Core/Log.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -30,7 +31,7 @@ namespace Zorva
             VkResult result = vkCreateShaderModule(device, &info, nullptr, &module);
             if (result != VK_SUCCESS)
             {
-                std::printf("Shader: the graphics driver cannot use %s (error %d)\n", path, result);
+                Log("Shader", "the graphics driver cannot use %s (error %d)", path, result);
                 return VK_NULL_HANDLE;
             }
             return module;
@@ -65,7 +66,7 @@ namespace Zorva
         if (result != VK_SUCCESS)
         {
             m_pipelineLayout = VK_NULL_HANDLE;
-            std::printf("Graphics: cannot create the scene pipeline layout (error %d)\n", result);
+            Log("Graphics", "cannot create the scene pipeline layout (error %d)", result);
             return false;
         }
 
@@ -173,7 +174,7 @@ namespace Zorva
         {
             // Both programs passed their own checks, so the driver's refusal concerns the pair.
             m_pipeline = VK_NULL_HANDLE;
-            std::printf("Graphics: cannot create the scene pipeline from %s and %s (error %d)\n",
+            Log("Graphics", "cannot create the scene pipeline from %s and %s (error %d)",
                         m_pWindow->GetVertexShaderPath().c_str(), m_pWindow->GetFragmentShaderPath().c_str(), result);
             return false;
         }
@@ -225,7 +226,7 @@ namespace Zorva
         }
         else
         {
-            std::printf("Graphics: cannot allocate a mesh of %u vertices\n", vertexCount);
+            Log("Graphics", "cannot allocate a mesh of %u vertices", vertexCount);
         }
 
         // The copies must reach the vertex stage of every later frame.

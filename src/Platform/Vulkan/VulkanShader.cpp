@@ -1,4 +1,5 @@
 #include "VulkanShader.h"
+#include "Engine/Core/Log.h"
 
 #include <cstdio>
 #include <cstring>
@@ -51,7 +52,7 @@ namespace Zorva
         std::FILE* file = std::fopen(path, "rb");
         if (!file)
         {
-            std::printf("Shader: cannot read %s\n", path);
+            Log("Shader", "cannot read %s", path);
             return false;
         }
         std::vector<uint32_t> code;
@@ -69,18 +70,18 @@ namespace Zorva
 
         if (failed || bytes == 0)
         {
-            std::printf("Shader: cannot read %s\n", path);
+            Log("Shader", "cannot read %s", path);
             return false;
         }
         // SPIR-V is a whole number of 32-bit words after a five-word header.
         if (bytes % 4 != 0)
         {
-            std::printf("Shader: %s is not a SPIR-V program\n", path);
+            Log("Shader", "%s is not a SPIR-V program", path);
             return false;
         }
         if (const char* problem = CheckShaderCode(code, stage))
         {
-            std::printf("Shader: %s %s\n", path, problem);
+            Log("Shader", "%s %s", path, problem);
             return false;
         }
         *pCode = std::move(code);

@@ -2,6 +2,7 @@
 
 #include "CommandQueue.h"
 #include "VulkanWindow.h"
+#include "Engine/Core/Log.h"
 
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
@@ -22,7 +23,7 @@ namespace Zorva
         {
             if (result < 0)
             {
-                std::fprintf(stderr, "User interface: Vulkan call failed (error %d)\n", result);
+                LogError("User interface", "Vulkan call failed (error %d)", result);
                 std::abort();
             }
         }

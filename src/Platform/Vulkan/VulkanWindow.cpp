@@ -10,6 +10,7 @@
 
 #include "VulkanUserInterface.h"
 #include "VulkanShader.h"
+#include "Engine/Core/Log.h"
 
 #define GLFW_INCLUDE_NONE
 #define GLFW_INCLUDE_VULKAN
@@ -50,7 +51,7 @@ namespace Zorva
         glfwSetErrorCallback(&IgnoreGlfwError);
         if (!glfwInit())
         {
-            std::printf("Window: cannot start the window system (is a display available?)\n");
+            Log("Window", "cannot start the window system (is a display available?)");
             return false;
         }
 
@@ -78,7 +79,7 @@ namespace Zorva
         if (!m_pWindow)
         {
             glfwTerminate();
-            std::printf("Window: cannot create the window\n");
+            Log("Window", "cannot create the window");
             return false;
         }
         glfwSetWindowUserPointer(m_pWindow, this);
@@ -96,7 +97,7 @@ namespace Zorva
     {
         if (!glfwVulkanSupported())
         {
-            std::printf("Vulkan: no Vulkan driver is installed\n");
+            Log("Vulkan", "no Vulkan driver is installed");
             return false;
         }
         uint32_t extensionCount = 0;
@@ -107,7 +108,7 @@ namespace Zorva
         if (glfwCreateWindowSurface(m_device->GetInstance(), m_pWindow, nullptr, &m_surface) != VK_SUCCESS)
         {
             m_surface = VK_NULL_HANDLE;
-            std::printf("Vulkan: cannot present to the window\n");
+            Log("Vulkan", "cannot present to the window");
             return false;
         }
         if (!m_device->CreateDevice(m_surface))
@@ -133,7 +134,7 @@ namespace Zorva
         }
         if (!found)
         {
-            std::printf("Vulkan: the window offers no 8-bit RGBA colour format\n");
+            Log("Vulkan", "the window offers no 8-bit RGBA colour format");
             return false;
         }
 
@@ -157,7 +158,7 @@ namespace Zorva
             if (result != VK_SUCCESS)
             {
                 semaphore = VK_NULL_HANDLE;
-                std::printf("Vulkan: cannot create a semaphore (error %d)\n", result);
+                Log("Vulkan", "cannot create a semaphore (error %d)", result);
                 return false;
             }
         }
@@ -400,7 +401,7 @@ namespace Zorva
         VkResult capsResult = vkGetPhysicalDeviceSurfaceCapabilitiesKHR(m_device->GetPhysicalDevice(), m_surface, &caps);
         if (capsResult != VK_SUCCESS)
         {
-            std::printf("Vulkan: cannot read the window's presentation limits (error %d)\n", capsResult);
+            Log("Vulkan", "cannot read the window's presentation limits (error %d)", capsResult);
             return false;
         }
 
@@ -425,7 +426,7 @@ namespace Zorva
             if (oldSwapChain)
                 vkDestroySwapchainKHR(m_device->GetDevice(), oldSwapChain, nullptr);
             if (tooLarge)
-                std::printf("Vulkan: the window (%u x %u) is larger than the device can draw (%u x %u)\n", extent.width,
+                Log("Vulkan", "the window (%u x %u) is larger than the device can draw (%u x %u)", extent.width,
                             extent.height, most.width, most.height);
             return !tooLarge;
         }
@@ -461,7 +462,7 @@ namespace Zorva
         if (result != VK_SUCCESS)
         {
             m_swapChain = VK_NULL_HANDLE;
-            std::printf("Vulkan: cannot create the swap chain of %u x %u (error %d)\n", extent.width, extent.height,
+            Log("Vulkan", "cannot create the swap chain of %u x %u (error %d)", extent.width, extent.height,
                         result);
             return false;
         }
@@ -482,7 +483,7 @@ namespace Zorva
         if (result != VK_SUCCESS || count == 0)
         {
             m_backBuffers.clear();
-            std::printf("Vulkan: cannot get the swap chain's images (error %d)\n", result);
+            Log("Vulkan", "cannot get the swap chain's images (error %d)", result);
             return false;
         }
 
@@ -499,7 +500,7 @@ namespace Zorva
             if (result != VK_SUCCESS)
             {
                 m_backBufferViews[i] = VK_NULL_HANDLE;
-                std::printf("Vulkan: cannot create a back-buffer view (error %d)\n", result);
+                Log("Vulkan", "cannot create a back-buffer view (error %d)", result);
                 return false;
             }
         }
@@ -513,7 +514,7 @@ namespace Zorva
             result = vkCreateSemaphore(device, &semaphoreInfo, nullptr, &semaphore);
             if (result != VK_SUCCESS)
             {
-                std::printf("Vulkan: cannot create a semaphore (error %d)\n", result);
+                Log("Vulkan", "cannot create a semaphore (error %d)", result);
                 return false;
             }
             m_readyToPresent.push_back(semaphore);
@@ -578,7 +579,7 @@ namespace Zorva
         if (result != VK_SUCCESS)
         {
             m_depthBuffer = VK_NULL_HANDLE;
-            std::printf("Vulkan: cannot create the depth buffer of %u x %u (error %d)\n", info.extent.width,
+            Log("Vulkan", "cannot create the depth buffer of %u x %u (error %d)", info.extent.width,
                         info.extent.height, result);
             return false;
         }
@@ -599,7 +600,7 @@ namespace Zorva
             result = vkBindImageMemory(device, m_depthBuffer, m_depthMemory, 0);
         if (result != VK_SUCCESS)
         {
-            std::printf("Vulkan: cannot allocate the depth buffer's %llu bytes (error %d)\n",
+            Log("Vulkan", "cannot allocate the depth buffer's %llu bytes (error %d)",
                         static_cast<unsigned long long>(requirements.size), result);
             DestroyDepthBuffer();
             return false;
@@ -616,7 +617,7 @@ namespace Zorva
         if (result != VK_SUCCESS)
         {
             m_depthView = VK_NULL_HANDLE;
-            std::printf("Vulkan: cannot create the depth buffer's view (error %d)\n", result);
+            Log("Vulkan", "cannot create the depth buffer's view (error %d)", result);
             DestroyDepthBuffer();
             return false;
         }
@@ -646,7 +647,7 @@ namespace Zorva
             if (result != VK_SUCCESS)
             {
                 m_framebuffers[i] = VK_NULL_HANDLE;
-                std::printf("Vulkan: cannot create a framebuffer of %u x %u (error %d)\n", m_extent.width,
+                Log("Vulkan", "cannot create a framebuffer of %u x %u (error %d)", m_extent.width,
                             m_extent.height, result);
                 return false;
             }
@@ -707,7 +708,7 @@ namespace Zorva
         if (result != VK_SUCCESS)
         {
             m_renderPass = VK_NULL_HANDLE;
-            std::printf("Vulkan: cannot create the render pass (error %d)\n", result);
+            Log("Vulkan", "cannot create the render pass (error %d)", result);
             return false;
         }
         return true;
@@ -736,7 +737,7 @@ namespace Zorva
         }
         if (log)
         {
-            std::printf("Resized window. New size: %d x %d\n", width, height);
+            Log(nullptr, "Resized window. New size: %d x %d", width, height);
             std::fflush(stdout);
         }
         ready = ready && ResizeDepthBuffer(width, height) && UpdateFramebuffers();
