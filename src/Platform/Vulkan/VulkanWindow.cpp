@@ -2,12 +2,13 @@
 //
 // [SECTION] Start-up and shut-down
 // [SECTION] Frame
-// [SECTION] Swap chain, depth buffer and render pass
+// [SECTION] Swap chain, depth buffer and render pass (the swap chain itself: Swapchain.cpp)
 // [SECTION] Resize
 // [SECTION] Frame capture (tests)
 
 #include "VulkanWindow.h"
 
+#include "Swapchain.h"
 #include "VulkanUserInterface.h"
 #include "VulkanShader.h"
 #include "Engine/Core/Log.h"
@@ -217,12 +218,8 @@ namespace Zorva
             DestroyBuffer(*m_device, &m_captureBuffer);
             ReleaseBackBuffers();
             DestroyDepthBuffer();
-            if (m_swapChain)
-                vkDestroySwapchainKHR(device, m_swapChain, nullptr);
-            m_swapChain = VK_NULL_HANDLE;
-            for (VkSemaphore semaphore : m_readyToPresent)
-                vkDestroySemaphore(device, semaphore, nullptr);
-            m_readyToPresent.clear();
+            DestroySwapchain(&m_swapchain, device);
+            DestroySwapchainSemaphores(&m_swapchain, device);
             for (VkSemaphore& semaphore : m_imageAcquired)
             {
                 if (semaphore)
@@ -292,8 +289,8 @@ namespace Zorva
 
         VkDevice device = m_device->GetDevice();
         VkResult result = VK_ERROR_OUT_OF_DATE_KHR;
-        if (m_swapChain)
-            result = vkAcquireNextImageKHR(device, m_swapChain, UINT64_MAX, m_imageAcquired[m_frameIndex],
+        if (m_swapchain.handle)
+            result = vkAcquireNextImageKHR(device, m_swapchain.handle, UINT64_MAX, m_imageAcquired[m_frameIndex],
                                            VK_NULL_HANDLE, &m_imageIndex);
         if (result == VK_ERROR_OUT_OF_DATE_KHR)
         {
@@ -304,14 +301,14 @@ namespace Zorva
             if (width == 0 || height == 0)
                 return;
             // A size whose render targets could not be made is not tried again every frame.
-            if (!m_swapChain && width == m_failedWidth && height == m_failedHeight)
+            if (!m_swapchain.handle && width == m_failedWidth && height == m_failedHeight)
                 return;
             Resize(width, height, width != m_width || height != m_height);
             m_width = width;
             m_height = height;
-            if (!m_swapChain)
+            if (!m_swapchain.handle)
                 return;
-            result = vkAcquireNextImageKHR(device, m_swapChain, UINT64_MAX, m_imageAcquired[m_frameIndex],
+            result = vkAcquireNextImageKHR(device, m_swapchain.handle, UINT64_MAX, m_imageAcquired[m_frameIndex],
                                            VK_NULL_HANDLE, &m_imageIndex);
         }
         if (result != VK_SUCCESS && result != VK_SUBOPTIMAL_KHR)
@@ -326,7 +323,7 @@ namespace Zorva
         beginInfo.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
         beginInfo.renderPass = m_renderPass;
         beginInfo.framebuffer = m_framebuffers[m_imageIndex];
-        beginInfo.renderArea = {{0, 0}, m_extent};
+        beginInfo.renderArea = {{0, 0}, m_swapchain.extent};
         beginInfo.clearValueCount = 2;
         beginInfo.pClearValues = clearValues;
         vkCmdBeginRenderPass(m_commandList, &beginInfo, VK_SUBPASS_CONTENTS_INLINE);
@@ -344,7 +341,7 @@ namespace Zorva
             CommandQueue::SubmitSync sync;
             sync.wait = m_imageAcquired[m_frameIndex];
             sync.waitStage = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
-            sync.signal = m_readyToPresent[m_imageIndex];
+            sync.signal = m_swapchain.readyToPresent[m_imageIndex];
             m_frameFenceValues[m_frameIndex] = m_pCommandQueue->Submit(m_commandList, &sync);
             m_captureFenceValue = m_frameFenceValues[m_frameIndex];
             m_frameActive = false;
@@ -353,9 +350,9 @@ namespace Zorva
 
             presentInfo.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR;
             presentInfo.waitSemaphoreCount = 1;
-            presentInfo.pWaitSemaphores = &m_readyToPresent[m_imageIndex];
+            presentInfo.pWaitSemaphores = &m_swapchain.readyToPresent[m_imageIndex];
             presentInfo.swapchainCount = 1;
-            presentInfo.pSwapchains = &m_swapChain;
+            presentInfo.pSwapchains = &m_swapchain.handle;
             presentInfo.pImageIndices = &m_imageIndex;
             VkResult result = vkQueuePresentKHR(m_device->GetQueue(), &presentInfo);
             if (result == VK_ERROR_OUT_OF_DATE_KHR || result == VK_SUBOPTIMAL_KHR)
@@ -392,135 +389,22 @@ namespace Zorva
     }
 
     // -----------------------------------------------------------------------------------------
-    // [SECTION] Swap chain, depth buffer and render pass
+    // [SECTION] Swap chain, depth buffer and render pass (the swap chain itself: Swapchain.cpp)
     // -----------------------------------------------------------------------------------------
 
     bool VulkanWindow::CreateSwapChain(int width, int height)
     {
-        VkSurfaceCapabilitiesKHR caps;
-        VkResult capsResult = vkGetPhysicalDeviceSurfaceCapabilitiesKHR(m_device->GetPhysicalDevice(), m_surface, &caps);
-        if (capsResult != VK_SUCCESS)
-        {
-            Log("Vulkan", "cannot read the window's presentation limits (error %d)", capsResult);
-            return false;
-        }
-
-        // Most window systems fix the size to the window's; the rest take the one asked for.
-        VkExtent2D extent = caps.currentExtent;
-        if (extent.width == UINT32_MAX)
-        {
-            extent.width = std::clamp(static_cast<uint32_t>(std::max(width, 1)), caps.minImageExtent.width,
-                                      caps.maxImageExtent.width);
-            extent.height = std::clamp(static_cast<uint32_t>(std::max(height, 1)), caps.minImageExtent.height,
-                                       caps.maxImageExtent.height);
-        }
-        VkSwapchainKHR oldSwapChain = m_swapChain;
-        m_swapChain = VK_NULL_HANDLE;
         m_swapChainStale = false;
-        // Nothing to show while minimised; a window the device cannot draw (its size was clamped,
-        // but a window manager may still force it) gets no frames until it is smaller.
-        VkExtent2D most = GetMaxRenderExtent();
-        bool tooLarge = extent.width > most.width || extent.height > most.height;
-        if (extent.width == 0 || extent.height == 0 || tooLarge)
-        {
-            if (oldSwapChain)
-                vkDestroySwapchainKHR(m_device->GetDevice(), oldSwapChain, nullptr);
-            if (tooLarge)
-                Log("Vulkan", "the window (%u x %u) is larger than the device can draw (%u x %u)", extent.width,
-                            extent.height, most.width, most.height);
-            return !tooLarge;
-        }
-
-        uint32_t imageCount = std::max(kBackBufferCount, caps.minImageCount);
-        if (caps.maxImageCount != 0)
-            imageCount = std::min(imageCount, caps.maxImageCount);
-        VkCompositeAlphaFlagBitsKHR alpha = VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
-        if ((caps.supportedCompositeAlpha & alpha) == 0)
-            alpha = static_cast<VkCompositeAlphaFlagBitsKHR>(caps.supportedCompositeAlpha &
-                                                             ~(caps.supportedCompositeAlpha - 1));
-
-        VkSwapchainCreateInfoKHR info{};
-
-        info.sType = VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR;
-        info.surface = m_surface;
-        info.minImageCount = imageCount;
-        info.imageFormat = m_surfaceFormat.format;
-        info.imageColorSpace = m_surfaceFormat.colorSpace;
-        info.imageExtent = extent;
-        info.imageArrayLayers = 1;
-        // Transfer source lets tests read a finished frame back.
-        info.imageUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | (caps.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_SRC_BIT);
-        info.imageSharingMode = VK_SHARING_MODE_EXCLUSIVE;
-        info.preTransform = caps.currentTransform;
-        info.compositeAlpha = alpha;
-        info.presentMode = m_presentMode;
-        info.clipped = VK_TRUE;
-        info.oldSwapchain = oldSwapChain;
-        VkResult result = vkCreateSwapchainKHR(m_device->GetDevice(), &info, nullptr, &m_swapChain);
-        if (oldSwapChain)
-            vkDestroySwapchainKHR(m_device->GetDevice(), oldSwapChain, nullptr);
-        if (result != VK_SUCCESS)
-        {
-            m_swapChain = VK_NULL_HANDLE;
-            Log("Vulkan", "cannot create the swap chain of %u x %u (error %d)", extent.width, extent.height,
-                        result);
-            return false;
-        }
-        m_extent = extent;
-        return true;
+        SwapchainSettings settings;
+        settings.surface = m_surface;
+        settings.format = m_surfaceFormat;
+        settings.presentMode = m_presentMode;
+        settings.imageCount = kBackBufferCount;
+        settings.maxExtent = GetMaxRenderExtent();
+        return CreateSwapchain(&m_swapchain, *m_device, settings, width, height);
     }
 
-    bool VulkanWindow::UpdateRenderTargetViews()
-    {
-        if (!m_swapChain)
-            return true;
-        VkDevice device = m_device->GetDevice();
-        uint32_t count = 0;
-        VkResult result = vkGetSwapchainImagesKHR(device, m_swapChain, &count, nullptr);
-        m_backBuffers.resize(count);
-        if (result == VK_SUCCESS)
-            result = vkGetSwapchainImagesKHR(device, m_swapChain, &count, m_backBuffers.data());
-        if (result != VK_SUCCESS || count == 0)
-        {
-            m_backBuffers.clear();
-            Log("Vulkan", "cannot get the swap chain's images (error %d)", result);
-            return false;
-        }
-
-        m_backBufferViews.assign(count, VK_NULL_HANDLE);
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            VkImageViewCreateInfo info{};
-            info.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
-            info.image = m_backBuffers[i];
-            info.viewType = VK_IMAGE_VIEW_TYPE_2D;
-            info.format = m_surfaceFormat.format;
-            info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-            result = vkCreateImageView(device, &info, nullptr, &m_backBufferViews[i]);
-            if (result != VK_SUCCESS)
-            {
-                m_backBufferViews[i] = VK_NULL_HANDLE;
-                Log("Vulkan", "cannot create a back-buffer view (error %d)", result);
-                return false;
-            }
-        }
-
-        VkSemaphoreCreateInfo semaphoreInfo{};
-
-        semaphoreInfo.sType = VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO;
-        while (m_readyToPresent.size() < count)
-        {
-            VkSemaphore semaphore = VK_NULL_HANDLE;
-            result = vkCreateSemaphore(device, &semaphoreInfo, nullptr, &semaphore);
-            if (result != VK_SUCCESS)
-            {
-                Log("Vulkan", "cannot create a semaphore (error %d)", result);
-                return false;
-            }
-            m_readyToPresent.push_back(semaphore);
-        }
-        return true;
-    }
+    bool VulkanWindow::UpdateRenderTargetViews() { return CreateSwapchainViews(&m_swapchain, *m_device, m_surfaceFormat.format); }
 
     void VulkanWindow::ReleaseBackBuffers()
     {
@@ -528,12 +412,8 @@ namespace Zorva
         for (VkFramebuffer framebuffer : m_framebuffers)
             if (framebuffer)
                 vkDestroyFramebuffer(device, framebuffer, nullptr);
-        for (VkImageView view : m_backBufferViews)
-            if (view)
-                vkDestroyImageView(device, view, nullptr);
         m_framebuffers.clear();
-        m_backBufferViews.clear();
-        m_backBuffers.clear();
+        DestroySwapchainViews(&m_swapchain, device);
     }
 
     void VulkanWindow::DestroyDepthBuffer()
@@ -557,7 +437,7 @@ namespace Zorva
         m_pCommandQueue->Flush();
         VkDevice device = m_device->GetDevice();
         DestroyDepthBuffer();
-        if (!m_swapChain)
+        if (!m_swapchain.handle)
             return true; // made with the back buffers it goes with
 
         // Framebuffer attachments must match: the depth buffer follows the back buffers' size,
@@ -567,7 +447,7 @@ namespace Zorva
         info.imageType = VK_IMAGE_TYPE_2D;
         info.format = kDepthFormat;
         VkExtent2D most = GetMaxRenderExtent();
-        info.extent = {std::clamp(m_extent.width, 1u, most.width), std::clamp(m_extent.height, 1u, most.height), 1};
+        info.extent = {std::clamp(m_swapchain.extent.width, 1u, most.width), std::clamp(m_swapchain.extent.height, 1u, most.height), 1};
         info.mipLevels = 1;
         info.arrayLayers = 1;
         info.samples = VK_SAMPLE_COUNT_1_BIT;
@@ -631,24 +511,24 @@ namespace Zorva
         for (VkFramebuffer framebuffer : m_framebuffers)
             if (framebuffer)
                 vkDestroyFramebuffer(device, framebuffer, nullptr);
-        m_framebuffers.assign(m_backBufferViews.size(), VK_NULL_HANDLE);
-        for (size_t i = 0; i < m_backBufferViews.size(); ++i)
+        m_framebuffers.assign(m_swapchain.views.size(), VK_NULL_HANDLE);
+        for (size_t i = 0; i < m_swapchain.views.size(); ++i)
         {
-            VkImageView attachments[2] = {m_backBufferViews[i], m_depthView};
+            VkImageView attachments[2] = {m_swapchain.views[i], m_depthView};
             VkFramebufferCreateInfo info{};
             info.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
             info.renderPass = m_renderPass;
             info.attachmentCount = 2;
             info.pAttachments = attachments;
-            info.width = m_extent.width;
-            info.height = m_extent.height;
+            info.width = m_swapchain.extent.width;
+            info.height = m_swapchain.extent.height;
             info.layers = 1;
             VkResult result = vkCreateFramebuffer(device, &info, nullptr, &m_framebuffers[i]);
             if (result != VK_SUCCESS)
             {
                 m_framebuffers[i] = VK_NULL_HANDLE;
-                Log("Vulkan", "cannot create a framebuffer of %u x %u (error %d)", m_extent.width,
-                            m_extent.height, result);
+                Log("Vulkan", "cannot create a framebuffer of %u x %u (error %d)", m_swapchain.extent.width,
+                            m_swapchain.extent.height, result);
                 return false;
             }
         }
@@ -747,9 +627,7 @@ namespace Zorva
             // are skipped until the window's size changes again.
             ReleaseBackBuffers();
             DestroyDepthBuffer();
-            if (m_swapChain)
-                vkDestroySwapchainKHR(m_device->GetDevice(), m_swapChain, nullptr);
-            m_swapChain = VK_NULL_HANDLE;
+            DestroySwapchain(&m_swapchain, m_device->GetDevice());
             m_failedWidth = width;
             m_failedHeight = height;
             return;
@@ -764,14 +642,14 @@ namespace Zorva
 
     void VulkanWindow::RecordCapture()
     {
-        VkDeviceSize size = VkDeviceSize(m_extent.width) * m_extent.height * 4;
+        VkDeviceSize size = VkDeviceSize(m_swapchain.extent.width) * m_swapchain.extent.height * 4;
         if (m_captureBuffer.size != size)
         {
             DestroyBuffer(*m_device, &m_captureBuffer);
             CreateBuffer(*m_device, size, VK_BUFFER_USAGE_TRANSFER_DST_BIT,
                          VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, &m_captureBuffer);
         }
-        VkImage image = m_backBuffers[m_imageIndex];
+        VkImage image = m_swapchain.images[m_imageIndex];
 
         VkImageMemoryBarrier toCopy{};
 
@@ -789,7 +667,7 @@ namespace Zorva
 
         VkBufferImageCopy region{};
         region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-        region.imageExtent = {m_extent.width, m_extent.height, 1};
+        region.imageExtent = {m_swapchain.extent.width, m_swapchain.extent.height, 1};
         vkCmdCopyImageToBuffer(m_commandList, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, m_captureBuffer.buffer, 1,
                                &region);
 
@@ -816,8 +694,8 @@ namespace Zorva
         m_pCommandQueue->WaitForFenceValue(m_captureFenceValue);
         FrameCapture& capture = *m_pCapture;
         m_pCapture = nullptr;
-        capture.width = m_extent.width;
-        capture.height = m_extent.height;
+        capture.width = m_swapchain.extent.width;
+        capture.height = m_swapchain.extent.height;
         capture.rgba.resize(size_t(m_captureBuffer.size));
         void* pData = nullptr;
         vkMapMemory(m_device->GetDevice(), m_captureBuffer.memory, 0, VK_WHOLE_SIZE, 0, &pData);

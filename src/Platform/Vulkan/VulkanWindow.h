@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandQueue.h"
+#include "Swapchain.h"
 #include "VulkanDevice.h"
 
 #include "Engine/Window.h"
@@ -62,7 +63,7 @@ namespace Zorva
         VkCommandBuffer GetCommandList() const { return m_frameActive ? m_commandList : VK_NULL_HANDLE; }
         VkRenderPass GetRenderPass() const { return m_renderPass; }
         // The size of the back buffers being drawn into.
-        VkExtent2D GetRenderExtent() const { return m_extent; }
+        VkExtent2D GetRenderExtent() const { return m_swapchain.extent; }
         // The largest render size the device allows: its image, framebuffer and viewport limits.
         VkExtent2D GetMaxRenderExtent() const;
         const std::vector<uint32_t>& GetVertexShaderCode() const { return m_vertexShaderCode; }
@@ -111,14 +112,10 @@ namespace Zorva
         VkSemaphore m_imageAcquired[kBackBufferCount] = {};
         uint32_t m_frameIndex = 0;
 
-        VkSwapchainKHR m_swapChain = VK_NULL_HANDLE;
+        Swapchain m_swapchain;
         VkSurfaceFormatKHR m_surfaceFormat{};
         VkPresentModeKHR m_presentMode = VK_PRESENT_MODE_FIFO_KHR;
-        VkExtent2D m_extent{};
-        std::vector<VkImage> m_backBuffers;
-        std::vector<VkImageView> m_backBufferViews;
         std::vector<VkFramebuffer> m_framebuffers;
-        std::vector<VkSemaphore> m_readyToPresent; // one per image: it is free again once the image is re-acquired
         bool m_swapChainStale = false;
         int m_failedWidth = 0; // the last size whose render targets could not be made
         int m_failedHeight = 0;
