@@ -70,18 +70,18 @@ while True:
     at += size
 open(path, "wb").write(words[: 4 * (at + 1)])
 PY
-expect_failure "cut shader" "^Shader: \./Scene\.vert\.spv is damaged" "$exe"
+expect_failure "cut shader" "^Shader: $(dirname "$exe")/Scene\.vert\.spv is damaged" "$exe"
 
 exe=$(make_tree garbage-shader)
 shader="$(dirname "$exe")/Scene.frag.spv"
 head -c 20 "$bin_dir/Scene.frag.spv" >"$shader"
 head -c 4000 /dev/urandom >>"$shader"
-expect_failure "garbage after the header" "^Shader: \./Scene\.frag\.spv (is damaged|has no fragment entry point)" "$exe"
+expect_failure "garbage after the header" "^Shader: $(dirname "$exe")/Scene\.frag\.spv (is damaged|has no fragment entry point)" "$exe"
 
 exe=$(make_tree swapped-shaders)
 cp "$bin_dir/Scene.frag.spv" "$(dirname "$exe")/Scene.vert.spv"
 cp "$bin_dir/Scene.vert.spv" "$(dirname "$exe")/Scene.frag.spv"
-expect_failure "swapped shaders" "^Shader: \./Scene\.vert\.spv has no vertex entry point \"main\"" "$exe"
+expect_failure "swapped shaders" "^Shader: $(dirname "$exe")/Scene\.vert\.spv has no vertex entry point \"main\"" "$exe"
 
 # Whole, well-formed instructions, but one the driver does not know: only the driver can refuse
 # it, when the pipeline is made. (Validation is off here: it would rightly report the program.)
