@@ -5,7 +5,7 @@
 //   build-<you>/bin/Release/PhysicsBench [--benchmark_repetitions=3]
 
 #include "Engine/Core/ArrayPool.h"
-#include "Engine/Framework/Physics/PhysicsEngine.h"
+#include "Engine/Physics/PhysicsEngine.h"
 
 #include <benchmark/benchmark.h>
 #include <glm/vec2.hpp>

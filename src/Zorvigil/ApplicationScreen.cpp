@@ -1,8 +1,8 @@
 #include "ApplicationScreen.h"
 
-#include "Engine/Framework/Application.h"
-#include "Engine/Framework/Loader.h"
-#include "Engine/Framework/Physics/PhysicsEngine.h"
+#include "Engine/Application.h"
+#include "Engine/Loader.h"
+#include "Engine/Physics/PhysicsEngine.h"
 
 #include <ctime>
 

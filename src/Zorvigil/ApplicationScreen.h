@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/Framework/Screen.h"
+#include "Engine/Screen.h"
 #include "Game/CreditsLayer.h"
 #include "Game/GameLayer.h"
 #include "Game/GameOverLayer.h"

@@ -1,4 +1,5 @@
-#include "Engine/Framework/Application.h"
+#include "Engine/Application.h"
+#include "Platform/PlatformServices.h"
 #include "Zorvigil/ApplicationScreen.h"
 #include "Zorvigil/User/CommandLine.h"
 #include "Zorvigil/User/GamePaths.h"
@@ -14,7 +15,7 @@
 #if defined(__SANITIZE_ADDRESS__)
 // A sanitizer build reports leaks at exit: what the Vulkan driver, its layers and the X libraries
 // keep for the life of the process is not ours, so it is named and left out.
-#include "Engine/Framework/Graphics/Impl/Vulkan/VulkanLeakCheck.h"
+#include "Platform/Vulkan/VulkanLeakCheck.h"
 ZORVA_VULKAN_LEAK_SUPPRESSIONS
 #endif
 
@@ -77,7 +78,7 @@ int main(int argc, char** argv)
 
     // Neither object is destroyed: the services live until the process ends. Held by statics, so
     // they stay reachable after main returns and a leak checker reports only real leaks.
-    static Zorva::Application* application = new Zorva::Application(config);
+    static Zorva::Application* application = new Zorva::Application(config, Zorva::CreatePlatformServices(config));
     static Zorva::ApplicationScreen* screen = new Zorva::ApplicationScreen(application);
     screen->SetUserProfile(profile);
     screen->GetOptionsLayer().ApplyVolumes();

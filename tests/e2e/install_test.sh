@@ -15,7 +15,7 @@ prefix=$E2E_WORK/prefix
 cmake --install "$build" --prefix "$prefix" >"$E2E_WORK/install.log" 2>&1 ||
   { cat "$E2E_WORK/install.log" >&2; e2e_fail "cmake --install"; e2e_finish; }
 game=$prefix/bin/Zorvigil
-for f in bin/Zorvigil share/zorvigil/shaders/VertexShader.cso share/zorvigil/shaders/PixelShader.cso \
+for f in bin/Zorvigil share/zorvigil/shaders/Scene.vert.spv share/zorvigil/shaders/Scene.frag.spv \
   share/zorvigil/data/Models/gate_complex.obj share/zorvigil/data/Audio/GameOver.ogg \
   share/applications/org.zorvigil.Zorvigil.desktop share/metainfo/org.zorvigil.Zorvigil.metainfo.xml \
   share/icons/hicolor/256x256/apps/zorvigil.png share/doc/zorvigil/THIRD-PARTY.md; do

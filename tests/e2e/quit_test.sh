@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # "Quit Game" ends the program like closing its window: exit code 0, the window gone, and the
-# services shut down once each, in order: screen, window, debug drawer, graphics engine, audio.
+# services shut down once each, in order: screen, window, user interface, graphics engine, audio.
 source "$(dirname "$0")/harness.sh"
 e2e_init "$@"
 source "$(dirname "$0")/menus.sh"
 
 expected_order="shutdown: ApplicationScreen
 shutdown: VulkanWindow
-shutdown: VulkanDebugDrawer
+shutdown: VulkanUserInterface
 shutdown: GraphicsEngine
 shutdown: PortAudioEngine"
 

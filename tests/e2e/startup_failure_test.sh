@@ -13,7 +13,7 @@ bin_dir=$(dirname "$E2E_EXE")
 make_tree() {
   local tree=$E2E_WORK/$1
   mkdir -p "$tree/build/bin/Release"
-  cp "$E2E_EXE" "$bin_dir/VertexShader.cso" "$bin_dir/PixelShader.cso" "$tree/build/bin/Release/"
+  cp "$E2E_EXE" "$bin_dir/Scene.vert.spv" "$bin_dir/Scene.frag.spv" "$tree/build/bin/Release/"
   cp -r "$E2E_SRC/data" "$tree/data"
   echo "$tree/build/bin/Release/$(basename "$E2E_EXE")"
 }
@@ -46,16 +46,16 @@ exe=$(make_tree empty-model)
 expect_failure "empty model" "^Model .* has no faces" "$exe"
 
 exe=$(make_tree missing-shader)
-rm "$(dirname "$exe")/PixelShader.cso"
-expect_failure "missing shader" "^Shader: cannot read $(dirname "$exe")/PixelShader\.cso" "$exe"
+rm "$(dirname "$exe")/Scene.frag.spv"
+expect_failure "missing shader" "^Shader: cannot read $(dirname "$exe")/Scene\.frag\.spv" "$exe"
 
 exe=$(make_tree broken-shader)
-echo "not a shader" >"$(dirname "$exe")/VertexShader.cso"
-expect_failure "broken shader" "^Shader: $(dirname "$exe")/VertexShader\.cso is not a SPIR-V program" "$exe"
+echo "not a shader" >"$(dirname "$exe")/Scene.vert.spv"
+expect_failure "broken shader" "^Shader: $(dirname "$exe")/Scene\.vert\.spv is not a SPIR-V program" "$exe"
 
 # SPIR-V in its header, cut off in the middle of an instruction after it.
 exe=$(make_tree cut-shader)
-shader="$(dirname "$exe")/VertexShader.cso"
+shader="$(dirname "$exe")/Scene.vert.spv"
 python3 - "$shader" <<'PY'
 import struct, sys
 path = sys.argv[1]
@@ -70,23 +70,23 @@ while True:
     at += size
 open(path, "wb").write(words[: 4 * (at + 1)])
 PY
-expect_failure "cut shader" "^Shader: .*/VertexShader\.cso is damaged" "$exe"
+expect_failure "cut shader" "^Shader: $(dirname "$exe")/Scene\.vert\.spv is damaged" "$exe"
 
 exe=$(make_tree garbage-shader)
-shader="$(dirname "$exe")/PixelShader.cso"
-head -c 20 "$bin_dir/PixelShader.cso" >"$shader"
+shader="$(dirname "$exe")/Scene.frag.spv"
+head -c 20 "$bin_dir/Scene.frag.spv" >"$shader"
 head -c 4000 /dev/urandom >>"$shader"
-expect_failure "garbage after the header" "^Shader: .*/PixelShader\.cso (is damaged|has no fragment entry point)" "$exe"
+expect_failure "garbage after the header" "^Shader: $(dirname "$exe")/Scene\.frag\.spv (is damaged|has no fragment entry point)" "$exe"
 
 exe=$(make_tree swapped-shaders)
-cp "$bin_dir/PixelShader.cso" "$(dirname "$exe")/VertexShader.cso"
-cp "$bin_dir/VertexShader.cso" "$(dirname "$exe")/PixelShader.cso"
-expect_failure "swapped shaders" "^Shader: .*/VertexShader\.cso has no vertex entry point \"main\"" "$exe"
+cp "$bin_dir/Scene.frag.spv" "$(dirname "$exe")/Scene.vert.spv"
+cp "$bin_dir/Scene.vert.spv" "$(dirname "$exe")/Scene.frag.spv"
+expect_failure "swapped shaders" "^Shader: $(dirname "$exe")/Scene\.vert\.spv has no vertex entry point \"main\"" "$exe"
 
 # Whole, well-formed instructions, but one the driver does not know: only the driver can refuse
 # it, when the pipeline is made. (Validation is off here: it would rightly report the program.)
 exe=$(make_tree refused-shader)
-shader="$(dirname "$exe")/VertexShader.cso"
+shader="$(dirname "$exe")/Scene.vert.spv"
 python3 - "$shader" <<'PY'
 import struct, sys
 path = sys.argv[1]
@@ -103,7 +103,7 @@ while 4 * at < len(data):
 open(path, "wb").write(data)
 PY
 expect_failure "shader the driver refuses" \
-  "^(Graphics: cannot create the scene pipeline from .*/VertexShader\.cso and .*/PixelShader\.cso|Shader: the graphics driver cannot use .*/VertexShader\.cso)" \
+  "^(Graphics: cannot create the scene pipeline from .*/Scene\.vert\.spv and .*/Scene\.frag\.spv|Shader: the graphics driver cannot use .*/Scene\.vert\.spv)" \
   "$exe" ZORVA_VALIDATION=0
 
 exe=$(make_tree damaged-sound)

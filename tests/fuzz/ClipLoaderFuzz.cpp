@@ -1,7 +1,7 @@
 // libFuzzer target: any bytes as an Ogg Vorbis sound. The decoder must return cleanly, and a clip it
 // accepts must keep its promises: whole frames, a sane layout, every value within -0.5 ... +0.5.
-#include "Engine/Framework/AudioClip.h"
-#include "Engine/Framework/Loader.h"
+#include "Engine/AudioClip.h"
+#include "Engine/Loader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // libFuzzer target: any bytes as an OBJ model (and, after a line "#--mtl--", its MTL materials),
 // loaded from a file exactly as the game loads one. The loader must return cleanly, and a mesh it
 // uploads must only index vertices it has.
-#include "Engine/Framework/Graphics/GraphicsDevice.h"
-#include "Engine/Framework/Graphics/GraphicsEngine.h"
-#include "Engine/Framework/Loader.h"
+#include "Engine/Graphics/GraphicsDevice.h"
+#include "Engine/Graphics/GraphicsEngine.h"
+#include "Engine/Loader.h"
 
 #include <cmath>
 #include <cstddef>

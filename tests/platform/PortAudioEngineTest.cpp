@@ -2,7 +2,7 @@
 // the capture tests switch to ALSA's file device for themselves and read back exactly what each stream played.
 // The null device consumes audio as fast as it is written, so a clip plays in microseconds; every wait below
 // polls with a generous deadline instead of sleeping for a fixed time.
-#include "Engine/Framework/Audio/PortAudioEngine.h"
+#include "Platform/PortAudio/PortAudioEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // software driver does), plus the pure pieces of the Vulkan layer: adapter choice and the
 // per-draw constants. Runs with the validation layer on.
 
-#include "Engine/Framework/Graphics/Impl/Vulkan/CommandQueue.h"
-#include "Engine/Framework/Graphics/Impl/Vulkan/VulkanDevice.h"
-#include "Engine/Framework/Graphics/Impl/Vulkan/VulkanGraphicsDevice.h"
+#include "Platform/Vulkan/CommandQueue.h"
+#include "Platform/Vulkan/VulkanDevice.h"
+#include "Platform/Vulkan/VulkanGraphicsDevice.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -145,14 +145,14 @@ namespace
     {
         VkCommandBuffer first = m_queue->GetCommandList();
         EXPECT_EQ(m_queue->GetCommandPoolCount(), 1u);
-        uint64_t value = m_queue->ExecuteCommandList(first);
+        uint64_t value = m_queue->Submit(first);
         EXPECT_EQ(value, 1u);
         m_queue->WaitForFenceValue(value);
 
         VkCommandBuffer second = m_queue->GetCommandList();
         EXPECT_EQ(m_queue->GetCommandPoolCount(), 1u);
         EXPECT_EQ(second, first) << "the list travels with its pool";
-        m_queue->ExecuteCommandList(second);
+        m_queue->Submit(second);
     }
 
     TEST_F(VulkanCommandQueueTest, PoolStillInUseIsNotResetAndTheOldestIsReusedFirst)
@@ -163,13 +163,13 @@ namespace
         heldBack.waitValue = 1;
 
         VkCommandBuffer first = m_queue->GetCommandList();
-        uint64_t firstValue = m_queue->ExecuteCommandList(first, &heldBack);
+        uint64_t firstValue = m_queue->Submit(first, &heldBack);
         EXPECT_FALSE(m_queue->IsFenceComplete(firstValue));
 
         VkCommandBuffer second = m_queue->GetCommandList();
         EXPECT_NE(second, first);
         EXPECT_EQ(m_queue->GetCommandPoolCount(), 2u);
-        uint64_t secondValue = m_queue->ExecuteCommandList(second);
+        uint64_t secondValue = m_queue->Submit(second);
         EXPECT_EQ(secondValue, firstValue + 1);
 
         Open(gate);
@@ -179,8 +179,8 @@ namespace
         EXPECT_EQ(m_queue->GetCommandList(), first) << "oldest submission first";
         EXPECT_EQ(m_queue->GetCommandList(), second);
         EXPECT_EQ(m_queue->GetCommandPoolCount(), 2u);
-        m_queue->ExecuteCommandList(first);
-        m_queue->ExecuteCommandList(second);
+        m_queue->Submit(first);
+        m_queue->Submit(second);
     }
 
     TEST_F(VulkanCommandQueueTest, FlushWithNothingSubmittedStillSignalsAndReturns)
@@ -209,7 +209,7 @@ namespace
         CommandQueue::SubmitSync heldBack;
         heldBack.wait = gate;
         heldBack.waitValue = 1;
-        uint64_t value = m_queue->ExecuteCommandList(m_queue->GetCommandList(), &heldBack);
+        uint64_t value = m_queue->Submit(m_queue->GetCommandList(), &heldBack);
         EXPECT_FALSE(m_queue->IsFenceComplete(value));
         Open(gate);
         m_queue->Flush();

@@ -4,10 +4,10 @@
 // Runs with the validation layer on and fails on any validation message.
 
 #include "Engine/Core/Assert.h"
-#include "Engine/Framework/Graphics/GraphicsEngine.h"
-#include "Engine/Framework/Graphics/Impl/Vulkan/VulkanDevice.h"
-#include "Engine/Framework/Graphics/Impl/Vulkan/VulkanGraphicsDevice.h"
-#include "Engine/Framework/Graphics/Impl/Vulkan/VulkanWindow.h"
+#include "Engine/Graphics/GraphicsEngine.h"
+#include "Platform/Vulkan/VulkanDevice.h"
+#include "Platform/Vulkan/VulkanGraphicsDevice.h"
+#include "Platform/Vulkan/VulkanWindow.h"
 
 #include <GLFW/glfw3.h>
 #include <glm/gtc/matrix_transform.hpp>

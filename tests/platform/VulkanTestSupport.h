@@ -2,7 +2,7 @@
 
 // Shared by the Vulkan platform tests.
 
-#include "Engine/Framework/Graphics/Impl/Vulkan/VulkanLeakCheck.h"
+#include "Platform/Vulkan/VulkanLeakCheck.h"
 
 namespace Zorva::Test
 {

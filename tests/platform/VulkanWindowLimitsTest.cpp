@@ -2,10 +2,10 @@
 // framebuffer and viewport limits: it opens, draws and shuts down with no validation message.
 // Needs an X display (the CTest entry VulkanWindowLimitsTest.OnXvfb starts Xvfb); skipped without one.
 
-#include "Engine/Framework/Graphics/GraphicsEngine.h"
-#include "Engine/Framework/Graphics/Impl/Vulkan/VulkanDevice.h"
-#include "Engine/Framework/Graphics/Impl/Vulkan/VulkanGraphicsDevice.h"
-#include "Engine/Framework/Graphics/Impl/Vulkan/VulkanWindow.h"
+#include "Engine/Graphics/GraphicsEngine.h"
+#include "Platform/Vulkan/VulkanDevice.h"
+#include "Platform/Vulkan/VulkanGraphicsDevice.h"
+#include "Platform/Vulkan/VulkanWindow.h"
 
 #include <GLFW/glfw3.h>
 #include <glm/gtc/matrix_transform.hpp>

@@ -1,7 +1,7 @@
 #include "MatchDriver.h"
 
-#include "Engine/Framework/Graphics/GraphicsEngine.h"
-#include "Engine/Framework/Physics/PhysicsEngine.h"
+#include "Engine/Graphics/GraphicsEngine.h"
+#include "Engine/Physics/PhysicsEngine.h"
 #include "Zorvigil/Game/MapGrid.h"
 
 
@@ -103,10 +103,10 @@ namespace Zorva::Test
     MatchDriver::MatchDriver(float displayWidth, float displayHeight)
         : m_ui(displayWidth, displayHeight),
           m_window(nullptr),
-          m_debugDrawer(nullptr),
+          m_userInterface(nullptr),
           m_audio(nullptr),
           m_device(nullptr),
-          m_application(Config(), ApplicationServices{&m_window, &m_debugDrawer, &m_audio, &m_device}),
+          m_application(Config(), ApplicationServices{&m_window, &m_userInterface, &m_audio, &m_device}),
           m_resources(MakeResources()),
           m_layer(&m_application, &m_layerState, &m_resources)
     {

@@ -10,9 +10,9 @@
 #include "HeadlessImGui.h"
 #include "TestDoubles.h"
 
-#include "Engine/Framework/Application.h"
-#include "Engine/Framework/Graphics/GraphicsEngine.h"
-#include "Engine/Framework/Physics/PhysicsEngine.h"
+#include "Engine/Application.h"
+#include "Engine/Graphics/GraphicsEngine.h"
+#include "Engine/Physics/PhysicsEngine.h"
 #include "Zorvigil/Game/GameLayer.h"
 #include "Zorvigil/LayerState.h"
 #include "Zorvigil/Resources.h"
@@ -100,7 +100,7 @@ namespace Zorva::Test
 
         HeadlessImGui m_ui;
         RecordingWindow m_window;
-        RecordingDebugDrawer m_debugDrawer;
+        RecordingUserInterface m_userInterface;
         RecordingAudioEngine m_audio;
         RecordingGraphicsDevice m_device;
         Application m_application;

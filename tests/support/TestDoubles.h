@@ -3,10 +3,10 @@
 // Recording doubles of every engine service, so the application, the screen, the game
 // layer and its systems run headless and tests can assert what was called, drawn and played.
 
-#include "Engine/Framework/AudioEngine.h"
-#include "Engine/Framework/DebugDrawer.h"
-#include "Engine/Framework/Graphics/GraphicsDevice.h"
-#include "Engine/Framework/Window.h"
+#include "Engine/AudioEngine.h"
+#include "Engine/UserInterface.h"
+#include "Engine/Graphics/GraphicsDevice.h"
+#include "Engine/Window.h"
 
 #include <cstdint>
 #include <string>
@@ -49,15 +49,15 @@ namespace Zorva::Test
         int m_framesLeft;
     };
 
-    class RecordingDebugDrawer : public DebugDrawer
+    class RecordingUserInterface : public UserInterface
     {
     public:
-        explicit RecordingDebugDrawer(CallLog* pLog) : m_pLog(pLog) {}
+        explicit RecordingUserInterface(CallLog* pLog) : m_pLog(pLog) {}
 
-        void Init(Window*, GraphicsDevice*) override { Log("DebugDrawer.Init"); }
-        void Shutdown() override { Log("DebugDrawer.Shutdown"); }
-        void NewFrame() override { Log("DebugDrawer.NewFrame"); }
-        void Render() override { Log("DebugDrawer.Render"); }
+        void Init(Window*, GraphicsDevice*) override { Log("UserInterface.Init"); }
+        void Shutdown() override { Log("UserInterface.Shutdown"); }
+        void NewFrame() override { Log("UserInterface.NewFrame"); }
+        void Render() override { Log("UserInterface.Render"); }
 
     private:
         void Log(const char* call) { if (m_pLog) m_pLog->push_back(call); }

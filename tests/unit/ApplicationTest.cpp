@@ -3,8 +3,8 @@
 
 #include "TestDoubles.h"
 
-#include "Engine/Framework/Application.h"
-#include "Engine/Framework/Screen.h"
+#include "Engine/Application.h"
+#include "Engine/Screen.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ namespace
     struct ApplicationFixture
     {
         explicit ApplicationFixture(int frames = 1)
-            : window(&log, frames), debugDrawer(&log), audio(&log), device(&log),
+            : window(&log, frames), userInterface(&log), audio(&log), device(&log),
               application(Config(), Services()), screen(&application, &log)
         {
         }
@@ -88,7 +88,7 @@ namespace
         {
             ApplicationServices services;
             services.window = &window;
-            services.debugDrawer = &debugDrawer;
+            services.userInterface = &userInterface;
             services.audioEngine = &audio;
             services.graphicsDevice = &device;
             return services;
@@ -96,19 +96,19 @@ namespace
 
         CallLog log;
         ClosableWindow window;
-        Test::RecordingDebugDrawer debugDrawer;
+        Test::RecordingUserInterface userInterface;
         Test::RecordingAudioEngine audio;
         Test::RecordingGraphicsDevice device;
         Application application;
         RecordingScreen screen;
     };
 
-    const CallLog StartUp = {"Window.Init", "GraphicsDevice.Init", "DebugDrawer.Init", "AudioEngine.Init",
+    const CallLog StartUp = {"Window.Init", "GraphicsDevice.Init", "UserInterface.Init", "AudioEngine.Init",
                              "Screen.Init"};
-    const CallLog Frame = {"Window.BeginFrame", "Window.PollEvents", "DebugDrawer.NewFrame", "Screen.Update",
-                           "Screen.Render",     "GraphicsDevice.BeginRender", "DebugDrawer.Render",
+    const CallLog Frame = {"Window.BeginFrame", "Window.PollEvents", "UserInterface.NewFrame", "Screen.Update",
+                           "Screen.Render",     "GraphicsDevice.BeginRender", "UserInterface.Render",
                            "Window.Present"};
-    const CallLog ShutDown = {"Screen.Shutdown", "Window.Shutdown", "DebugDrawer.Shutdown", "GraphicsDevice.Shutdown",
+    const CallLog ShutDown = {"Screen.Shutdown", "Window.Shutdown", "UserInterface.Shutdown", "GraphicsDevice.Shutdown",
                               "AudioEngine.Shutdown"};
 
     CallLog Join(std::initializer_list<CallLog> parts)

@@ -4,7 +4,7 @@
 #include "AssertRecorder.h"
 
 #include "Engine/Core/ArrayPool.h"
-#include "Engine/Framework/Physics/PhysicsEngine.h"
+#include "Engine/Physics/PhysicsEngine.h"
 #include "Zorvigil/Game/Entities/Asteroid.h"
 #include "Zorvigil/Game/Entities/Bullet.h"
 #include "Zorvigil/Game/Entities/CollisionCategory.h"

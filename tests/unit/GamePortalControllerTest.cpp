@@ -2,7 +2,7 @@
 
 #include "MatchDriver.h"
 
-#include "Engine/Framework/Graphics/GraphicsEngine.h"
+#include "Engine/Graphics/GraphicsEngine.h"
 #include "Zorvigil/Game/MapGrid.h"
 #include "Zorvigil/Game/Systems/PortalController.h"
 

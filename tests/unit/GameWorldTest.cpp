@@ -1,6 +1,6 @@
 // The world record of a match and the map grid rules.
 
-#include "Engine/Framework/Physics/PhysicsEngine.h"
+#include "Engine/Physics/PhysicsEngine.h"
 #include "Zorvigil/Game/GameWorld.h"
 #include "Zorvigil/Game/MapGrid.h"
 

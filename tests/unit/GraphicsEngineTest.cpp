@@ -1,7 +1,7 @@
 #include "AssertRecorder.h"
 #include "TestDoubles.h"
 
-#include "Engine/Framework/Graphics/GraphicsEngine.h"
+#include "Engine/Graphics/GraphicsEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // files (crafted here, and the damaged copies under tests/data/broken-sounds), and on the game's own sounds.
 #include "TestDoubles.h"
 
-#include "Engine/Framework/Loader.h"
+#include "Engine/Loader.h"
 #include "Zorvigil/Resources.h"
 
 #define STB_VORBIS_HEADER_ONLY

@@ -2,8 +2,8 @@
 // colours, the winding swap, and the failures a player can meet (missing, empty or too large files).
 // Fixture files are written into a fresh temporary folder by each test.
 
-#include "Engine/Framework/Graphics/GraphicsEngine.h"
-#include "Engine/Framework/Loader.h"
+#include "Engine/Graphics/GraphicsEngine.h"
+#include "Engine/Loader.h"
 #include "TestDoubles.h"
 
 #include <gtest/gtest.h>

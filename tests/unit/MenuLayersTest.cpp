@@ -5,7 +5,7 @@
 #include "ScreenText.h"
 #include "TestDoubles.h"
 
-#include "Engine/Framework/Application.h"
+#include "Engine/Application.h"
 #include "Zorvigil/Game/CreditsLayer.h"
 #include "Zorvigil/Game/GameOverLayer.h"
 #include "Zorvigil/Game/GameSettingsLayer.h"

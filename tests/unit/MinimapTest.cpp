@@ -6,7 +6,7 @@
 #include "Zorvigil/Game/GameWorld.h"
 #include "Zorvigil/Game/HudLayout.h"
 
-#include "Engine/Framework/Application.h"
+#include "Engine/Application.h"
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>

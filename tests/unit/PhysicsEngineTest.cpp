@@ -1,6 +1,6 @@
 #include "AssertRecorder.h"
 
-#include "Engine/Framework/Physics/PhysicsEngine.h"
+#include "Engine/Physics/PhysicsEngine.h"
 
 #include <glm/common.hpp>
 #include <gtest/gtest.h>

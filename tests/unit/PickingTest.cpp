@@ -8,7 +8,7 @@
 #include "Zorvigil/Game/GameWorld.h"
 #include "Zorvigil/Game/Picking.h"
 
-#include "Engine/Framework/Physics/PhysicsEngine.h"
+#include "Engine/Physics/PhysicsEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "ScreenText.h"
 #include "TestDoubles.h"
 
-#include "Engine/Framework/Application.h"
-#include "Engine/Framework/Graphics/GraphicsEngine.h"
+#include "Engine/Application.h"
+#include "Engine/Graphics/GraphicsEngine.h"
 #include "Zorvigil/ApplicationScreen.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +71,7 @@ namespace
     {
     protected:
         ScreenTest()
-            : window(&log, 1000000), debugDrawer(&log), audio(&log), device(&log),
+            : window(&log, 1000000), userInterface(&log), audio(&log), device(&log),
               application(Config(), Services()), ui(1280.0f, 720.0f)
         {
             ui.IO().KeyMap[ImGuiKey_Escape] = GlfwKeyEscape;
@@ -97,7 +97,7 @@ namespace
         {
             ApplicationServices services;
             services.window = &window;
-            services.debugDrawer = &debugDrawer;
+            services.userInterface = &userInterface;
             services.audioEngine = &audio;
             services.graphicsDevice = &device;
             return services;
@@ -202,7 +202,7 @@ namespace
 
         CallLog log;
         Zorva::Test::RecordingWindow window;
-        Zorva::Test::RecordingDebugDrawer debugDrawer;
+        Zorva::Test::RecordingUserInterface userInterface;
         Zorva::Test::RecordingAudioEngine audio;
         Zorva::Test::RecordingGraphicsDevice device;
         Application application;

@@ -6,8 +6,8 @@
 #include "OggVorbisWriter.h"
 #include "Sounds.h"
 
-#include "Engine/Framework/AudioEngine.h"
-#include "Engine/Framework/Loader.h"
+#include "Engine/AudioEngine.h"
+#include "Engine/Loader.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,9 +5,9 @@
 #include "Zorvigil/LayerState.h"
 #include "Zorvigil/Resources.h"
 
-#include "Engine/Framework/Application.h"
-#include "Engine/Framework/AudioEngine.h"
-#include "Engine/Framework/Graphics/GraphicsEngine.h"
+#include "Engine/Application.h"
+#include "Engine/AudioEngine.h"
+#include "Engine/Graphics/GraphicsEngine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,9 +6,9 @@
 
 #include "Zorvigil/Resources.h"
 
-#include "Engine/Framework/Application.h"
-#include "Engine/Framework/AudioEngine.h"
-#include "Engine/Framework/Graphics/GraphicsEngine.h"
+#include "Engine/Application.h"
+#include "Engine/AudioEngine.h"
+#include "Engine/Graphics/GraphicsEngine.h"
 
 #include <imgui.h>
 

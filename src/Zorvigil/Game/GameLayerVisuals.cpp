@@ -12,7 +12,7 @@
 
 #include "Zorvigil/Resources.h"
 
-#include "Engine/Framework/Application.h"
+#include "Engine/Application.h"
 
 #include <imgui.h>
 

@@ -1,7 +1,7 @@
 #include "MainMenuLayer.h"
 
-#include "Engine/Framework/Application.h"
-#include "Engine/Framework/Window.h"
+#include "Engine/Application.h"
+#include "Engine/Window.h"
 #include "MenuWindow.h"
 #include "Zorvigil/LayerState.h"
 

@@ -6,7 +6,7 @@
 
 #include "Zorvigil/Resources.h"
 
-#include "Engine/Framework/Graphics/GraphicsEngine.h"
+#include "Engine/Graphics/GraphicsEngine.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "OptionsLayer.h"
 
-#include "Engine/Framework/Application.h"
-#include "Engine/Framework/AudioEngine.h"
-#include "Engine/Framework/Window.h"
+#include "Engine/Application.h"
+#include "Engine/AudioEngine.h"
+#include "Engine/Window.h"
 #include "MenuWindow.h"
 #include "Zorvigil/LayerState.h"
 #include "Zorvigil/User/UserProfile.h"

@@ -2,7 +2,7 @@
 
 #include "Camera.h"
 
-#include "Engine/Framework/Graphics/GraphicsEngine.h"
+#include "Engine/Graphics/GraphicsEngine.h"
 
 #include <cmath>
 

@@ -7,9 +7,11 @@
 //
 // A row is a model name from data/Models (craft_speederA, ...) or "tower1" / "tower2" for a base with the
 // Archer / Canon gun mounted as the game mounts it. Without rows, all nine models and both towers are drawn.
-// Models are read the way the game's loader reads them, so what shows here is what the loader will get.
+// Models are read by the game loader's own OBJ reader, so what shows here is what the game draws.
 
 #include "Raster.h"
+
+#include "Engine/ObjReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +22,6 @@
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
-#include <tiny_obj_loader.h>
 
 namespace
 {
@@ -38,60 +39,12 @@ namespace
 
     bool LoadModel(const std::string& path, Mesh& mesh)
     {
-        const std::string directory = path.substr(0, path.find_last_of("/\\"));
-        tinyobj::ObjReaderConfig config;
-        config.triangulate = true;
-        config.triangulation_method = "simple";
-        config.vertex_color = true;
-        config.mtl_search_path = directory;
-        tinyobj::ObjReader reader;
-        if (!reader.ParseFromFile(path, config))
-        {
-            std::fprintf(stderr, "TinyObjReader: %s\n", reader.Error().c_str());
+        Zorva::ObjMesh obj;
+        if (!Zorva::ReadObj(path, &obj))
             return false;
-        }
-        if (!reader.Warning().empty())
-        {
-            std::printf("TinyObjReader: %s\n", reader.Warning().c_str());
-        }
-        const tinyobj::attrib_t& attrib = reader.GetAttrib();
-        const std::vector<tinyobj::material_t>& materials = reader.GetMaterials();
-        for (const tinyobj::shape_t& shape : reader.GetShapes())
-        {
-            size_t offset = 0;
-            for (size_t f = 0; f < shape.mesh.num_face_vertices.size(); ++f)
-            {
-                const int fv = shape.mesh.num_face_vertices[f];
-                if (fv != 3)
-                {
-                    std::fprintf(stderr, "ModelPreview: %s has a face of %d corners\n", path.c_str(), fv);
-                    return false;
-                }
-                const int material = shape.mesh.material_ids[f];
-                const uint16_t first = static_cast<uint16_t>(mesh.vertices.size());
-                for (int k = 0; k < 3; ++k)
-                {
-                    const tinyobj::index_t idx = shape.mesh.indices[offset + static_cast<size_t>(k)];
-                    MeshVertex v;
-                    v.position = glm::vec3(attrib.vertices[3 * idx.vertex_index], attrib.vertices[3 * idx.vertex_index + 1],
-                                           attrib.vertices[3 * idx.vertex_index + 2]);
-                    if (idx.normal_index >= 0)
-                    {
-                        v.normal = glm::vec3(attrib.normals[3 * idx.normal_index], attrib.normals[3 * idx.normal_index + 1],
-                                             attrib.normals[3 * idx.normal_index + 2]);
-                    }
-                    if (material >= 0)
-                    {
-                        const tinyobj::material_t& m = materials[static_cast<size_t>(material)];
-                        v.color = glm::vec3(m.diffuse[0], m.diffuse[1], m.diffuse[2]);
-                    }
-                    mesh.vertices.push_back(v);
-                }
-                // The loader's order: second and third corner swapped.
-                mesh.indices.insert(mesh.indices.end(), {first, static_cast<uint16_t>(first + 2), static_cast<uint16_t>(first + 1)});
-                offset += 3;
-            }
-        }
+        for (const Zorva::Vertex& v : obj.vertices)
+            mesh.vertices.push_back({v.position, v.normal, v.color});
+        mesh.indices = obj.indices;
         return true;
     }
 

@@ -2,7 +2,7 @@
 
 #include "Entity.h"
 
-#include "Engine/Framework/Physics/PhysicsEngine.h"
+#include "Engine/Physics/PhysicsEngine.h"
 
 namespace Zorva
 {

@@ -3,8 +3,8 @@
 #include "Zorvigil/Game/GameWorld.h"
 #include "Zorvigil/Resources.h"
 
-#include "Engine/Framework/Application.h"
-#include "Engine/Framework/Graphics/GraphicsEngine.h"
+#include "Engine/Application.h"
+#include "Engine/Graphics/GraphicsEngine.h"
 
 
 namespace Zorva

@@ -4,8 +4,8 @@
 #include "Zorvigil/Game/Entities/Tower.h"
 #include "Zorvigil/Game/GameWorld.h"
 
-#include "Engine/Framework/Application.h"
-#include "Engine/Framework/Graphics/GraphicsEngine.h"
+#include "Engine/Application.h"
+#include "Engine/Graphics/GraphicsEngine.h"
 
 #include <glm/geometric.hpp>
 

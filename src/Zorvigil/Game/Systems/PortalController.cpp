@@ -3,9 +3,9 @@
 #include "Zorvigil/Game/GameWorld.h"
 #include "Zorvigil/Resources.h"
 
-#include "Engine/Framework/Application.h"
-#include "Engine/Framework/AudioEngine.h"
-#include "Engine/Framework/Graphics/GraphicsEngine.h"
+#include "Engine/Application.h"
+#include "Engine/AudioEngine.h"
+#include "Engine/Graphics/GraphicsEngine.h"
 
 #include <cmath>
 

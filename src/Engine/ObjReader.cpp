@@ -1,0 +1,108 @@
+#include "ObjReader.h"
+
+#include "Engine/Core/Assert.h"
+#include "Engine/Core/Log.h"
+
+#include <tiny_obj_loader.h>
+
+#include <utility>
+
+namespace Zorva
+{
+    bool ReadObj(const std::string& path, ObjMesh* pMesh)
+    {
+        size_t slash = path.find_last_of("/\\");
+        std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash);
+
+        tinyobj::ObjReaderConfig config;
+        config.triangulate = true;
+        config.triangulation_method = "simple";
+        config.vertex_color = true;
+        config.mtl_search_path = directory;
+
+        tinyobj::ObjReader reader;
+        if (!reader.ParseFromFile(path, config))
+        {
+            if (!reader.Error().empty())
+                LogError("TinyObjReader", "%s", reader.Error().c_str());
+            return false;
+        }
+        if (!reader.Warning().empty())
+            Log("TinyObjReader", "%s", reader.Warning().c_str());
+
+        const tinyobj::attrib_t& attrib = reader.GetAttrib();
+        const std::vector<tinyobj::shape_t>& shapes = reader.GetShapes();
+        const std::vector<tinyobj::material_t>& materials = reader.GetMaterials();
+
+        size_t faceCount = 0;
+        for (const tinyobj::shape_t& shape : shapes)
+            faceCount += shape.mesh.num_face_vertices.size();
+        if (faceCount == 0)
+        {
+            LogError(nullptr, "Model %s has no faces", path.c_str());
+            return false;
+        }
+        if (faceCount * 3 > kMaxObjVertices)
+        {
+            LogError(nullptr, "Model %s needs %zu vertices; 16-bit indices allow at most %zu", path.c_str(), faceCount * 3,
+                     kMaxObjVertices);
+            return false;
+        }
+
+        const size_t positionCount = attrib.vertices.size() / 3;
+        const size_t normalCount = attrib.normals.size() / 3;
+        ObjMesh mesh;
+        mesh.vertices.reserve(faceCount * 3);
+        mesh.indices.reserve(faceCount * 3);
+        for (const tinyobj::shape_t& shape : shapes)
+        {
+            size_t indexOffset = 0;
+            for (size_t f = 0; f < shape.mesh.num_face_vertices.size(); ++f)
+            {
+                size_t fv = shape.mesh.num_face_vertices[f];
+                ZORVA_ASSERT(fv == 3);
+                if (fv != 3)
+                {
+                    indexOffset += fv;
+                    continue;
+                }
+
+                // Faces without a material (none named, or its file missing) stay white.
+                glm::vec3 color(1.0f, 1.0f, 1.0f);
+                int materialId = f < shape.mesh.material_ids.size() ? shape.mesh.material_ids[f] : -1;
+                if (materialId >= 0 && static_cast<size_t>(materialId) < materials.size())
+                {
+                    const tinyobj::real_t* diffuse = materials[materialId].diffuse;
+                    color = glm::vec3(diffuse[0], diffuse[1], diffuse[2]);
+                }
+
+                uint16_t first = static_cast<uint16_t>(mesh.vertices.size());
+                for (size_t v = 0; v < 3; ++v)
+                {
+                    const tinyobj::index_t& index = shape.mesh.indices[indexOffset + v];
+                    if (index.vertex_index < 0 || static_cast<size_t>(index.vertex_index) >= positionCount ||
+                        static_cast<size_t>(index.normal_index + 1) > normalCount)
+                    {
+                        LogError(nullptr, "Model %s refers to a vertex or normal it does not have", path.c_str());
+                        return false;
+                    }
+                    const tinyobj::real_t* p = &attrib.vertices[3 * size_t(index.vertex_index)];
+                    glm::vec3 normal(0.0f);
+                    if (index.normal_index >= 0)
+                    {
+                        const tinyobj::real_t* n = &attrib.normals[3 * size_t(index.normal_index)];
+                        normal = glm::vec3(n[0], n[1], n[2]);
+                    }
+                    mesh.vertices.emplace_back(glm::vec3(p[0], p[1], p[2]), normal, color);
+                }
+                // The file winds outside faces counter-clockwise; the device's front faces are
+                // clockwise, so the second and third corners swap.
+                mesh.indices.insert(mesh.indices.end(),
+                                    {first, static_cast<uint16_t>(first + 2), static_cast<uint16_t>(first + 1)});
+                indexOffset += fv;
+            }
+        }
+        *pMesh = std::move(mesh);
+        return true;
+    }
+}

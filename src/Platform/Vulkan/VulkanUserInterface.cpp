@@ -1,0 +1,129 @@
+#include "VulkanUserInterface.h"
+
+#include "CommandQueue.h"
+#include "VulkanWindow.h"
+#include "Engine/Core/Log.h"
+
+#include <imgui.h>
+#include <imgui_impl_glfw.h>
+#include <imgui_impl_vulkan.h>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Zorva
+{
+    namespace
+    {
+        void CheckImGuiVulkanResult(VkResult result)
+        {
+            if (result < 0)
+            {
+                LogError("User interface", "Vulkan call failed (error %d)", result);
+                std::abort();
+            }
+        }
+    }
+
+    void UploadUserInterfaceFonts(CommandQueue* pQueue)
+    {
+        VkCommandBuffer list = pQueue->GetCommandList();
+        ImGui_ImplVulkan_CreateFontsTexture(list);
+        pQueue->WaitForFenceValue(pQueue->Submit(list));
+        ImGui_ImplVulkan_DestroyFontUploadObjects();
+    }
+
+    void VulkanUserInterface::Init(Window* window, GraphicsDevice* device)
+    {
+        m_pWindow = static_cast<VulkanWindow*>(window);
+        m_pGraphicsDevice = device;
+        m_device = m_pWindow->GetDevice();
+
+        IMGUI_CHECKVERSION();
+        ImGui::CreateContext();
+        ImGui::StyleColorsDark();
+        // Every menu window is fixed and unsaved: no layout file, beside the binary or anywhere.
+        ImGui::GetIO().IniFilename = nullptr;
+        ApplyUiScale();
+
+        ImGui_ImplGlfw_InitForVulkan(m_pWindow->GetGLFWWindow(), true);
+
+        // One combined image sampler for the font texture; reset whenever the renderer is rebuilt.
+        VkDescriptorPoolSize poolSize{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1};
+        VkDescriptorPoolCreateInfo poolInfo{};
+        poolInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
+        poolInfo.maxSets = 1;
+        poolInfo.poolSizeCount = 1;
+        poolInfo.pPoolSizes = &poolSize;
+        vkCreateDescriptorPool(m_device->GetDevice(), &poolInfo, nullptr, &m_descriptorPool);
+
+        ImGui_ImplVulkan_InitInfo info{};
+        info.Instance = m_device->GetInstance();
+        info.PhysicalDevice = m_device->GetPhysicalDevice();
+        info.Device = m_device->GetDevice();
+        info.QueueFamily = m_device->GetQueueFamily();
+        info.Queue = m_device->GetQueue();
+        info.DescriptorPool = m_descriptorPool;
+        info.Subpass = 0;
+        info.MinImageCount = VulkanWindow::kBackBufferCount;
+        info.ImageCount = VulkanWindow::kBackBufferCount;
+        info.MSAASamples = VK_SAMPLE_COUNT_1_BIT;
+        info.CheckVkResultFn = &CheckImGuiVulkanResult;
+        ImGui_ImplVulkan_Init(&info, m_pWindow->GetRenderPass());
+
+        UploadUserInterfaceFonts(m_pWindow->GetCommandQueue());
+        m_pWindow->SetUserInterfacePool(m_descriptorPool);
+    }
+
+    void VulkanUserInterface::ApplyUiScale()
+    {
+        float scale = m_uiScalePercent / 100.0f;
+        if (m_uiScalePercent <= 0)
+        {
+            // A HiDPI monitor reports 2.0 or so; the user interface grows with it.
+            float scaleY = 1.0f;
+            glfwGetWindowContentScale(m_pWindow->GetGLFWWindow(), &scale, &scaleY);
+        }
+        if (!(scale >= 0.5f && scale <= 3.0f) || std::fabs(scale - 1.0f) < 0.01f)
+            return;
+        // The default font drawn at the scaled size stays sharp, unlike a stretched one.
+        ImFontConfig font;
+        font.SizePixels = std::round(13.0f * scale);
+        ImGui::GetIO().Fonts->AddFontDefault(&font);
+        ImGui::GetStyle().ScaleAllSizes(scale);
+    }
+
+    void VulkanUserInterface::Shutdown()
+    {
+        if (m_pWindow)
+            m_pWindow->SetUserInterfacePool(VK_NULL_HANDLE);
+        ImGui_ImplVulkan_Shutdown();
+        ImGui_ImplGlfw_Shutdown();
+        ImGui::DestroyContext();
+        if (m_descriptorPool)
+            vkDestroyDescriptorPool(m_device->GetDevice(), m_descriptorPool, nullptr);
+        m_descriptorPool = VK_NULL_HANDLE;
+        m_device.reset();
+    }
+
+    void VulkanUserInterface::NewFrame()
+    {
+        ImGui_ImplVulkan_NewFrame();
+        ImGui_ImplGlfw_NewFrame();
+        ImGui::NewFrame();
+    }
+
+    void VulkanUserInterface::Render()
+    {
+        ImGui::Render();
+        // The user interface goes into the render pass the scene was drawn in; its pipeline has
+        // no depth test, so it lies on top.
+        VkCommandBuffer list = m_pWindow->GetCommandList();
+        if (list != VK_NULL_HANDLE)
+            ImGui_ImplVulkan_RenderDrawData(ImGui::GetDrawData(), list);
+    }
+}

@@ -1,0 +1,2 @@
+#include "Zorvigil/Fine.h"
+#include "portaudio.h"
