@@ -257,10 +257,18 @@ namespace Zorva
         SearchLinks* links = m_links.data();
         auto place = [&](int i, int k, int axis) {
             const PhysicsObject& b = *m_tracked[size_t(k)];
-            nodes[i].cellMin = m_buildCellMin[size_t(k)];
-            nodes[i].cellMax = m_buildCellMax[size_t(k)];
-            nodes[i].reach = b.m_reach;
-            nodes[i].position = b.m_position;
+            const glm::vec3& cellMin = m_buildCellMin[size_t(k)];
+            const glm::vec3& cellMax = m_buildCellMax[size_t(k)];
+            SearchNode& node = nodes[i];
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                node.low[axis] = cellMin[axis];
+                node.high[axis] = cellMax[axis];
+            }
+            node.low[3] = b.m_reach;
+            node.high[3] = b.m_position.x;
+            node.boundsLow[3] = b.m_position.y;
+            node.boundsHigh[3] = b.m_position.z;
             links[i] = {m_tracked[size_t(k)], b.m_category, -1, -1, 0, axis, b.m_mask};
         };
 
@@ -303,11 +311,14 @@ namespace Zorva
         for (int i = n - 1; i >= 0; --i)
         {
             SearchNode& node = nodes[i];
-            glm::vec3 boundsMin = node.position;
-            glm::vec3 boundsMax = node.position;
+            glm::vec3 boundsMin = node.Position();
+            glm::vec3 boundsMax = boundsMin;
             auto include = [&](int j) {
-                boundsMin = glm::min(boundsMin, nodes[j].boundsMin);
-                boundsMax = glm::max(boundsMax, nodes[j].boundsMax);
+                for (int axis = 0; axis < 3; ++axis)
+                {
+                    boundsMin[axis] = std::min(boundsMin[axis], nodes[j].boundsLow[axis]);
+                    boundsMax[axis] = std::max(boundsMax[axis], nodes[j].boundsHigh[axis]);
+                }
             };
             for (int j = i + 1; j <= i + links[i].chained; ++j)
                 include(j);
@@ -315,8 +326,11 @@ namespace Zorva
                 include(links[i].left);
             if (links[i].right >= 0)
                 include(links[i].right);
-            node.boundsMin = boundsMin;
-            node.boundsMax = boundsMax;
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                node.boundsLow[axis] = boundsMin[axis];
+                node.boundsHigh[axis] = boundsMax[axis];
+            }
         }
     }
 
@@ -413,6 +427,36 @@ namespace Zorva
         return count;
     }
 
+    // Whether the search from p with radius queryRadius enters node: its cell meets the cube of
+    // half-size queryRadius + its reach, and the box of the positions below it is not farther than
+    // farthest. Lane by lane these are the same float operations as the scalar tests.
+    bool PhysicsEngine::Reaches(const SearchNode& node, const Lanes& p, float queryRadius, float farthest)
+    {
+        const float r = queryRadius + node.Reach();
+#if defined(__SSE2__)
+        const __m128 r4 = _mm_set1_ps(r);
+        const __m128 inCube = _mm_and_ps(_mm_cmpgt_ps(_mm_add_ps(p, r4), _mm_load_ps(node.low)),
+                                         _mm_cmpgt_ps(_mm_load_ps(node.high), _mm_sub_ps(p, r4)));
+        // max(max(low - p, p - high), 0): the operand order of std::max differs only for equal
+        // values, where it can pick the other zero sign; the sum compares the same.
+        const __m128 d = _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(node.boundsLow), p),
+                                               _mm_sub_ps(p, _mm_load_ps(node.boundsHigh))),
+                                    _mm_setzero_ps());
+        alignas(16) float gap[4];
+        _mm_store_ps(gap, d);
+        return ((_mm_movemask_ps(inCube) & 7) == 7) & (gap[0] + gap[1] + gap[2] <= farthest);
+#else
+        bool inside = true;
+        float gap = 0.0f;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            inside &= (p.v[axis] + r > node.low[axis]) & (node.high[axis] > p.v[axis] - r);
+            gap += std::max(std::max(node.boundsLow[axis] - p.v[axis], p.v[axis] - node.boundsHigh[axis]), 0.0f);
+        }
+        return inside & (gap <= farthest);
+#endif
+    }
+
     // The neighbour search of the body at layout index self, with the result of the prescribed
     // walk: among the bodies whose nodes and every ancestor meet the search cube, the ten nearest,
     // equal distances in walk order (the layout index). It visits the child on the body's side
@@ -426,8 +470,8 @@ namespace Zorva
             return 0;
         const SearchNode* nodes = m_nodes.data();
         const SearchLinks* links = m_links.data();
-        const glm::vec3 p = nodes[self].position;
-        const float queryRadius = nodes[self].reach;
+        const glm::vec3 p = nodes[self].Position();
+        const float queryRadius = nodes[self].Reach();
 
         // Until the list is full, every wanted body enters: the tenth distance is infinite then
         // and the tenth key above every index.
@@ -436,8 +480,9 @@ namespace Zorva
         float farthest = INFINITY;
         int farthestKey = INT_MAX;
         auto consider = [&](int j) {
-            const glm::vec3& q = nodes[j].position;
-            const float distance = std::fabs(p.x - q.x) + std::fabs(p.y - q.y) + std::fabs(p.z - q.z);
+            const SearchNode& node = nodes[j];
+            const float distance = std::fabs(p.x - node.high[3]) + std::fabs(p.y - node.boundsLow[3]) +
+                                   std::fabs(p.z - node.boundsHigh[3]);
             const bool wanted = (mask & links[j].category) != 0;
             if (!(wanted & ((distance < farthest) | ((distance == farthest) & (j < farthestKey)))))
                 return;
@@ -459,6 +504,7 @@ namespace Zorva
             }
         };
 
+        const Lanes p4 = LoadPoint(p);
         int stack[QUERY_STACK_SIZE];
         int top = 0;
         stack[top++] = 0;
@@ -466,17 +512,11 @@ namespace Zorva
         {
             const int i = stack[--top];
             const SearchNode& node = nodes[i];
-            const float r = queryRadius + node.reach;
-            const float dx = std::max(std::max(node.boundsMin.x - p.x, p.x - node.boundsMax.x), 0.0f);
-            const float dy = std::max(std::max(node.boundsMin.y - p.y, p.y - node.boundsMax.y), 0.0f);
-            const float dz = std::max(std::max(node.boundsMin.z - p.z, p.z - node.boundsMax.z), 0.0f);
-            if (!((p.x + r > node.cellMin.x) & (node.cellMax.x > p.x - r) & (p.y + r > node.cellMin.y) &
-                  (node.cellMax.y > p.y - r) & (p.z + r > node.cellMin.z) & (node.cellMax.z > p.z - r) &
-                  (dx + dy + dz <= farthest)))
+            if (!Reaches(node, p4, queryRadius, farthest))
                 continue;
 
             const SearchLinks& link = links[i];
-            const bool leftIsNear = p[link.axis] <= node.position[link.axis];
+            const bool leftIsNear = p[link.axis] <= node.Position()[link.axis];
             const int nearChild = leftIsNear ? link.left : link.right;
             const int farChild = leftIsNear ? link.right : link.left;
             consider(i);
@@ -493,8 +533,8 @@ namespace Zorva
         for (; count < found; ++count)
         {
             const SearchNode& entry = nodes[keys[count]];
-            const float limit = entry.reach + queryRadius;
-            if (!(DistanceSquared(p, entry.position) <= limit * limit))
+            const float limit = entry.Reach() + queryRadius;
+            if (!(DistanceSquared(p, entry.Position()) <= limit * limit))
                 break;
         }
         return count;
