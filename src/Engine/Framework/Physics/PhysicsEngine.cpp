@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include <algorithm>
 
@@ -27,6 +28,14 @@ namespace Zorva
         float ManhattanDistance(const glm::vec3& a, const glm::vec3& b)
         {
             return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z);
+        }
+
+        float DistanceOf(uint64_t key)
+        {
+            const uint32_t bits = uint32_t(key >> 32);
+            float distance;
+            std::memcpy(&distance, &bits, sizeof distance);
+            return distance;
         }
 
         float DistanceSquared(const glm::vec3& a, const glm::vec3& b)
@@ -473,34 +482,30 @@ namespace Zorva
         const glm::vec3 p = nodes[self].Position();
         const float queryRadius = nodes[self].Reach();
 
-        // Until the list is full, every wanted body enters: the tenth distance is infinite then
-        // and the tenth key above every index.
-        int keys[K];
+        // Entries are ordered by (distance, layout index) packed in one key: a distance here is a
+        // sum of absolute values, never negative or NaN, so its bits order as it does. Until the
+        // list is full, every wanted body enters: the tenth key is above every key then.
+        uint64_t keys[K];
         int found = 0;
         float farthest = INFINITY;
-        int farthestKey = INT_MAX;
+        uint64_t farthestKey = UINT64_MAX;
         auto consider = [&](int j) {
             const SearchNode& node = nodes[j];
             const float distance = std::fabs(p.x - node.high[3]) + std::fabs(p.y - node.boundsLow[3]) +
                                    std::fabs(p.z - node.boundsHigh[3]);
-            const bool wanted = (mask & links[j].category) != 0;
-            if (!(wanted & ((distance < farthest) | ((distance == farthest) & (j < farthestKey)))))
+            uint32_t bits;
+            std::memcpy(&bits, &distance, sizeof bits);
+            const uint64_t key = uint64_t(bits) << 32 | uint32_t(j);
+            if (!(((mask & links[j].category) != 0) & (key < farthestKey)))
                 return;
             int slot = found < K ? found++ : K - 1;
-            while (slot > 0 && (distances[slot - 1] > distance || (distances[slot - 1] == distance && keys[slot - 1] > j)))
-            {
-                objects[slot] = objects[slot - 1];
-                distances[slot] = distances[slot - 1];
+            for (; slot > 0 && keys[slot - 1] > key; --slot)
                 keys[slot] = keys[slot - 1];
-                --slot;
-            }
-            objects[slot] = links[j].pObj;
-            distances[slot] = distance;
-            keys[slot] = j;
+            keys[slot] = key;
             if (found == K)
             {
-                farthest = distances[K - 1];
                 farthestKey = keys[K - 1];
+                farthest = DistanceOf(farthestKey);
             }
         };
 
@@ -528,11 +533,17 @@ namespace Zorva
             top += nearChild >= 0;
         }
 
+        for (int k = 0; k < found; ++k)
+        {
+            objects[k] = links[uint32_t(keys[k])].pObj;
+            distances[k] = DistanceOf(keys[k]);
+        }
+
         // Count the nearest entries up to the first whose reach sphere misses the query sphere.
         int count = 0;
         for (; count < found; ++count)
         {
-            const SearchNode& entry = nodes[keys[count]];
+            const SearchNode& entry = nodes[uint32_t(keys[count])];
             const float limit = entry.Reach() + queryRadius;
             if (!(DistanceSquared(p, entry.Position()) <= limit * limit))
                 break;
