@@ -436,10 +436,10 @@ namespace Zorva
         return count;
     }
 
-    // Whether the search from p with radius queryRadius enters node: its cell meets the cube of
-    // half-size queryRadius + its reach, and the box of the positions below it is not farther than
-    // farthest. Lane by lane these are the same float operations as the scalar tests.
-    bool PhysicsEngine::Reaches(const SearchNode& node, const Lanes& p, float queryRadius, float farthest)
+    // The distance from p to the box of the positions below node, or NaN when the node's cell
+    // misses the cube of half-size queryRadius + its reach around p. Lane by lane these are the
+    // same float operations as the scalar tests.
+    float PhysicsEngine::Gap(const SearchNode& node, const Lanes& p, float queryRadius)
     {
         const float r = queryRadius + node.Reach();
 #if defined(__SSE2__)
@@ -453,7 +453,7 @@ namespace Zorva
                                     _mm_setzero_ps());
         alignas(16) float gap[4];
         _mm_store_ps(gap, d);
-        return ((_mm_movemask_ps(inCube) & 7) == 7) & (gap[0] + gap[1] + gap[2] <= farthest);
+        return (_mm_movemask_ps(inCube) & 7) == 7 ? gap[0] + gap[1] + gap[2] : NAN;
 #else
         bool inside = true;
         float gap = 0.0f;
@@ -462,7 +462,7 @@ namespace Zorva
             inside &= (p.v[axis] + r > node.low[axis]) & (node.high[axis] > p.v[axis] - r);
             gap += std::max(std::max(node.boundsLow[axis] - p.v[axis], p.v[axis] - node.boundsHigh[axis]), 0.0f);
         }
-        return inside & (gap <= farthest);
+        return inside ? gap : NAN;
 #endif
     }
 
@@ -509,28 +509,44 @@ namespace Zorva
             }
         };
 
+        // A node is tested once, when its parent is entered: nodes whose cell misses the cube are
+        // never stacked, and the rest wait with their box distance, so that one compare drops
+        // those the shrinking list has put out of reach without loading them again. The child
+        // with the nearer box goes first.
+        struct Pending
+        {
+            int node;
+            float gap;
+        };
         const Lanes p4 = LoadPoint(p);
-        int stack[QUERY_STACK_SIZE];
+        Pending stack[QUERY_STACK_SIZE];
         int top = 0;
-        stack[top++] = 0;
+        stack[top++] = {0, Gap(nodes[0], p4, queryRadius)};
         while (top > 0)
         {
-            const int i = stack[--top];
-            const SearchNode& node = nodes[i];
-            if (!Reaches(node, p4, queryRadius, farthest))
+            const Pending pending = stack[--top];
+            if (!(pending.gap <= farthest))
                 continue;
 
+            const int i = pending.node;
             const SearchLinks& link = links[i];
-            const bool leftIsNear = p[link.axis] <= node.Position()[link.axis];
-            const int nearChild = leftIsNear ? link.left : link.right;
-            const int farChild = leftIsNear ? link.right : link.left;
             consider(i);
             for (int j = i + 1; j <= i + link.chained; ++j)
                 consider(j);
-            stack[top] = farChild;
-            top += farChild >= 0;
-            stack[top] = nearChild;
-            top += nearChild >= 0;
+            Pending left{link.left, NAN};
+            Pending right{link.right, NAN};
+            if (left.node >= 0)
+                left.gap = Gap(nodes[left.node], p4, queryRadius);
+            if (right.node >= 0)
+                right.gap = Gap(nodes[right.node], p4, queryRadius);
+            // A child out of the cube has a NaN gap, which fails every compare.
+            const bool leftFirst = !(right.gap < left.gap);
+            const Pending& first = leftFirst ? left : right;
+            const Pending& second = leftFirst ? right : left;
+            stack[top] = second;
+            top += second.gap <= farthest;
+            stack[top] = first;
+            top += first.gap <= farthest;
         }
 
         for (int k = 0; k < found; ++k)

@@ -214,7 +214,7 @@ namespace Zorva
         };
         static Lanes LoadPoint(const glm::vec3& p) { return {{p.x, p.y, p.z}}; }
 #endif
-        static bool Reaches(const SearchNode& node, const Lanes& p, float queryRadius, float farthest);
+        static float Gap(const SearchNode& node, const Lanes& p, float queryRadius);
 
         void Integrate(float dt, glm::vec3& lo, glm::vec3& hi);
         void Build(const glm::vec3& lo, const glm::vec3& hi);
