@@ -115,6 +115,7 @@ namespace Zorva
         m_buildLastInCell.resize(n);
         m_nodes.resize(n);
         m_links.resize(n);
+        m_bodies.resize(n);
     }
 
     void PhysicsEngine::Update(float dt, int pass)
@@ -264,6 +265,7 @@ namespace Zorva
             return;
         SearchNode* nodes = m_nodes.data();
         SearchLinks* links = m_links.data();
+        SearchBody* bodies = m_bodies.data();
         auto place = [&](int i, int k, int axis) {
             const PhysicsObject& b = *m_tracked[size_t(k)];
             const glm::vec3& cellMin = m_buildCellMin[size_t(k)];
@@ -278,7 +280,8 @@ namespace Zorva
             node.high[3] = b.m_position.x;
             node.boundsLow[3] = b.m_position.y;
             node.boundsHigh[3] = b.m_position.z;
-            links[i] = {m_tracked[size_t(k)], b.m_category, -1, -1, 0, axis, b.m_mask};
+            links[i] = {b.m_category, -1, -1, 0};
+            bodies[i] = {m_tracked[size_t(k)], b.m_mask, axis};
         };
 
         // Pending right subtrees along the current path: one per level at most.
@@ -301,7 +304,7 @@ namespace Zorva
             {
                 SearchLinks& parent = links[pending.parent];
                 (pending.side == 0 ? parent.left : parent.right) = i;
-                axis = parent.axis == 2 ? 0 : parent.axis + 1;
+                axis = bodies[pending.parent].axis == 2 ? 0 : bodies[pending.parent].axis + 1;
             }
             const int k = pending.k;
             place(i, k, axis);
@@ -551,7 +554,7 @@ namespace Zorva
 
         for (int k = 0; k < found; ++k)
         {
-            objects[k] = links[uint32_t(keys[k])].pObj;
+            objects[k] = m_bodies[uint32_t(keys[k])].pObj;
             distances[k] = DistanceOf(keys[k]);
         }
 
@@ -622,9 +625,9 @@ namespace Zorva
             const int end = std::min(begin + CHUNK, n);
             for (int i = begin; i < end; ++i)
             {
-                const SearchLinks& link = m_links[size_t(i)];
-                QueryResult& neighbours = link.pObj->m_neighbours;
-                neighbours.m_count = Search(i, neighbours.m_objects, neighbours.m_distances, link.mask);
+                const SearchBody& body = m_bodies[size_t(i)];
+                QueryResult& neighbours = body.pObj->m_neighbours;
+                neighbours.m_count = Search(i, neighbours.m_objects, neighbours.m_distances, body.mask);
             }
         }
     }

@@ -193,15 +193,20 @@ namespace Zorva
             float Reach() const { return low[3]; }
             glm::vec3 Position() const { return {high[3], boundsLow[3], boundsHigh[3]}; }
         };
+        // What a search reads of an entered node besides its line, four to a cache line.
         struct SearchLinks
         {
-            PhysicsObject* pObj;
             uint32_t category;
-            int left;  // index, or -1
-            int right; // index, or -1
+            int left;    // index, or -1
+            int right;   // index, or -1
             int chained; // bodies chained after this node; they follow it in the layout
-            int axis;
+        };
+        // The rest, read once per search.
+        struct SearchBody
+        {
+            PhysicsObject* pObj;
             uint32_t mask;
+            int axis;
         };
 
 #if defined(__SSE2__)
@@ -248,6 +253,7 @@ namespace Zorva
         std::vector<int> m_buildLastInCell;
         std::vector<SearchNode> m_nodes;
         std::vector<SearchLinks> m_links;
+        std::vector<SearchBody> m_bodies;
 
         // The worker thread and its hand-over: a new generation starts a share of the searches,
         // busy drops when the worker's share is done. Searches are taken in chunks from m_nextChunk.
