@@ -471,7 +471,7 @@ namespace Zorva
 
     // The neighbour search of the body at layout index self, with the result of the prescribed
     // walk: among the bodies whose nodes and every ancestor meet the search cube, the ten nearest,
-    // equal distances in walk order (the layout index). It visits the child on the body's side
+    // equal distances in walk order (the layout index). It visits the child with the nearer box
     // first and skips a subtree whose box is farther than the tenth entry. The box distance uses
     // the same operations as a body's distance and rounding is monotonic, so it never exceeds the
     // distance of a body in the box: nothing that could enter the ten is skipped.
