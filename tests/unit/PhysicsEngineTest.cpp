@@ -836,6 +836,9 @@ namespace
         // chain at the depth limit), at 1e36 on an axis, or with a non-finite position or velocity.
         float oddShare = 0.0f;
         int workerThreads = 0; // searches shared with a worker thread
+        // Odd bodies go to 3e38 instead of 1e36: distances across the origin overflow to
+        // infinity, so many tie there, and so do the distances to whole subtrees.
+        bool overflow = false;
     };
 
     // Bitwise equality: NaN equals NaN, 0 differs from -0.
@@ -906,7 +909,7 @@ namespace
                     velocity = glm::vec3(0.0f);
                     break;
                 case 3:
-                    place[axis] = m_random() % 2 == 0 ? 1e36f : -1e36f;
+                    place[axis] = (m_random() % 2 == 0 ? 1.0f : -1.0f) * (m_params.overflow ? 3e38f : 1e36f);
                     break;
                 case 4:
                     place[axis] = NaN;
@@ -1136,7 +1139,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SceneParams{"tied coordinates", 600, {200.0f, 100.0f, 200.0f}, 2, 1.0f / 60.0f, 6, 4u},
                       SceneParams{"lattice", 1500, {400.0f, 100.0f, 400.0f}, 3, 1.0f / 60.0f, 5, 5u, 0.0f, 1},
                       SceneParams{"odd bodies", 800, {600.0f, 200.0f, 600.0f}, 0, 1.0f / 60.0f, 6, 6u, 0.25f},
-                      SceneParams{"odd bodies long frames", 800, {600.0f, 200.0f, 600.0f}, 4, 0.25f, 6, 7u, 0.2f, 1}),
+                      SceneParams{"odd bodies long frames", 800, {600.0f, 200.0f, 600.0f}, 4, 0.25f, 6, 7u, 0.2f, 1},
+                      SceneParams{"overflowing distances", 800, {600.0f, 200.0f, 600.0f}, 0, 1.0f / 60.0f, 5, 8u, 0.4f, 0,
+                                  true},
+                      SceneParams{"overflowing distances short lists", 400, {600.0f, 200.0f, 600.0f}, 0, 1.0f / 60.0f, 8,
+                                  9u, 0.6f, 0, true}),
     [](const ::testing::TestParamInfo<SceneParams>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include <algorithm>
 
@@ -27,6 +28,14 @@ namespace Zorva
         float ManhattanDistance(const glm::vec3& a, const glm::vec3& b)
         {
             return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z);
+        }
+
+        float DistanceOf(uint64_t key)
+        {
+            const uint32_t bits = uint32_t(key >> 32);
+            float distance;
+            std::memcpy(&distance, &bits, sizeof distance);
+            return distance;
         }
 
         float DistanceSquared(const glm::vec3& a, const glm::vec3& b)
@@ -106,6 +115,7 @@ namespace Zorva
         m_buildLastInCell.resize(n);
         m_nodes.resize(n);
         m_links.resize(n);
+        m_bodies.resize(n);
     }
 
     void PhysicsEngine::Update(float dt, int pass)
@@ -255,13 +265,23 @@ namespace Zorva
             return;
         SearchNode* nodes = m_nodes.data();
         SearchLinks* links = m_links.data();
+        SearchBody* bodies = m_bodies.data();
         auto place = [&](int i, int k, int axis) {
             const PhysicsObject& b = *m_tracked[size_t(k)];
-            nodes[i].cellMin = m_buildCellMin[size_t(k)];
-            nodes[i].cellMax = m_buildCellMax[size_t(k)];
-            nodes[i].reach = b.m_reach;
-            nodes[i].position = b.m_position;
-            links[i] = {m_tracked[size_t(k)], b.m_category, -1, -1, 0, axis, b.m_mask};
+            const glm::vec3& cellMin = m_buildCellMin[size_t(k)];
+            const glm::vec3& cellMax = m_buildCellMax[size_t(k)];
+            SearchNode& node = nodes[i];
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                node.low[axis] = cellMin[axis];
+                node.high[axis] = cellMax[axis];
+            }
+            node.low[3] = b.m_reach;
+            node.high[3] = b.m_position.x;
+            node.boundsLow[3] = b.m_position.y;
+            node.boundsHigh[3] = b.m_position.z;
+            links[i] = {b.m_category, -1, -1, 0};
+            bodies[i] = {m_tracked[size_t(k)], b.m_mask, axis};
         };
 
         // Pending right subtrees along the current path: one per level at most.
@@ -284,7 +304,7 @@ namespace Zorva
             {
                 SearchLinks& parent = links[pending.parent];
                 (pending.side == 0 ? parent.left : parent.right) = i;
-                axis = parent.axis == 2 ? 0 : parent.axis + 1;
+                axis = bodies[pending.parent].axis == 2 ? 0 : bodies[pending.parent].axis + 1;
             }
             const int k = pending.k;
             place(i, k, axis);
@@ -303,11 +323,14 @@ namespace Zorva
         for (int i = n - 1; i >= 0; --i)
         {
             SearchNode& node = nodes[i];
-            glm::vec3 boundsMin = node.position;
-            glm::vec3 boundsMax = node.position;
+            glm::vec3 boundsMin = node.Position();
+            glm::vec3 boundsMax = boundsMin;
             auto include = [&](int j) {
-                boundsMin = glm::min(boundsMin, nodes[j].boundsMin);
-                boundsMax = glm::max(boundsMax, nodes[j].boundsMax);
+                for (int axis = 0; axis < 3; ++axis)
+                {
+                    boundsMin[axis] = std::min(boundsMin[axis], nodes[j].boundsLow[axis]);
+                    boundsMax[axis] = std::max(boundsMax[axis], nodes[j].boundsHigh[axis]);
+                }
             };
             for (int j = i + 1; j <= i + links[i].chained; ++j)
                 include(j);
@@ -315,8 +338,11 @@ namespace Zorva
                 include(links[i].left);
             if (links[i].right >= 0)
                 include(links[i].right);
-            node.boundsMin = boundsMin;
-            node.boundsMax = boundsMax;
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                node.boundsLow[axis] = boundsMin[axis];
+                node.boundsHigh[axis] = boundsMax[axis];
+            }
         }
     }
 
@@ -413,9 +439,39 @@ namespace Zorva
         return count;
     }
 
+    // The distance from p to the box of the positions below node, or NaN when the node's cell
+    // misses the cube of half-size queryRadius + its reach around p. Lane by lane these are the
+    // same float operations as the scalar tests.
+    float PhysicsEngine::Gap(const SearchNode& node, const Lanes& p, float queryRadius)
+    {
+        const float r = queryRadius + node.Reach();
+#if defined(__SSE2__)
+        const __m128 r4 = _mm_set1_ps(r);
+        const __m128 inCube = _mm_and_ps(_mm_cmpgt_ps(_mm_add_ps(p, r4), _mm_load_ps(node.low)),
+                                         _mm_cmpgt_ps(_mm_load_ps(node.high), _mm_sub_ps(p, r4)));
+        // max(max(low - p, p - high), 0): the operand order of std::max differs only for equal
+        // values, where it can pick the other zero sign; the sum compares the same.
+        const __m128 d = _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(node.boundsLow), p),
+                                               _mm_sub_ps(p, _mm_load_ps(node.boundsHigh))),
+                                    _mm_setzero_ps());
+        alignas(16) float gap[4];
+        _mm_store_ps(gap, d);
+        return (_mm_movemask_ps(inCube) & 7) == 7 ? gap[0] + gap[1] + gap[2] : NAN;
+#else
+        bool inside = true;
+        float gap = 0.0f;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            inside &= (p.v[axis] + r > node.low[axis]) & (node.high[axis] > p.v[axis] - r);
+            gap += std::max(std::max(node.boundsLow[axis] - p.v[axis], p.v[axis] - node.boundsHigh[axis]), 0.0f);
+        }
+        return inside ? gap : NAN;
+#endif
+    }
+
     // The neighbour search of the body at layout index self, with the result of the prescribed
     // walk: among the bodies whose nodes and every ancestor meet the search cube, the ten nearest,
-    // equal distances in walk order (the layout index). It visits the child on the body's side
+    // equal distances in walk order (the layout index). It visits the child with the nearer box
     // first and skips a subtree whose box is farther than the tenth entry. The box distance uses
     // the same operations as a body's distance and rounding is monotonic, so it never exceeds the
     // distance of a body in the box: nothing that could enter the ten is skipped.
@@ -426,75 +482,89 @@ namespace Zorva
             return 0;
         const SearchNode* nodes = m_nodes.data();
         const SearchLinks* links = m_links.data();
-        const glm::vec3 p = nodes[self].position;
-        const float queryRadius = nodes[self].reach;
+        const glm::vec3 p = nodes[self].Position();
+        const float queryRadius = nodes[self].Reach();
 
-        // Until the list is full, every wanted body enters: the tenth distance is infinite then
-        // and the tenth key above every index.
-        int keys[K];
+        // Entries are ordered by (distance, layout index) packed in one key: a distance here is a
+        // sum of absolute values, never negative or NaN, so its bits order as it does. Until the
+        // list is full, every wanted body enters: the tenth key is above every key then.
+        uint64_t keys[K];
         int found = 0;
         float farthest = INFINITY;
-        int farthestKey = INT_MAX;
+        uint64_t farthestKey = UINT64_MAX;
         auto consider = [&](int j) {
-            const glm::vec3& q = nodes[j].position;
-            const float distance = std::fabs(p.x - q.x) + std::fabs(p.y - q.y) + std::fabs(p.z - q.z);
-            const bool wanted = (mask & links[j].category) != 0;
-            if (!(wanted & ((distance < farthest) | ((distance == farthest) & (j < farthestKey)))))
+            const SearchNode& node = nodes[j];
+            const float distance = std::fabs(p.x - node.high[3]) + std::fabs(p.y - node.boundsLow[3]) +
+                                   std::fabs(p.z - node.boundsHigh[3]);
+            uint32_t bits;
+            std::memcpy(&bits, &distance, sizeof bits);
+            const uint64_t key = uint64_t(bits) << 32 | uint32_t(j);
+            if (!(((mask & links[j].category) != 0) & (key < farthestKey)))
                 return;
             int slot = found < K ? found++ : K - 1;
-            while (slot > 0 && (distances[slot - 1] > distance || (distances[slot - 1] == distance && keys[slot - 1] > j)))
-            {
-                objects[slot] = objects[slot - 1];
-                distances[slot] = distances[slot - 1];
+            for (; slot > 0 && keys[slot - 1] > key; --slot)
                 keys[slot] = keys[slot - 1];
-                --slot;
-            }
-            objects[slot] = links[j].pObj;
-            distances[slot] = distance;
-            keys[slot] = j;
+            keys[slot] = key;
             if (found == K)
             {
-                farthest = distances[K - 1];
                 farthestKey = keys[K - 1];
+                farthest = DistanceOf(farthestKey);
             }
         };
 
-        int stack[QUERY_STACK_SIZE];
+        // A node is tested once, when its parent is entered: nodes whose cell misses the cube are
+        // never stacked, and the rest wait with their box distance, so that one compare drops
+        // those the shrinking list has put out of reach without loading them again. The child
+        // with the nearer box goes first.
+        struct Pending
+        {
+            int node;
+            float gap;
+        };
+        const Lanes p4 = LoadPoint(p);
+        Pending stack[QUERY_STACK_SIZE];
         int top = 0;
-        stack[top++] = 0;
+        stack[top++] = {0, Gap(nodes[0], p4, queryRadius)};
         while (top > 0)
         {
-            const int i = stack[--top];
-            const SearchNode& node = nodes[i];
-            const float r = queryRadius + node.reach;
-            const float dx = std::max(std::max(node.boundsMin.x - p.x, p.x - node.boundsMax.x), 0.0f);
-            const float dy = std::max(std::max(node.boundsMin.y - p.y, p.y - node.boundsMax.y), 0.0f);
-            const float dz = std::max(std::max(node.boundsMin.z - p.z, p.z - node.boundsMax.z), 0.0f);
-            if (!((p.x + r > node.cellMin.x) & (node.cellMax.x > p.x - r) & (p.y + r > node.cellMin.y) &
-                  (node.cellMax.y > p.y - r) & (p.z + r > node.cellMin.z) & (node.cellMax.z > p.z - r) &
-                  (dx + dy + dz <= farthest)))
+            const Pending pending = stack[--top];
+            if (!(pending.gap <= farthest))
                 continue;
 
+            const int i = pending.node;
             const SearchLinks& link = links[i];
-            const bool leftIsNear = p[link.axis] <= node.position[link.axis];
-            const int nearChild = leftIsNear ? link.left : link.right;
-            const int farChild = leftIsNear ? link.right : link.left;
             consider(i);
             for (int j = i + 1; j <= i + link.chained; ++j)
                 consider(j);
-            stack[top] = farChild;
-            top += farChild >= 0;
-            stack[top] = nearChild;
-            top += nearChild >= 0;
+            Pending left{link.left, NAN};
+            Pending right{link.right, NAN};
+            if (left.node >= 0)
+                left.gap = Gap(nodes[left.node], p4, queryRadius);
+            if (right.node >= 0)
+                right.gap = Gap(nodes[right.node], p4, queryRadius);
+            // A child out of the cube has a NaN gap, which fails every compare.
+            const bool leftFirst = !(right.gap < left.gap);
+            const Pending& first = leftFirst ? left : right;
+            const Pending& second = leftFirst ? right : left;
+            stack[top] = second;
+            top += second.gap <= farthest;
+            stack[top] = first;
+            top += first.gap <= farthest;
+        }
+
+        for (int k = 0; k < found; ++k)
+        {
+            objects[k] = m_bodies[uint32_t(keys[k])].pObj;
+            distances[k] = DistanceOf(keys[k]);
         }
 
         // Count the nearest entries up to the first whose reach sphere misses the query sphere.
         int count = 0;
         for (; count < found; ++count)
         {
-            const SearchNode& entry = nodes[keys[count]];
-            const float limit = entry.reach + queryRadius;
-            if (!(DistanceSquared(p, entry.position) <= limit * limit))
+            const SearchNode& entry = nodes[uint32_t(keys[count])];
+            const float limit = entry.Reach() + queryRadius;
+            if (!(DistanceSquared(p, entry.Position()) <= limit * limit))
                 break;
         }
         return count;
@@ -555,9 +625,9 @@ namespace Zorva
             const int end = std::min(begin + CHUNK, n);
             for (int i = begin; i < end; ++i)
             {
-                const SearchLinks& link = m_links[size_t(i)];
-                QueryResult& neighbours = link.pObj->m_neighbours;
-                neighbours.m_count = Search(i, neighbours.m_objects, neighbours.m_distances, link.mask);
+                const SearchBody& body = m_bodies[size_t(i)];
+                QueryResult& neighbours = body.pObj->m_neighbours;
+                neighbours.m_count = Search(i, neighbours.m_objects, neighbours.m_distances, body.mask);
             }
         }
     }

@@ -12,6 +12,10 @@
 
 #include <glm/vec3.hpp>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace Zorva
 {
     struct PhysicsConstants
@@ -176,26 +180,46 @@ namespace Zorva
         int GetWorkerThreads() const { return m_worker.joinable() ? 1 : 0; }
 
     private:
-        // One tree node in the search layout: what a search reads of a node, in one cache line.
+        // One tree node in the search layout: what a search reads of a node, in one cache line,
+        // as four lanes each so that the cube and box tests run on whole rows. The position sits
+        // in the fourth lanes of the last three rows.
         struct alignas(64) SearchNode
         {
-            glm::vec3 cellMin;
-            glm::vec3 cellMax;
-            float reach;
-            glm::vec3 boundsMin; // the positions of the node, its chain and its subtrees
-            glm::vec3 boundsMax;
-            glm::vec3 position;
+            float low[4];        // cell minimum, reach
+            float high[4];       // cell maximum, position x
+            float boundsLow[4];  // minimum of the positions of the node, its chain and its subtrees, position y
+            float boundsHigh[4]; // their maximum, position z
+
+            float Reach() const { return low[3]; }
+            glm::vec3 Position() const { return {high[3], boundsLow[3], boundsHigh[3]}; }
         };
+        // What a search reads of an entered node besides its line, four to a cache line.
         struct SearchLinks
         {
-            PhysicsObject* pObj;
             uint32_t category;
-            int left;  // index, or -1
-            int right; // index, or -1
+            int left;    // index, or -1
+            int right;   // index, or -1
             int chained; // bodies chained after this node; they follow it in the layout
-            int axis;
-            uint32_t mask;
         };
+        // The rest, read once per search.
+        struct SearchBody
+        {
+            PhysicsObject* pObj;
+            uint32_t mask;
+            int axis;
+        };
+
+#if defined(__SSE2__)
+        using Lanes = __m128;
+        static Lanes LoadPoint(const glm::vec3& p) { return _mm_setr_ps(p.x, p.y, p.z, 0.0f); }
+#else
+        struct Lanes
+        {
+            float v[3];
+        };
+        static Lanes LoadPoint(const glm::vec3& p) { return {{p.x, p.y, p.z}}; }
+#endif
+        static float Gap(const SearchNode& node, const Lanes& p, float queryRadius);
 
         void Integrate(float dt, glm::vec3& lo, glm::vec3& hi);
         void Build(const glm::vec3& lo, const glm::vec3& hi);
@@ -229,6 +253,7 @@ namespace Zorva
         std::vector<int> m_buildLastInCell;
         std::vector<SearchNode> m_nodes;
         std::vector<SearchLinks> m_links;
+        std::vector<SearchBody> m_bodies;
 
         // The worker thread and its hand-over: a new generation starts a share of the searches,
         // busy drops when the worker's share is done. Searches are taken in chunks from m_nextChunk.
