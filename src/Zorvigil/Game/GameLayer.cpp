@@ -39,16 +39,28 @@ namespace Zorva
     {
     }
 
-    void GameLayer::Enter(int winCondition, int portalLocations, unsigned seed)
+    void GameLayer::Enter(const LayerSwitch& change)
     {
-        std::printf("Switched to GameLayer, with a win condition of %i waves\n", winCondition);
+        if (change.from != Pause)
+            StartMatch(change.settings);
+    }
+
+    void GameLayer::Leave(LayerSwitch& change)
+    {
+        if (change.to != Pause)
+            change.results = EndMatch();
+    }
+
+    void GameLayer::StartMatch(const MatchSettings& settings)
+    {
+        std::printf("Switched to GameLayer, with a win condition of %i waves\n", settings.winCondition);
         m_world.FlushRemoved();
-        m_world.random.Seed(seed);
+        m_world.random.Seed(settings.seed);
         m_ended = false;
-        m_winCondition = winCondition;
+        m_winCondition = settings.winCondition;
         m_world.core.Init(glm::vec3(0.0f));
-        m_asteroidSystem.SpawnAsteroids(winCondition);
-        CreatePortals(portalLocations);
+        m_asteroidSystem.SpawnAsteroids(settings.winCondition);
+        CreatePortals(settings.portalLocations);
         m_pApplication->GetAudioEngine()->Play(m_pResources->musicSound, MusicVolume, true);
     }
 
@@ -66,13 +78,11 @@ namespace Zorva
         }
     }
 
-    void GameLayer::Leave(int& MaxWave, float& Coins, float& TotalCoins, int& Towers)
+    MatchResults GameLayer::EndMatch()
     {
-        MaxWave = m_world.wave;
-        Coins = m_world.coins;
-        TotalCoins = m_world.totalCoins;
-        Towers = m_world.towersPlaced;
+        const MatchResults results{m_world.wave, m_world.coins, m_world.totalCoins, m_world.towersPlaced};
         Reset();
+        return results;
     }
 
     void GameLayer::StopSounds()
