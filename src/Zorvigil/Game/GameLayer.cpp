@@ -111,31 +111,10 @@ namespace Zorva
         m_speedWindowTime = 0.0f;
         m_speedWindowSteps = 0;
 
-        m_world.coins = GameWorld::StartCoins;
-        m_world.lives = GameWorld::StartLives;
-        m_world.wave = 0;
-        m_world.showDebugInfo = false;
-        m_world.gamepadMode = false;
-        m_world.shakeOffset = glm::vec3(0.0f);
-        m_world.shakeTimer = 0.0f;
-        m_world.shakeCount = 0;
-        m_world.shakeMagnitude = 10.0f;
-        m_world.totalCoins = m_world.coins;
-        m_world.towersPlaced = 0;
-        m_world.kills = 0;
-        m_world.shots = 0;
-        m_world.archerPrice = GameWorld::StartPrice;
-        m_world.canonPrice = GameWorld::StartPrice;
+        m_world.Reset();
         // Gamepad mode is over, so the mouse must work again in the next match.
         if (ImGui::GetCurrentContext() != nullptr)
             ImGui::GetIO().ConfigFlags &= ~ImGuiConfigFlags_NoMouse;
-
-        m_world.FlushRemoved();
-        m_world.camera = Camera();
-        m_world.core.Reset();
-
-        m_world.RemoveAll();
-        m_world.FlushRemoved();
         m_visuals.effects.Clear();
     }
 
