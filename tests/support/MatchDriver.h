@@ -80,6 +80,8 @@ namespace Zorva::Test
         Application& App() { return m_application; }
         LayerState& State() { return m_layerState; }
         Resources& Assets() { return m_resources; }
+        // What the match's systems work on, for a test that runs one system by itself.
+        MatchContext Context() { return MatchContext(&m_application, &World(), &m_resources); }
         RecordingAudioEngine& Audio() { return m_audio; }
         RecordingGraphicsDevice& Device() { return m_device; }
         HeadlessImGui& Ui() { return m_ui; }

@@ -29,12 +29,13 @@ namespace Zorva
           m_pResources(pResources),
           m_pApplication(pApplication),
           m_world(pApplication->GetPhysicsEngine()),
+          m_context(pApplication, &m_world, pResources),
           m_cameraController(&m_world),
-          m_portalController(pApplication, &m_world, pResources),
-          m_shipSystem(pApplication, &m_world, pResources),
-          m_towerSystem(pApplication, &m_world, pResources),
-          m_bulletSystem(pApplication, &m_world),
-          m_asteroidSystem(pApplication, &m_world, pResources),
+          m_portalController(m_context),
+          m_shipSystem(m_context),
+          m_towerSystem(m_context),
+          m_bulletSystem(m_context),
+          m_asteroidSystem(m_context),
           m_selectedTower()
     {
     }

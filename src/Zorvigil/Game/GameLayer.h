@@ -201,6 +201,8 @@ namespace Zorva
         Resources* m_pResources;
         Application* m_pApplication;
         GameWorld m_world;
+        // Shared by the five systems below.
+        MatchContext m_context;
         CameraController m_cameraController;
         PortalController m_portalController;
         ShipSystem m_shipSystem;

@@ -65,13 +65,20 @@ namespace Zorva
         // every entity destroyed. The random draws are left to the next match's seed.
         void Reset();
 
+        // Each pool's capacity; the systems run pools of exactly these.
+        static constexpr int PortalCapacity = 8;
+        static constexpr int ShipCapacity = 5000;
+        static constexpr int TowerCapacity = 1000;
+        static constexpr int BulletCapacity = 10000;
+        static constexpr int AsteroidCapacity = 1000;
+
         Camera camera;
         Core core;
-        ArrayPool<Portal, 8> portals;
-        ArrayPool<Ship, 5000> ships;
-        ArrayPool<Tower, 1000> towers;
-        ArrayPool<Bullet, 10000> bullets;
-        ArrayPool<Asteroid, 1000> asteroids;
+        ArrayPool<Portal, PortalCapacity> portals;
+        ArrayPool<Ship, ShipCapacity> ships;
+        ArrayPool<Tower, TowerCapacity> towers;
+        ArrayPool<Bullet, BulletCapacity> bullets;
+        ArrayPool<Asteroid, AsteroidCapacity> asteroids;
         // Every random draw of the simulation; seeded when the match starts.
         MatchRandom random;
         MatchEvents events; // for the picture only: hits, kills, core hits, shots
