@@ -3,20 +3,19 @@
 #include "Engine/Screen.h"
 #include "Game/CreditsLayer.h"
 #include "Game/GameLayer.h"
-#include "Game/GameOverLayer.h"
 #include "Game/GameSettingsLayer.h"
 #include "Game/MainMenuLayer.h"
 #include "Game/OptionsLayer.h"
 #include "Game/PauseLayer.h"
-#include "Game/WinLayer.h"
+#include "Game/ResultsLayer.h"
 #include "LayerState.h"
 #include "Resources.h"
 #include "User/UserProfile.h"
 
 namespace Zorva
 {
-    // The game's screen: loads every asset, owns the seven layers and switches between them
-    // when a layer asks for another through the layer state. Only the current layer runs.
+    // The game's screen: loads every asset, owns the layers and switches between them when a
+    // layer asks for another through the layer state. Only the active layer runs.
     class ApplicationScreen : public Screen
     {
     public:
@@ -34,8 +33,8 @@ namespace Zorva
         const Resources& GetResources() const { return m_resources; }
         GameLayer& GetGameLayer() { return m_gameLayer; }
         GameSettingsLayer& GetGameSettingsLayer() { return m_gameSettingsLayer; }
-        const GameOverLayer& GetGameOverLayer() const { return m_gameOverLayer; }
-        const WinLayer& GetWinLayer() const { return m_winLayer; }
+        const ResultsLayer& GetGameOverLayer() const { return m_gameOverLayer; }
+        const ResultsLayer& GetWinLayer() const { return m_winLayer; }
         // Seed of every following match; 0 (the default) seeds each from the clock.
         void SetMatchSeed(unsigned seed) { m_matchSeed = seed; }
         OptionsLayer& GetOptionsLayer() { return m_optionsLayer; }
@@ -50,10 +49,8 @@ namespace Zorva
         virtual bool LoadAsset(const AssetFile& file, uint32_t* id);
 
     private:
-        void LeaveLayer(int layer, int next, int& winCondition, int& portalLocations, int& MaxWave, float& Coins,
-                        float& TotalCoins, int& Towers);
-        void EnterLayer(int layer, int from, int winCondition, int portalLocations, int MaxWave, float Coins,
-                        float TotalCoins, int Towers);
+        // Leaves the active layer and enters the requested one, handing over what travels between them.
+        void SwitchLayer(int from, int to);
 
         LayerState m_layerState;
         Resources m_resources;
@@ -62,18 +59,15 @@ namespace Zorva
         GameSettingsLayer m_gameSettingsLayer;
         PauseLayer m_pauseLayer;
         CreditsLayer m_creditsLayer;
-        GameOverLayer m_gameOverLayer;
-        WinLayer m_winLayer;
+        ResultsLayer m_gameOverLayer;
+        ResultsLayer m_winLayer;
         unsigned m_matchSeed = 0;
         UserProfile m_ownProfile;
         UserProfile* m_pProfile = &m_ownProfile;
         OptionsLayer m_optionsLayer;
-        // The endless match that just ended, for the game-over screen; portals 0 when none.
-        struct
-        {
-            int portals = 0;
-            int bestWave = 0;
-            bool isNew = false;
-        } m_endlessResult;
+        // Indexed by LayerId.
+        Layer* m_layers[LayerCount];
+        // What each layer shows behind its own menu, null for nothing; indexed by LayerId.
+        Layer* m_backdrops[LayerCount];
     };
 }

@@ -12,15 +12,16 @@ namespace Zorva
         GameOver = 5,
         Win = 6,
         Options = 7,
+        LayerCount = 8,
     };
 
-    // The layer a layer asks for (`current`) and the one whose Enter ran last (`previous`).
+    // The layer a layer asks for (`requested`) and the one whose Enter ran last (`active`).
     // A request takes effect at the start of the screen's next update.
     struct LayerState
     {
-        int current = MainMenu;
-        int previous = MainMenu;
+        int requested = MainMenu;
+        int active = MainMenu;
 
-        void SetState(int id) { current = id; }
+        void SetState(int id) { requested = id; }
     };
 }

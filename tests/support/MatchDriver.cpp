@@ -119,22 +119,22 @@ namespace Zorva::Test
 
     void MatchDriver::Start(unsigned seed, int winCondition, int portalMask)
     {
-        m_layerState.current = LayerId::Game;
-        m_layerState.previous = LayerId::Game;
-        m_layer.Enter(winCondition, portalMask, seed);
+        m_layerState.requested = LayerId::Game;
+        m_layerState.active = LayerId::Game;
+        m_layer.StartMatch(MatchSettings{winCondition, portalMask, seed});
         m_time = 0.0f;
         m_frames = 0;
     }
 
     void MatchDriver::Step(float dt)
     {
-        if (m_layerState.current != LayerId::Game)
+        if (m_layerState.requested != LayerId::Game)
             return;
         m_ui.BeginFrame(dt);
         m_layer.UpdateFrame(dt);
         m_layer.Step(dt);
         // After a switch request the screen already renders the requested layer.
-        if (m_layerState.current == LayerId::Game)
+        if (m_layerState.requested == LayerId::Game)
             m_layer.Render(dt);
         m_application.GetGraphicsEngine()->Render();
         m_ui.EndFrame();
@@ -144,12 +144,12 @@ namespace Zorva::Test
 
     int MatchDriver::Frame(float frameTime)
     {
-        if (m_layerState.current != LayerId::Game)
+        if (m_layerState.requested != LayerId::Game)
             return 0;
         const int64_t before = m_layer.GetStepCount();
         m_ui.BeginFrame(frameTime);
         m_layer.Update(frameTime);
-        if (m_layerState.current == LayerId::Game)
+        if (m_layerState.requested == LayerId::Game)
             m_layer.Render(frameTime);
         m_application.GetGraphicsEngine()->Render();
         m_ui.EndFrame();
@@ -179,7 +179,7 @@ namespace Zorva::Test
 
     MatchOutcome MatchDriver::Outcome() const
     {
-        switch (m_layerState.current)
+        switch (m_layerState.requested)
         {
         case LayerId::Game:
             return MatchOutcome::Running;
@@ -194,9 +194,8 @@ namespace Zorva::Test
 
     MatchResults MatchDriver::Finish()
     {
-        MatchResults results;
-        m_layer.Leave(results.maxWave, results.coins, results.totalCoins, results.towers);
-        m_layerState.previous = m_layerState.current;
+        const MatchResults results = m_layer.EndMatch();
+        m_layerState.active = m_layerState.requested;
         return results;
     }
 

@@ -30,15 +30,6 @@ namespace Zorva::Test
         Won,     // it asked for the victory layer
     };
 
-    // What the game layer's Leave hands to the end layers.
-    struct MatchResults
-    {
-        int maxWave = 0;
-        float coins = 0.0f;
-        float totalCoins = 0.0f;
-        int towers = 0;
-    };
-
     class MatchDriver
     {
     public:
@@ -64,7 +55,7 @@ namespace Zorva::Test
 
         MatchOutcome Outcome() const;
         // The screen switching back from the pause layer: no Enter, the match resumes.
-        void Resume() { m_layerState.current = LayerId::Game; }
+        void Resume() { m_layerState.requested = LayerId::Game; }
         // The screen switching to the end layer: Leave hands over the results and resets.
         MatchResults Finish();
 
@@ -89,6 +80,8 @@ namespace Zorva::Test
         Application& App() { return m_application; }
         LayerState& State() { return m_layerState; }
         Resources& Assets() { return m_resources; }
+        // What the match's systems work on, for a test that runs one system by itself.
+        MatchContext Context() { return MatchContext(&m_application, &World(), &m_resources); }
         RecordingAudioEngine& Audio() { return m_audio; }
         RecordingGraphicsDevice& Device() { return m_device; }
         HeadlessImGui& Ui() { return m_ui; }

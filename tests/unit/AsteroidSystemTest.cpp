@@ -29,7 +29,7 @@ namespace
 TEST_P(AsteroidCount, GrowsWithTheMatchLength)
 {
     MatchDriver driver;
-    AsteroidSystem system(&driver.App(), &driver.World(), &driver.Assets());
+    AsteroidSystem system(driver.Context());
     system.SpawnAsteroids(GetParam().winCondition);
     EXPECT_EQ(GetParam().asteroids, driver.World().asteroids.Count());
 }
@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AsteroidCount,
 TEST(AsteroidSystem, AsteroidsLieWithinTheFieldAndItsHeights)
 {
     MatchDriver driver;
-    AsteroidSystem system(&driver.App(), &driver.World(), &driver.Assets());
+    AsteroidSystem system(driver.Context());
     driver.World().random.Seed(99);
     for (int i = 0; i < 20; ++i)
         system.SpawnAsteroids(21);
@@ -60,7 +60,7 @@ TEST(AsteroidSystem, AsteroidsLieWithinTheFieldAndItsHeights)
 TEST(AsteroidSystem, AnUpdateTurnsTheAsteroidAndNothingElse)
 {
     MatchDriver driver;
-    AsteroidSystem system(&driver.App(), &driver.World(), &driver.Assets());
+    AsteroidSystem system(driver.Context());
     system.SpawnAsteroids(3);
     Asteroid& asteroid = *driver.World().asteroids.Get(0);
     const glm::quat before = asteroid.transform.rotation;
@@ -79,7 +79,7 @@ TEST(AsteroidSystem, AnUpdateTurnsTheAsteroidAndNothingElse)
 TEST(AsteroidSystem, AsteroidsAreDrawnWithTheMeteorModel)
 {
     MatchDriver driver;
-    AsteroidSystem system(&driver.App(), &driver.World(), &driver.Assets());
+    AsteroidSystem system(driver.Context());
     system.SpawnAsteroids(3);
     system.Run(0.0f, 1);
     driver.App().GetGraphicsEngine()->Render();

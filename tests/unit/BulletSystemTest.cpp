@@ -16,7 +16,7 @@ namespace
     class BulletSystemTest : public ::testing::Test
     {
     protected:
-        BulletSystemTest() : m_bullets(&m_driver.App(), &World()) {}
+        BulletSystemTest() : m_bullets(m_driver.Context()) {}
 
         GameWorld& World() { return m_driver.World(); }
         PhysicsEngine* Physics() { return m_driver.App().GetPhysicsEngine(); }
@@ -119,7 +119,7 @@ TEST_P(BulletLook, ABoxWithOneCornerAtTheBulletReachingAheadAlongTheFlight)
 {
     const LookCase& c = GetParam();
     MatchDriver driver;
-    BulletSystem bullets(&driver.App(), &driver.World());
+    BulletSystem bullets(driver.Context());
     Handle<Bullet> bullet = driver.World().bullets.Add(driver.App().GetPhysicsEngine());
     bullet->Init(glm::vec3(100.0f, 500.0f, 0.0f), glm::vec3(0.0f), 20.0f, c.kind);
     bullets.Run(0.0f, 1);

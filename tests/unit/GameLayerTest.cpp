@@ -12,7 +12,7 @@
 using namespace Zorva;
 using Zorva::Test::MatchDriver;
 using Zorva::Test::MatchOutcome;
-using Zorva::Test::MatchResults;
+using Zorva::MatchResults;
 
 namespace
 {
@@ -271,15 +271,11 @@ TEST(GameLayer, LeaveHandsOverTheResultsAndResets)
     driver.Layer().SetHoveredCell(GridCell{3, 3});
     driver.Audio().stopped.clear();
 
-    int maxWave = 0;
-    float coins = 0.0f;
-    float totalCoins = 0.0f;
-    int towers = 0;
-    driver.Layer().Leave(maxWave, coins, totalCoins, towers);
-    EXPECT_EQ(7, maxWave);
-    EXPECT_FLOAT_EQ(145.0f, coins); // 150 - 10 + 5 back from the sale
-    EXPECT_FLOAT_EQ(150.0f, totalCoins);
-    EXPECT_EQ(1, towers); // sold towers still count
+    const MatchResults results = driver.Layer().EndMatch();
+    EXPECT_EQ(7, results.maxWave);
+    EXPECT_FLOAT_EQ(145.0f, results.coins); // 150 - 10 + 5 back from the sale
+    EXPECT_FLOAT_EQ(150.0f, results.totalCoins);
+    EXPECT_EQ(1, results.towers); // sold towers still count
 
     const Resources& r = driver.Assets();
     EXPECT_EQ((std::vector<uint32_t>{r.musicSound, r.nextWaveSound, r.explosionSound, r.towerBuildSound}),

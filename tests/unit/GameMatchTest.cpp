@@ -10,7 +10,7 @@
 using namespace Zorva;
 using Zorva::Test::MatchDriver;
 using Zorva::Test::MatchOutcome;
-using Zorva::Test::MatchResults;
+using Zorva::MatchResults;
 
 namespace
 {

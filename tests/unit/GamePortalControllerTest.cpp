@@ -21,7 +21,7 @@ namespace
     class PortalControllerTest : public ::testing::Test
     {
     protected:
-        PortalControllerTest() : m_controller(&m_driver.App(), &World(), &m_driver.Assets()) {}
+        PortalControllerTest() : m_controller(m_driver.Context()) {}
 
         GameWorld& World() { return m_driver.World(); }
 
@@ -181,7 +181,7 @@ TEST_P(ShipKindByRoll, DefaultChancesSplitTheRollAtFiftyAndSeventy)
 {
     const ChanceCase& c = GetParam();
     MatchDriver driver;
-    PortalController controller(&driver.App(), &driver.World(), &driver.Assets());
+    PortalController controller(driver.Context());
     Handle<Portal> portal = driver.World().portals.Add(driver.App().GetPhysicsEngine());
     portal->Init(PortalPlace(4), 1);
     portal->shipsToSpawn = 1;

@@ -7,13 +7,12 @@
 
 #include "Engine/Application.h"
 #include "Zorvigil/Game/CreditsLayer.h"
-#include "Zorvigil/Game/GameOverLayer.h"
 #include "Zorvigil/Game/GameSettingsLayer.h"
 #include "Zorvigil/Game/MainMenuLayer.h"
 #include "Zorvigil/Game/OptionsLayer.h"
 #include "Zorvigil/Game/ThirdPartyCredits.h"
 #include "Zorvigil/Game/PauseLayer.h"
-#include "Zorvigil/Game/WinLayer.h"
+#include "Zorvigil/Game/ResultsLayer.h"
 #include "Zorvigil/LayerState.h"
 #include "Zorvigil/User/UserProfile.h"
 
@@ -142,12 +141,20 @@ namespace
 
     void PrintTo(const MenuWindowCase& c, std::ostream* os) { *os << c.layer; }
 
+    // A switch from the match that hands over these results.
+    LayerSwitch EndOfMatch(int maxWave, float coins, float totalCoins, int towers)
+    {
+        LayerSwitch change;
+        change.results = {maxWave, coins, totalCoins, towers};
+        return change;
+    }
+
     // The main-menu layer needs an application for "Quit Game"; the others only the layer state.
     struct AllMenus
     {
         AllMenus()
             : application(ApplicationConfig(), Services()), mainMenu(&state, &application), settings(&state),
-              pause(&state), credits(&state), gameOver(&state), win(&state), options(&state, &application, &profile)
+              pause(&state), credits(&state), gameOver(&state, ResultsLayer::Lost), win(&state, ResultsLayer::Won), options(&state, &application, &profile)
         {
         }
 
@@ -167,7 +174,7 @@ namespace
                 return [this] { settings.Render(0.0f); };
             if (layer == "PauseLayer")
                 return [this] {
-                    pause.Update();
+                    pause.Update(0.0f);
                     pause.Render(0.0f);
                 };
             if (layer == "CreditsLayer")
@@ -190,8 +197,8 @@ namespace
         GameSettingsLayer settings;
         PauseLayer pause;
         CreditsLayer credits;
-        GameOverLayer gameOver;
-        WinLayer win;
+        ResultsLayer gameOver;
+        ResultsLayer win;
         UserProfile profile; // no files unless a test gives it a folder
         OptionsLayer options;
     };
@@ -239,13 +246,13 @@ TEST(MenuLayers, EachEnterPrintsItsLine)
     HeadlessImGui ui;
     AllMenus menus;
     testing::internal::CaptureStdout();
-    menus.mainMenu.Enter();
-    menus.settings.Enter();
-    menus.pause.Enter();
-    menus.credits.Enter();
-    menus.gameOver.Enter(1, 2.0f, 3.0f, 4);
-    menus.win.Enter(1, 2.0f, 3.0f, 4);
-    menus.options.Enter();
+    menus.mainMenu.Enter({});
+    menus.settings.Enter({});
+    menus.pause.Enter({});
+    menus.credits.Enter({});
+    menus.gameOver.Enter(EndOfMatch(1, 2.0f, 3.0f, 4));
+    menus.win.Enter(EndOfMatch(1, 2.0f, 3.0f, 4));
+    menus.options.Enter({});
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Switched to MainMenuLayer\n"
               "Switched to GameSettingsLayer\n"
@@ -274,8 +281,8 @@ TEST_P(MainMenuButtonTest, RequestsItsLayer)
     AllMenus menus;
     MenuDriver driver(menus.Draw("MainMenuLayer"));
     driver.Click(GetParam().label);
-    EXPECT_EQ(menus.state.current, GetParam().next);
-    EXPECT_EQ(menus.state.previous, MainMenu) << "the switch itself is the screen's";
+    EXPECT_EQ(menus.state.requested, GetParam().next);
+    EXPECT_EQ(menus.state.active, MainMenu) << "the switch itself is the screen's";
     EXPECT_EQ(menus.window.closeRequests, 0);
 }
 
@@ -289,7 +296,7 @@ TEST(MainMenu, QuitGameAsksTheWindowToCloseOnce)
     MenuDriver driver(menus.Draw("MainMenuLayer"));
     driver.Click("Quit Game");
     EXPECT_EQ(menus.window.closeRequests, 1);
-    EXPECT_EQ(menus.state.current, MainMenu);
+    EXPECT_EQ(menus.state.requested, MainMenu);
     driver.Frame();
     EXPECT_EQ(menus.window.closeRequests, 1) << "a click acts once";
 }
@@ -318,8 +325,9 @@ TEST(MainMenu, EnterTurnsOnGamepadNavigationForGood)
     AllMenus menus;
     ASSERT_EQ(ui.IO().ConfigFlags & ImGuiConfigFlags_NavEnableGamepad, 0);
     testing::internal::CaptureStdout();
-    menus.mainMenu.Enter();
-    menus.mainMenu.Leave();
+    menus.mainMenu.Enter({});
+    LayerSwitch change;
+    menus.mainMenu.Leave(change);
     testing::internal::GetCapturedStdout();
     EXPECT_NE(ui.IO().ConfigFlags & ImGuiConfigFlags_NavEnableGamepad, 0);
 }
@@ -336,7 +344,7 @@ namespace
         SettingsFixture() : driver(menus.Draw("GameSettingsLayer"))
         {
             testing::internal::CaptureStdout();
-            menus.settings.Enter();
+            menus.settings.Enter({});
             testing::internal::GetCapturedStdout();
             driver.Frame();
         }
@@ -408,11 +416,10 @@ TEST(GameSettings, RadioButtonsStoreTheirValues)
     {
         f.driver.Click(choice.label);
         EXPECT_EQ(f.menus.settings.GetWinCondition(), choice.value) << choice.label;
-        int winCondition = 0;
-        int portals = 0;
-        f.menus.settings.Leave(winCondition, portals);
-        EXPECT_EQ(winCondition, choice.value) << choice.label;
-        EXPECT_EQ(portals, 16);
+        LayerSwitch change;
+        f.menus.settings.Leave(change);
+        EXPECT_EQ(change.settings.winCondition, choice.value) << choice.label;
+        EXPECT_EQ(change.settings.portalLocations, 16);
     }
 }
 
@@ -454,7 +461,7 @@ TEST(GameSettings, CoreButtonDoesNothing)
     SettingsFixture f;
     f.driver.Click("C");
     EXPECT_EQ(f.menus.settings.GetPortalLocations(), 16);
-    EXPECT_EQ(f.menus.state.current, MainMenu);
+    EXPECT_EQ(f.menus.state.requested, MainMenu);
 }
 
 TEST(GameSettings, WithoutPortalsTheHintShowsAndStartGameIsGreyAndInert)
@@ -469,13 +476,13 @@ TEST(GameSettings, WithoutPortalsTheHintShowsAndStartGameIsGreyAndInert)
     EXPECT_EQ(f.driver.ButtonColour(*pStart), Colour(0.5f, 0.5f, 0.5f, 0.5f));
 
     f.driver.Click("Start Game");
-    EXPECT_EQ(f.menus.state.current, MainMenu) << "no match without a portal";
+    EXPECT_EQ(f.menus.state.requested, MainMenu) << "no match without a portal";
 
     f.ClickPortal(7);
     EXPECT_FALSE(f.driver.Text().Contains(HintLine1));
     EXPECT_EQ(f.driver.ButtonColour(*f.driver.Text().Find("Start Game")), ImGui::GetColorU32(ImGuiCol_Button));
     f.driver.Click("Start Game");
-    EXPECT_EQ(f.menus.state.current, Game);
+    EXPECT_EQ(f.menus.state.requested, Game);
 }
 
 TEST(GameSettings, StartGameHandsOverExactlyTheChosenSettings)
@@ -487,21 +494,20 @@ TEST(GameSettings, StartGameHandsOverExactlyTheChosenSettings)
     f.ClickPortal(8);
     f.driver.Click("10  Waves    (Medium)");
     f.driver.Click("Start Game");
-    ASSERT_EQ(f.menus.state.current, Game);
-    int winCondition = 0;
-    int portals = 0;
-    f.menus.settings.Leave(winCondition, portals);
-    EXPECT_EQ(winCondition, 10);
-    EXPECT_EQ(portals, 1 | 4 | 128);
+    ASSERT_EQ(f.menus.state.requested, Game);
+    LayerSwitch change;
+    f.menus.settings.Leave(change);
+    EXPECT_EQ(change.settings.winCondition, 10);
+    EXPECT_EQ(change.settings.portalLocations, 1 | 4 | 128);
 }
 
 TEST(GameSettings, GoBackReturnsToTheMainMenu)
 {
     SettingsFixture f;
-    f.menus.state.current = GameSettings;
-    f.menus.state.previous = GameSettings;
+    f.menus.state.requested = GameSettings;
+    f.menus.state.active = GameSettings;
     f.driver.Click("Go Back");
-    EXPECT_EQ(f.menus.state.current, MainMenu);
+    EXPECT_EQ(f.menus.state.requested, MainMenu);
 }
 
 TEST(GameSettings, EveryEntryStartsFromTheDefaults)
@@ -514,7 +520,7 @@ TEST(GameSettings, EveryEntryStartsFromTheDefaults)
     ASSERT_EQ(f.menus.settings.GetWinCondition(), 21);
 
     testing::internal::CaptureStdout();
-    f.menus.settings.Enter();
+    f.menus.settings.Enter({});
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Switched to GameSettingsLayer\n");
     EXPECT_EQ(f.menus.settings.GetWinCondition(), 3);
     EXPECT_EQ(f.menus.settings.GetPortalLocations(), 16);
@@ -529,30 +535,30 @@ TEST(GameSettings, EveryEntryStartsFromTheDefaults)
 TEST(Pause, ContinueResumesTheMatch)
 {
     AllMenus menus;
-    menus.state.current = menus.state.previous = Pause;
+    menus.state.requested = menus.state.active = Pause;
     MenuDriver driver(menus.Draw("PauseLayer"));
     driver.Click("Continue");
-    EXPECT_EQ(menus.state.current, Game);
+    EXPECT_EQ(menus.state.requested, Game);
 }
 
 TEST(Pause, EscapeResumesTheMatchLikeContinue)
 {
     AllMenus menus;
-    menus.state.current = menus.state.previous = Pause;
+    menus.state.requested = menus.state.active = Pause;
     MenuDriver driver(menus.Draw("PauseLayer"));
     driver.Frame();
-    EXPECT_EQ(menus.state.current, Pause) << "nothing pressed yet";
+    EXPECT_EQ(menus.state.requested, Pause) << "nothing pressed yet";
     driver.PressKey(GlfwKeyEscape);
-    EXPECT_EQ(menus.state.current, Game);
+    EXPECT_EQ(menus.state.requested, Game);
 }
 
 TEST(Pause, QuitReturnsToTheMainMenu)
 {
     AllMenus menus;
-    menus.state.current = menus.state.previous = Pause;
+    menus.state.requested = menus.state.active = Pause;
     MenuDriver driver(menus.Draw("PauseLayer"));
     driver.Click("Quit");
-    EXPECT_EQ(menus.state.current, MainMenu);
+    EXPECT_EQ(menus.state.requested, MainMenu);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -648,7 +654,7 @@ INSTANTIATE_TEST_SUITE_P(AllMenus, MenuFitTest, testing::ValuesIn(FitCases()),
 TEST(Pause, DimsTheMatchBehindIt)
 {
     AllMenus menus;
-    menus.state.current = menus.state.previous = Pause;
+    menus.state.requested = menus.state.active = Pause;
     MenuDriver driver(menus.Draw("PauseLayer"));
     const ImDrawList* pBackground = ImGui::GetBackgroundDrawList();
     ASSERT_GE(pBackground->VtxBuffer.Size, 4);
@@ -676,7 +682,7 @@ TEST(Pause, DimsTheMatchBehindIt)
 TEST(Credits, NamesTheTeamsInAlignedColumnsAndGoesBack)
 {
     AllMenus menus;
-    menus.state.current = menus.state.previous = Credits;
+    menus.state.requested = menus.state.active = Credits;
     MenuDriver driver(menus.Draw("CreditsLayer"));
     const char* const lines[] = {
         "Made by:",
@@ -701,7 +707,7 @@ TEST(Credits, NamesTheTeamsInAlignedColumnsAndGoesBack)
         lastY = pRun->min.y;
     }
     driver.Click("Go back");
-    EXPECT_EQ(menus.state.current, MainMenu);
+    EXPECT_EQ(menus.state.requested, MainMenu);
 }
 
 struct EndScreenCase
@@ -722,11 +728,11 @@ TEST_P(EndScreenTest, ShowsTheResultsHandedOverAndGoesBack)
     AllMenus menus;
     testing::internal::CaptureStdout();
     if (std::string(c.layer) == "GameOverLayer")
-        menus.gameOver.Enter(7, 50.0f, 150.0f, 4);
+        menus.gameOver.Enter(EndOfMatch(7, 50.0f, 150.0f, 4));
     else
-        menus.win.Enter(7, 50.0f, 150.0f, 4);
+        menus.win.Enter(EndOfMatch(7, 50.0f, 150.0f, 4));
     testing::internal::GetCapturedStdout();
-    menus.state.current = menus.state.previous = std::string(c.layer) == "GameOverLayer" ? GameOver : Win;
+    menus.state.requested = menus.state.active = std::string(c.layer) == "GameOverLayer" ? GameOver : Win;
 
     MenuDriver driver(menus.Draw(c.layer));
     const ScreenTextRun* pHeading = driver.Text().Find(c.heading);
@@ -741,7 +747,7 @@ TEST_P(EndScreenTest, ShowsTheResultsHandedOverAndGoesBack)
     EXPECT_FLOAT_EQ(pHeading->min.x - pResults->min.x, static_cast<float>(c.leadingSpaces) * space);
 
     driver.Click("Go back to main menu");
-    EXPECT_EQ(menus.state.current, MainMenu);
+    EXPECT_EQ(menus.state.requested, MainMenu);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -754,7 +760,7 @@ TEST(EndScreens, CoinsShowTwoDecimalsAndTotalsNone)
 {
     AllMenus menus;
     testing::internal::CaptureStdout();
-    menus.gameOver.Enter(12, 3.456f, 1234.6f, 0);
+    menus.gameOver.Enter(EndOfMatch(12, 3.456f, 1234.6f, 0));
     testing::internal::GetCapturedStdout();
     MenuDriver driver(menus.Draw("GameOverLayer"));
     EXPECT_TRUE(driver.Text().Contains("You had 3.46 coins when you lost"));
@@ -766,7 +772,7 @@ TEST(EndScreens, GameOverShowsTheEndlessRecordUntilTheNextMatch)
 {
     AllMenus menus;
     testing::internal::CaptureStdout();
-    menus.gameOver.Enter(12, 3.0f, 40.0f, 2);
+    menus.gameOver.Enter(EndOfMatch(12, 3.0f, 40.0f, 2));
     menus.gameOver.SetEndlessRecord(3, 12, true);
     testing::internal::GetCapturedStdout();
     {
@@ -774,7 +780,7 @@ TEST(EndScreens, GameOverShowsTheEndlessRecordUntilTheNextMatch)
         EXPECT_TRUE(driver.Text().Contains("Endless record with 3 portals: wave 12 (new!)"));
     }
     testing::internal::CaptureStdout();
-    menus.gameOver.Enter(4, 3.0f, 40.0f, 2);
+    menus.gameOver.Enter(EndOfMatch(4, 3.0f, 40.0f, 2));
     testing::internal::GetCapturedStdout();
     MenuDriver driver(menus.Draw("GameOverLayer"));
     EXPECT_FALSE(driver.Text().Contains("Endless record")) << "a later match that is not endless shows none";
@@ -792,7 +798,7 @@ namespace
         {
             folder = FreshFolder(name);
             menus.profile = UserProfile(folder, "");
-            menus.state.current = menus.state.previous = Options;
+            menus.state.requested = menus.state.active = Options;
         }
         ~OptionsFixture() { std::filesystem::remove_all(folder); }
 
@@ -879,7 +885,7 @@ TEST(Options, GoBackReturnsToTheMainMenu)
     OptionsFixture f("back");
     MenuDriver driver(f.menus.Draw("OptionsLayer"));
     driver.Click("Go Back");
-    EXPECT_EQ(f.menus.state.current, MainMenu);
+    EXPECT_EQ(f.menus.state.requested, MainMenu);
 }
 
 TEST(Options, F11LeavesAFullscreenThatTheCommandLineChoseAgainstTheSavedSetting)

@@ -446,9 +446,9 @@ TEST_F(ScreenTest, ARequestTakesEffectAtTheNextUpdateAndTheLastOneWins)
     InitScreen();
     State().SetState(Credits);
     State().SetState(GameSettings);
-    EXPECT_EQ(State().previous, MainMenu);
+    EXPECT_EQ(State().active, MainMenu);
     EXPECT_EQ(Frames(1), "Switched to GameSettingsLayer\n");
-    EXPECT_EQ(State().previous, GameSettings);
+    EXPECT_EQ(State().active, GameSettings);
     EXPECT_TRUE(Submitted("GameSettingMenu"));
     EXPECT_FALSE(Submitted("MainMenu"));
 
@@ -547,7 +547,7 @@ TEST_F(ScreenTest, WhilePausedTheMatchIsFrozenAndContinueResumesIt)
 
     PressEscape();
     // The pause menu is drawn in the frame that asked for it, over the match, frozen.
-    EXPECT_EQ(State().current, Pause);
+    EXPECT_EQ(State().requested, Pause);
     EXPECT_TRUE(Submitted("PauseMenu"));
     EXPECT_FALSE(device.draws.empty());
 
@@ -592,7 +592,7 @@ TEST_F(ScreenTest, WhilePausedTheMatchIsFrozenAndContinueResumesIt)
     Click("Continue");
     Frame();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "resuming starts no new match";
-    EXPECT_EQ(State().previous, Game);
+    EXPECT_EQ(State().active, Game);
     EXPECT_EQ(World().ships.Count(), ships - 1) << "the first frame back flushes";
     EXPECT_TRUE(audio.stopped.empty()) << "the match was never reset";
     EXPECT_FALSE(device.draws.empty());
@@ -604,12 +604,12 @@ TEST_F(ScreenTest, EscapeInThePauseMenuResumes)
     StartDefaultMatch();
     PressEscape();
     EXPECT_EQ(Frames(1), "Switched to PauseLayer\n");
-    ASSERT_EQ(State().previous, Pause);
+    ASSERT_EQ(State().active, Pause);
     testing::internal::CaptureStdout();
     PressEscape();
     Frame();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(State().previous, Game);
+    EXPECT_EQ(State().active, Game);
     EXPECT_EQ(World().portals.Count(), 1);
     EXPECT_TRUE(audio.stopped.empty());
 }
@@ -624,8 +624,8 @@ TEST_F(ScreenTest, EscapeHeldForASecondPausesOnceAndReleasedAndPressedAgainResum
     ui.SetKeyDown(GlfwKeyEscape, false);
     Frame();
     EXPECT_EQ(held, "Switched to PauseLayer\n");
-    EXPECT_EQ(State().previous, Pause);
-    EXPECT_EQ(State().current, Pause);
+    EXPECT_EQ(State().active, Pause);
+    EXPECT_EQ(State().requested, Pause);
 
     testing::internal::CaptureStdout();
     ui.SetKeyDown(GlfwKeyEscape, true);
@@ -634,8 +634,8 @@ TEST_F(ScreenTest, EscapeHeldForASecondPausesOnceAndReleasedAndPressedAgainResum
     ui.SetKeyDown(GlfwKeyEscape, false);
     Frame();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "back in the match, no new one";
-    EXPECT_EQ(State().previous, Game);
-    EXPECT_EQ(State().current, Game);
+    EXPECT_EQ(State().active, Game);
+    EXPECT_EQ(State().requested, Game);
 }
 
 TEST_F(ScreenTest, QuitFromThePauseMenuAbandonsTheMatchWithoutResults)
@@ -669,11 +669,11 @@ TEST_F(ScreenTest, ALostMatchHandsItsResultsToTheGameOverScreen)
 
     const std::string output = Frames(2);
     EXPECT_EQ(output, "Switched to GameOverLayer\n");
-    const GameOverLayer& gameOver = screen->GetGameOverLayer();
-    EXPECT_EQ(gameOver.GetMaxWave(), 4);
-    EXPECT_FLOAT_EQ(gameOver.GetCoins(), 12.5f);
-    EXPECT_FLOAT_EQ(gameOver.GetTotalCoins(), 112.5f);
-    EXPECT_EQ(gameOver.GetTowers(), 3);
+    const MatchResults& gameOver = screen->GetGameOverLayer().GetResults();
+    EXPECT_EQ(gameOver.maxWave, 4);
+    EXPECT_FLOAT_EQ(gameOver.coins, 12.5f);
+    EXPECT_FLOAT_EQ(gameOver.totalCoins, 112.5f);
+    EXPECT_EQ(gameOver.towers, 3);
     EXPECT_TRUE(text.Contains("You had 12.50 coins when you lost"));
     // Read before the match was reset.
     EXPECT_EQ(World().wave, 0);
@@ -697,13 +697,13 @@ TEST_F(ScreenTest, AWonMatchHandsItsResultsToTheVictoryScreen)
     State().SetState(Win);
 
     EXPECT_EQ(Frames(2), "Switched to WinLayer\n");
-    const WinLayer& win = screen->GetWinLayer();
-    EXPECT_EQ(win.GetMaxWave(), 3);
-    EXPECT_FLOAT_EQ(win.GetCoins(), 40.0f);
-    EXPECT_FLOAT_EQ(win.GetTotalCoins(), 290.0f);
-    EXPECT_EQ(win.GetTowers(), 7);
+    const MatchResults& win = screen->GetWinLayer().GetResults();
+    EXPECT_EQ(win.maxWave, 3);
+    EXPECT_FLOAT_EQ(win.coins, 40.0f);
+    EXPECT_FLOAT_EQ(win.totalCoins, 290.0f);
+    EXPECT_EQ(win.towers, 7);
     EXPECT_TRUE(text.Contains("YOU WIN"));
-    EXPECT_EQ(screen->GetGameOverLayer().GetMaxWave(), 0) << "only the layer entered receives the results";
+    EXPECT_EQ(screen->GetGameOverLayer().GetResults().maxWave, 0) << "only the layer entered receives the results";
 }
 
 TEST_F(ScreenTest, ANewMatchAfterAnEndedOneStartsAfresh)
@@ -773,8 +773,8 @@ TEST_F(ScreenTest, ShutdownRightAfterAPauseRequestStillResetsTheMatch)
     InitScreen();
     StartDefaultMatch();
     PressEscape();
-    ASSERT_EQ(State().current, Pause);
-    ASSERT_EQ(State().previous, Game);
+    ASSERT_EQ(State().requested, Pause);
+    ASSERT_EQ(State().active, Game);
     screen->Shutdown();
     EXPECT_EQ(audio.stopped, MatchSoundsStopped);
 }

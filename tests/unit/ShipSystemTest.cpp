@@ -19,7 +19,7 @@ namespace
     {
     protected:
         ShipSystemTest()
-            : m_ships(&m_driver.App(), &World(), &m_driver.Assets()), m_bullets(&m_driver.App(), &World())
+            : m_ships(m_driver.Context()), m_bullets(m_driver.Context())
         {
             World().core.Init(glm::vec3(0.0f));
         }
@@ -214,7 +214,7 @@ TEST_P(Avoidance, OnlyTheCruiseAvoidsAndOnlyWhatLiesAhead)
 {
     const AvoidCase& c = GetParam();
     MatchDriver driver;
-    ShipSystem system(&driver.App(), &driver.World(), &driver.Assets());
+    ShipSystem system(driver.Context());
     PhysicsEngine* pPhysics = driver.App().GetPhysicsEngine();
     Handle<Ship> ship = driver.World().ships.Add(pPhysics);
     ship->Init(glm::vec3(1500.0f, -15.0f, 0.0f), 1, ShipKind::Normal, 1, driver.World().random);

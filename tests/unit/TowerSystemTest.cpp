@@ -22,7 +22,7 @@ namespace
     class TowerSystemTest : public ::testing::Test
     {
     protected:
-        TowerSystemTest() : m_towers(&m_driver.App(), &World(), &m_driver.Assets()) {}
+        TowerSystemTest() : m_towers(m_driver.Context()) {}
 
         GameWorld& World() { return m_driver.World(); }
         PhysicsEngine* Physics() { return m_driver.App().GetPhysicsEngine(); }

@@ -16,7 +16,7 @@ namespace Zorva
 
     CreditsLayer::CreditsLayer(LayerState* pLayerState) : m_pLayerState(pLayerState) {}
 
-    void CreditsLayer::Enter() { std::printf("Switched to CreditsLayer\n"); }
+    void CreditsLayer::Enter(const LayerSwitch&) { std::printf("Switched to CreditsLayer\n"); }
 
     void CreditsLayer::Render(float)
     {

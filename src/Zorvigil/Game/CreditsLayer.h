@@ -1,18 +1,18 @@
 #pragma once
 
+#include "Zorvigil/Layer.h"
+
 namespace Zorva
 {
     struct LayerState;
 
-    class CreditsLayer
+    class CreditsLayer : public Layer
     {
     public:
         explicit CreditsLayer(LayerState* pLayerState);
 
-        void Enter();
-        void Leave() {}
-        void Update() {}
-        void Render(float dt);
+        void Enter(const LayerSwitch& change) override;
+        void Render(float dt) override;
 
     private:
         LayerState* m_pLayerState;

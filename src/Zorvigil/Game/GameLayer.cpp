@@ -29,26 +29,39 @@ namespace Zorva
           m_pResources(pResources),
           m_pApplication(pApplication),
           m_world(pApplication->GetPhysicsEngine()),
+          m_context(pApplication, &m_world, pResources),
           m_cameraController(&m_world),
-          m_portalController(pApplication, &m_world, pResources),
-          m_shipSystem(pApplication, &m_world, pResources),
-          m_towerSystem(pApplication, &m_world, pResources),
-          m_bulletSystem(pApplication, &m_world),
-          m_asteroidSystem(pApplication, &m_world, pResources),
+          m_portalController(m_context),
+          m_shipSystem(m_context),
+          m_towerSystem(m_context),
+          m_bulletSystem(m_context),
+          m_asteroidSystem(m_context),
           m_selectedTower()
     {
     }
 
-    void GameLayer::Enter(int winCondition, int portalLocations, unsigned seed)
+    void GameLayer::Enter(const LayerSwitch& change)
     {
-        std::printf("Switched to GameLayer, with a win condition of %i waves\n", winCondition);
+        if (change.from != Pause)
+            StartMatch(change.settings);
+    }
+
+    void GameLayer::Leave(LayerSwitch& change)
+    {
+        if (change.to != Pause)
+            change.results = EndMatch();
+    }
+
+    void GameLayer::StartMatch(const MatchSettings& settings)
+    {
+        std::printf("Switched to GameLayer, with a win condition of %i waves\n", settings.winCondition);
         m_world.FlushRemoved();
-        m_world.random.Seed(seed);
+        m_world.random.Seed(settings.seed);
         m_ended = false;
-        m_winCondition = winCondition;
+        m_winCondition = settings.winCondition;
         m_world.core.Init(glm::vec3(0.0f));
-        m_asteroidSystem.SpawnAsteroids(winCondition);
-        CreatePortals(portalLocations);
+        m_asteroidSystem.SpawnAsteroids(settings.winCondition);
+        CreatePortals(settings.portalLocations);
         m_pApplication->GetAudioEngine()->Play(m_pResources->musicSound, MusicVolume, true);
     }
 
@@ -66,13 +79,11 @@ namespace Zorva
         }
     }
 
-    void GameLayer::Leave(int& MaxWave, float& Coins, float& TotalCoins, int& Towers)
+    MatchResults GameLayer::EndMatch()
     {
-        MaxWave = m_world.wave;
-        Coins = m_world.coins;
-        TotalCoins = m_world.totalCoins;
-        Towers = m_world.towersPlaced;
+        const MatchResults results{m_world.wave, m_world.coins, m_world.totalCoins, m_world.towersPlaced};
         Reset();
+        return results;
     }
 
     void GameLayer::StopSounds()
@@ -101,31 +112,10 @@ namespace Zorva
         m_speedWindowTime = 0.0f;
         m_speedWindowSteps = 0;
 
-        m_world.coins = GameWorld::StartCoins;
-        m_world.lives = GameWorld::StartLives;
-        m_world.wave = 0;
-        m_world.showDebugInfo = false;
-        m_world.gamepadMode = false;
-        m_world.shakeOffset = glm::vec3(0.0f);
-        m_world.shakeTimer = 0.0f;
-        m_world.shakeCount = 0;
-        m_world.shakeMagnitude = 10.0f;
-        m_world.totalCoins = m_world.coins;
-        m_world.towersPlaced = 0;
-        m_world.kills = 0;
-        m_world.shots = 0;
-        m_world.archerPrice = GameWorld::StartPrice;
-        m_world.canonPrice = GameWorld::StartPrice;
+        m_world.Reset();
         // Gamepad mode is over, so the mouse must work again in the next match.
         if (ImGui::GetCurrentContext() != nullptr)
             ImGui::GetIO().ConfigFlags &= ~ImGuiConfigFlags_NoMouse;
-
-        m_world.FlushRemoved();
-        m_world.camera = Camera();
-        m_world.core.Reset();
-
-        m_world.RemoveAll();
-        m_world.FlushRemoved();
         m_visuals.effects.Clear();
     }
 

@@ -10,6 +10,7 @@
 #include "Systems/PortalController.h"
 #include "Systems/ShipSystem.h"
 #include "Systems/TowerSystem.h"
+#include "Zorvigil/Layer.h"
 
 #include <glm/vec2.hpp>
 
@@ -35,24 +36,30 @@ namespace Zorva
     // GameLayerInput.cpp (picking, input mode, gamepad cursor), GameLayerUi.cpp (the
     // heads-up windows, the upgrade menu, the boss bar and the minimap) and GameLayerVisuals.cpp
     // (stars, grid, glows, range rings, effects, the next-wave line).
-    class GameLayer
+    class GameLayer : public Layer
     {
     public:
         GameLayer(Application* pApplication, LayerState* pLayerState, Resources* pResources);
 
-        // Starts a match: winCondition is the number of waves to survive (21 = endless),
-        // portalLocations a bit mask of the eight portal places; seed seeds every random draw
-        // of the match.
-        void Enter(int winCondition, int portalLocations, unsigned seed);
+        // Starts a match, unless the layer comes back from the pause menu (the match resumes).
+        void Enter(const LayerSwitch& change) override;
+        // Ends the match and hands its results over, unless the layer leaves for the pause menu
+        // (a paused match keeps its whole state until it resumes or is abandoned).
+        void Leave(LayerSwitch& change) override;
+        // The application ends during the match: it is reset, which stops its sounds.
+        void Close() override { Reset(); }
+        // Starts a match with the settings' waves to survive (EndlessMode = endless), portal
+        // places and seed.
+        void StartMatch(const MatchSettings& settings);
         // Hands over the match results, then resets the layer.
-        void Leave(int& MaxWave, float& Coins, float& TotalCoins, int& Towers);
+        MatchResults EndMatch();
         // Back to the state of a freshly constructed layer; stops the match's sounds.
         void Reset();
         // Destroys the records removed during the previous step; the step calls it first.
         void FlushRemoved();
         // One rendered frame of frameTime seconds: the frame's input and camera, then as many
         // steps as the accumulated time (times the speed) holds, at most StepCap() of them.
-        void Update(float frameTime);
+        void Update(float frameTime) override;
         // The once-per-frame part of Update alone: picking, pause key, input mode, camera.
         void UpdateFrame(float frameTime);
         // Advances the match by one step: the player's commands, the pools' flush, the physics
@@ -60,9 +67,10 @@ namespace Zorva
         // the match has asked for its end layer. Tools pass other step lengths; the game
         // always steps FixedStep.
         bool Step(float dt = FixedStep);
-        void Render(float dt);
+        void Render(float dt) override;
         // The match as it stands, drawn without running anything (behind the pause menu).
         void RenderFrozen();
+        void RenderBackdrop(float) override { RenderFrozen(); }
 
         static constexpr int EndlessMode = 21;
         static constexpr float FixedStep = 1.0f / 60.0f;
@@ -193,6 +201,8 @@ namespace Zorva
         Resources* m_pResources;
         Application* m_pApplication;
         GameWorld m_world;
+        // Shared by the five systems below.
+        MatchContext m_context;
         CameraController m_cameraController;
         PortalController m_portalController;
         ShipSystem m_shipSystem;

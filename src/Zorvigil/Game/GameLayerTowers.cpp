@@ -3,6 +3,7 @@
 #include "GameLayer.h"
 
 #include "MapGrid.h"
+#include "TowerShop.h"
 
 #include "Zorvigil/Resources.h"
 
@@ -29,16 +30,14 @@ namespace Zorva
 
     uint32_t GameLayer::GunMesh(int kind) const
     {
-        return kind == TowerKind::Canon ? m_pResources->turretGun2Model : m_pResources->turretGun1Model;
+        const TowerShopEntry* pEntry = FindTowerShopEntry(kind);
+        return m_pResources->*(pEntry ? pEntry : &TowerShop[TowerKind::Archer])->gunModel;
     }
 
     float GameLayer::GetTowerPrice(int kind) const
     {
-        if (kind == TowerKind::Archer)
-            return m_world.archerPrice;
-        if (kind == TowerKind::Canon)
-            return m_world.canonPrice;
-        return 0.0f;
+        const TowerShopEntry* pEntry = FindTowerShopEntry(kind);
+        return pEntry ? m_world.*pEntry->price : 0.0f;
     }
 
     bool GameLayer::KeepPlacingHeld() const
@@ -146,15 +145,10 @@ namespace Zorva
 
     void GameLayer::PayForTower(int kind)
     {
-        if (kind == TowerKind::Archer)
+        if (const TowerShopEntry* pEntry = FindTowerShopEntry(kind))
         {
-            m_world.coins -= m_world.archerPrice;
-            m_world.archerPrice *= 2.0f;
-        }
-        else if (kind == TowerKind::Canon)
-        {
-            m_world.coins -= m_world.canonPrice;
-            m_world.canonPrice *= 2.0f;
+            m_world.coins -= m_world.*pEntry->price;
+            m_world.*pEntry->price *= 2.0f;
         }
     }
 
@@ -328,15 +322,10 @@ namespace Zorva
             // The purchase part is half the kind's current price (the latest purchase), not
             // what this tower cost: selling undoes one doubling.
             float refund = 0.0f;
-            if (tower->kind == TowerKind::Archer)
+            if (const TowerShopEntry* pEntry = FindTowerShopEntry(tower->kind))
             {
-                refund += m_world.archerPrice / 2.0f;
-                m_world.archerPrice /= 2.0f;
-            }
-            else if (tower->kind == TowerKind::Canon)
-            {
-                refund += m_world.canonPrice / 2.0f;
-                m_world.canonPrice /= 2.0f;
+                refund += m_world.*pEntry->price / 2.0f;
+                m_world.*pEntry->price /= 2.0f;
             }
             if (tower->level == 3)
                 refund += tower->upgradeCostLevel3 + tower->upgradeCostLevel2;

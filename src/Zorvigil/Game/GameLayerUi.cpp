@@ -13,6 +13,7 @@
 #include "HudLayout.h"
 #include "InputKeys.h"
 #include "MenuWindow.h"
+#include "TowerShop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,11 +29,8 @@ namespace Zorva
     {
         const char* KindName(int kind)
         {
-            if (kind == TowerKind::Archer)
-                return "Archer";
-            if (kind == TowerKind::Canon)
-                return "Canon";
-            return "";
+            const TowerShopEntry* pEntry = FindTowerShopEntry(kind);
+            return pEntry ? pEntry->name : "";
         }
 
         // Shots per second as the player reads them: 0.15 s -> 7.
@@ -214,7 +212,8 @@ namespace Zorva
     {
         const float price = GetTowerPrice(kind);
         const bool live = m_world.coins >= price && (!m_world.gamepadMode || m_placingKind == 0 || m_placingKind == kind);
-        const char* label = kind == TowerKind::Archer ? "Buy Archer Tower" : "Buy Canon Tower";
+        const TowerShopEntry* pEntry = FindTowerShopEntry(kind);
+        const char* label = pEntry ? pEntry->buyLabel : "";
 
         if (live)
         {
@@ -350,13 +349,14 @@ namespace Zorva
         ImGui::Text("Lives: %i", m_world.lives);
         MenuSeparator();
 
-        DrawBuyRow(TowerKind::Archer);
-        DrawBuyRow(TowerKind::Canon);
+        for (int kind = TowerKind::None + 1; kind < TowerKindCount; ++kind)
+            DrawBuyRow(kind);
 
         if (m_placingKind != 0)
         {
             // Level-1 figures of the kind being placed.
-            const PlacingInfo& info = m_placingKind == TowerKind::Canon ? CanonInfo : ArcherInfo;
+            const TowerShopEntry* pEntry = FindTowerShopEntry(m_placingKind);
+            const PlacingInfo& info = (pEntry ? pEntry : &TowerShop[TowerKind::Archer])->levelOne;
             const float values[StatRowCount] = {info.damage, info.range, std::roundf(1.0f / info.fireInterval)};
             MenuSeparator();
             ImGui::Text("Info about the %s Tower:", KindName(m_placingKind));

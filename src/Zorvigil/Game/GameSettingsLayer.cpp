@@ -44,18 +44,17 @@ namespace Zorva
 
     GameSettingsLayer::GameSettingsLayer(LayerState* pLayerState) : m_pLayerState(pLayerState) {}
 
-    void GameSettingsLayer::Enter()
+    void GameSettingsLayer::Enter(const LayerSwitch&)
     {
         std::printf("Switched to GameSettingsLayer\n");
         m_winCondition = 3;
         m_portalLocations = 16;
     }
 
-    void GameSettingsLayer::Leave(int& winCondition, int& portalLocations)
+    void GameSettingsLayer::Leave(LayerSwitch& change)
     {
-        winCondition = m_winCondition;
-        portalLocations = m_portalLocations;
-        Leave();
+        change.settings.winCondition = m_winCondition;
+        change.settings.portalLocations = m_portalLocations;
     }
 
     // Drawn inside the red style: an inactive portal swaps in the grey one for its button only.

@@ -1,22 +1,22 @@
 #pragma once
 
+#include "Zorvigil/Layer.h"
+
 namespace Zorva
 {
     struct LayerState;
 
     // Chooses the length of the match and its active portals before it starts.
-    class GameSettingsLayer
+    class GameSettingsLayer : public Layer
     {
     public:
         explicit GameSettingsLayer(LayerState* pLayerState);
 
         // Every entry starts from the defaults: 2 waves (3) and portal P5 alone.
-        void Enter();
+        void Enter(const LayerSwitch& change) override;
         // Hands the chosen settings to the match about to start.
-        void Leave(int& winCondition, int& portalLocations);
-        void Leave() {}
-        void Update() {}
-        void Render(float dt);
+        void Leave(LayerSwitch& change) override;
+        void Render(float dt) override;
 
         // Waves to survive: 3, 5, 10, 20, or 21 for endless.
         int GetWinCondition() const { return m_winCondition; }

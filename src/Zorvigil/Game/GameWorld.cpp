@@ -32,6 +32,16 @@ namespace Zorva
         asteroids.FlushRemoved();
     }
 
+    void GameWorld::Reset()
+    {
+        static_cast<GameWorldValues&>(*this) = GameWorldValues();
+        FlushRemoved();
+        camera = Camera();
+        core.Reset();
+        RemoveAll();
+        FlushRemoved();
+    }
+
     void GameWorld::AddCoins(float amount)
     {
         coins += amount;

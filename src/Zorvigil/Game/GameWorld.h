@@ -12,16 +12,40 @@
 
 #include "Engine/Core/ArrayPool.h"
 
+#include <glm/vec3.hpp>
+
 namespace Zorva
 {
-    // One match: the camera, the core, the five entity pools and the counters. Systems and
-    // the game layer read and write the fields directly.
-    struct GameWorld
+    // The match's plain values, apart from its entities. Their initialisers are the values a
+    // match starts with, stated only here: a reset assigns a fresh copy.
+    struct GameWorldValues
     {
         static constexpr float StartCoins = 50.0f;
         static constexpr int StartLives = 100;
         static constexpr float StartPrice = 10.0f;
 
+        float coins = StartCoins;
+        int lives = StartLives;
+        int wave = 0; // 0 until the first wave starts
+        bool showDebugInfo = false;
+        bool gamepadMode = false;
+        glm::vec3 shakeOffset{0.0f};
+        float shakeTimer = 0.0f;
+        int shakeCount = 0; // camera displacements still to apply
+        float shakeMagnitude = 10.0f;
+        float totalCoins = StartCoins; // never lowered by spending
+        int towersPlaced = 0;          // never lowered by selling
+        int kills = 0;                 // ships shot down
+        int shots = 0;                 // bullets fired
+        // The next tower's price per kind (see TowerShop).
+        float archerPrice = StartPrice;
+        float canonPrice = StartPrice;
+    };
+
+    // One match: the camera, the core, the five entity pools and the values. Systems and
+    // the game layer read and write the fields directly.
+    struct GameWorld : GameWorldValues
+    {
         explicit GameWorld(PhysicsEngine* pPhysics) : core(pPhysics) {}
         // Destroys every record still pooled, so no body stays registered with the physics
         // engine after its storage is freed (pools free their storage without destroying).
@@ -37,29 +61,24 @@ namespace Zorva
         void FlushRemoved();
         // Rewards: raises both the coins to spend and the coins earned in the match.
         void AddCoins(float amount);
+        // Back to the start of a match: every value, the camera and the core as they start,
+        // every entity destroyed. The random draws are left to the next match's seed.
+        void Reset();
+
+        // Each pool's capacity; the systems run pools of exactly these.
+        static constexpr int PortalCapacity = 8;
+        static constexpr int ShipCapacity = 5000;
+        static constexpr int TowerCapacity = 1000;
+        static constexpr int BulletCapacity = 10000;
+        static constexpr int AsteroidCapacity = 1000;
 
         Camera camera;
         Core core;
-        ArrayPool<Portal, 8> portals;
-        ArrayPool<Ship, 5000> ships;
-        ArrayPool<Tower, 1000> towers;
-        ArrayPool<Bullet, 10000> bullets;
-        ArrayPool<Asteroid, 1000> asteroids;
-        float coins = StartCoins;
-        int lives = StartLives;
-        int wave = 0; // 0 until the first wave starts
-        bool showDebugInfo = false;
-        bool gamepadMode = false;
-        glm::vec3 shakeOffset{0.0f};
-        float shakeTimer = 0.0f;
-        int shakeCount = 0; // camera displacements still to apply
-        float shakeMagnitude = 10.0f;
-        float totalCoins = StartCoins; // never lowered by spending
-        int towersPlaced = 0;          // never lowered by selling
-        int kills = 0;                 // ships shot down
-        int shots = 0;                 // bullets fired
-        float archerPrice = StartPrice;
-        float canonPrice = StartPrice;
+        ArrayPool<Portal, PortalCapacity> portals;
+        ArrayPool<Ship, ShipCapacity> ships;
+        ArrayPool<Tower, TowerCapacity> towers;
+        ArrayPool<Bullet, BulletCapacity> bullets;
+        ArrayPool<Asteroid, AsteroidCapacity> asteroids;
         // Every random draw of the simulation; seeded when the match starts.
         MatchRandom random;
         MatchEvents events; // for the picture only: hits, kills, core hits, shots

@@ -26,7 +26,7 @@ namespace Zorva
     {
     }
 
-    void MainMenuLayer::Enter()
+    void MainMenuLayer::Enter(const LayerSwitch&)
     {
         std::printf("Switched to MainMenuLayer\n");
         ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MenuBackdrop.h"
+#include "Zorvigil/Layer.h"
 
 namespace Zorva
 {
@@ -10,18 +11,16 @@ namespace Zorva
 
     // The first menu: start a game, change the options, show the credits or quit. The game's
     // name stands over it, and behind it a map turns slowly (when the assets are at hand).
-    class MainMenuLayer
+    class MainMenuLayer : public Layer
     {
     public:
         MainMenuLayer(LayerState* pLayerState, Application* pApplication, const Resources* pResources = nullptr);
 
         // Also turns on gamepad navigation of the user interface, for good.
-        void Enter();
-        void Leave() {}
-        void Update() {}
-        void Render(float dt);
+        void Enter(const LayerSwitch& change) override;
+        void Render(float dt) override;
         // The turning map alone: the other menus (settings, credits, the end screens) show it too.
-        void RenderBackdrop(float dt);
+        void RenderBackdrop(float dt) override;
 
     private:
         void DrawTitle();

@@ -24,7 +24,7 @@ namespace Zorva
     {
     }
 
-    void OptionsLayer::Enter() { std::printf("Switched to OptionsLayer\n"); }
+    void OptionsLayer::Enter(const LayerSwitch&) { std::printf("Switched to OptionsLayer\n"); }
 
     void OptionsLayer::Save() { m_pProfile->SaveSettings(); }
 

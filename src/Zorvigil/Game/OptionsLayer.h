@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Zorvigil/Layer.h"
+
 namespace Zorva
 {
     class Application;
@@ -9,17 +11,15 @@ namespace Zorva
     // The player's options: fullscreen (also F11, from any layer), vertical sync, music and effects
     // volume, user-interface scale. Every change is saved at once; fullscreen and the volumes take
     // effect at once, vertical sync and the scale at the next start.
-    class OptionsLayer
+    class OptionsLayer : public Layer
     {
     public:
         OptionsLayer(LayerState* pLayerState, Application* pApplication, UserProfile* pProfile);
 
         void SetProfile(UserProfile* pProfile) { m_pProfile = pProfile; }
 
-        void Enter();
-        void Leave() {}
-        void Update() {}
-        void Render(float dt);
+        void Enter(const LayerSwitch& change) override;
+        void Render(float dt) override;
 
         // F11 switches fullscreen in every layer; the screen calls this each frame.
         void UpdateShortcuts();

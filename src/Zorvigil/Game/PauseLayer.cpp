@@ -9,9 +9,9 @@ namespace Zorva
 {
     PauseLayer::PauseLayer(LayerState* pLayerState) : m_pLayerState(pLayerState) {}
 
-    void PauseLayer::Enter() { std::printf("Switched to PauseLayer\n"); }
+    void PauseLayer::Enter(const LayerSwitch&) { std::printf("Switched to PauseLayer\n"); }
 
-    void PauseLayer::Update()
+    void PauseLayer::Update(float)
     {
         // The press only, never the key's repeat: a held Escape would flip between pause and play.
         if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Zorvigil/Layer.h"
+
 namespace Zorva
 {
     struct LayerState;
@@ -8,16 +10,15 @@ namespace Zorva
     constexpr unsigned int PauseDimColour = 0x88000000; // black, 53 % opaque
 
     // Shown instead of the match while it is suspended; the match itself keeps its state.
-    class PauseLayer
+    class PauseLayer : public Layer
     {
     public:
         explicit PauseLayer(LayerState* pLayerState);
 
-        void Enter();
-        void Leave() {}
+        void Enter(const LayerSwitch& change) override;
         // Escape resumes, like "Continue".
-        void Update();
-        void Render(float dt);
+        void Update(float dt) override;
+        void Render(float dt) override;
 
     private:
         LayerState* m_pLayerState;

@@ -9,12 +9,8 @@
 
 namespace Zorva
 {
-    AsteroidSystem::AsteroidSystem(Application* pApplication, GameWorld* pWorld, Resources* pResources)
-        : System<Asteroid, 1000>(&pWorld->asteroids),
-          m_pApplication(pApplication),
-          m_pPhysics(pApplication->GetPhysicsEngine()),
-          m_pWorld(pWorld),
-          m_pResources(pResources)
+    AsteroidSystem::AsteroidSystem(const MatchContext& context)
+        : System<Asteroid, GameWorld::AsteroidCapacity>(&context.pWorld->asteroids), m_context(context)
     {
     }
 
@@ -38,13 +34,13 @@ namespace Zorva
         int count = AsteroidCount(winCondition);
         for (int i = 0; i < count; ++i)
         {
-            Handle<Asteroid> newAsteroid = m_pWorld->asteroids.Add(m_pPhysics);
+            Handle<Asteroid> newAsteroid = m_context.pWorld->asteroids.Add(m_context.pPhysics);
             if (!newAsteroid.IsValid())
                 return;
             // Nothing keeps asteroids apart from each other, the core, the portals or the routes.
-            glm::vec2 pos = m_pWorld->random.Disk(FieldRadius);
-            float y = m_pWorld->random.Range(0.0f, MaxHeight);
-            newAsteroid->Init(glm::vec3(pos.x, y, pos.y), m_pWorld->random);
+            glm::vec2 pos = m_context.pWorld->random.Disk(FieldRadius);
+            float y = m_context.pWorld->random.Range(0.0f, MaxHeight);
+            newAsteroid->Init(glm::vec3(pos.x, y, pos.y), m_context.pWorld->random);
         }
     }
 
@@ -57,10 +53,10 @@ namespace Zorva
     void AsteroidSystem::RenderItem(float, Handle<Asteroid>& handle)
     {
         RenderCommand command;
-        command.meshId = m_pResources->meteorModel;
+        command.meshId = m_context.pResources->meteorModel;
         command.model = ModelMatrix(handle->transform);
-        command.view = m_pWorld->camera.view;
-        command.projection = m_pWorld->camera.projection;
-        m_pApplication->GetGraphicsEngine()->Submit(command);
+        command.view = m_context.pWorld->camera.view;
+        command.projection = m_context.pWorld->camera.projection;
+        m_context.pApplication->GetGraphicsEngine()->Submit(command);
     }
 }

@@ -1,20 +1,17 @@
 #pragma once
 
 #include "Engine/Core/System.h"
+#include "MatchContext.h"
+#include "Zorvigil/Game/GameWorld.h"
 #include "Zorvigil/Game/Entities/Asteroid.h"
 
 namespace Zorva
 {
-    class Application;
-    class PhysicsEngine;
-    struct GameWorld;
-    struct Resources;
-
     // Scatters the asteroids when a match starts and keeps them tumbling in place.
-    class AsteroidSystem : public System<Asteroid, 1000>
+    class AsteroidSystem : public System<Asteroid, GameWorld::AsteroidCapacity>
     {
     public:
-        AsteroidSystem(Application* pApplication, GameWorld* pWorld, Resources* pResources);
+        explicit AsteroidSystem(const MatchContext& context);
 
         // Fills the map; the count grows with the match length (winCondition).
         void SpawnAsteroids(int winCondition);
@@ -28,9 +25,6 @@ namespace Zorva
         static constexpr float TumbleRate = 0.1f; // radians per second about each axis
 
     private:
-        Application* m_pApplication;
-        PhysicsEngine* m_pPhysics;
-        GameWorld* m_pWorld;
-        Resources* m_pResources;
+        MatchContext m_context;
     };
 }

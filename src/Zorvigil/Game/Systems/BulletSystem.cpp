@@ -11,8 +11,8 @@
 
 namespace Zorva
 {
-    BulletSystem::BulletSystem(Application* pApplication, GameWorld* pWorld)
-        : System<Bullet, 10000>(&pWorld->bullets), m_pApplication(pApplication), m_pWorld(pWorld)
+    BulletSystem::BulletSystem(const MatchContext& context)
+        : System<Bullet, GameWorld::BulletCapacity>(&context.pWorld->bullets), m_context(context)
     {
     }
 
@@ -24,20 +24,20 @@ namespace Zorva
         // Removal waits for the next flush, so a bullet removed here still sits in this
         // frame's contact rings and its damage still reaches the ships it touched.
         if (bullet.lifetime <= 0.0f)
-            m_pWorld->bullets.Remove(handle);
+            m_context.pWorld->bullets.Remove(handle);
         else if (bullet.physics.HasCollision(CollisionCategory::Ship))
-            m_pWorld->bullets.Remove(handle);
+            m_context.pWorld->bullets.Remove(handle);
     }
 
     void BulletSystem::RenderItem(float, Handle<Bullet>& handle)
     {
         Bullet& bullet = *handle;
-        GraphicsEngine* pGraphics = m_pApplication->GetGraphicsEngine();
+        GraphicsEngine* pGraphics = m_context.pApplication->GetGraphicsEngine();
 
         RenderCommand command;
         command.meshId = pGraphics->GetPrimitiveMeshId(Primitive::Cube);
-        command.view = m_pWorld->camera.view;
-        command.projection = m_pWorld->camera.projection;
+        command.view = m_context.pWorld->camera.view;
+        command.projection = m_context.pWorld->camera.projection;
 
         const glm::vec3 position = bullet.transform.position;
         if (bullet.lastDrawnPosition == glm::vec3(0.0f))

@@ -1,25 +1,23 @@
 #pragma once
 
 #include "Engine/Core/System.h"
+#include "MatchContext.h"
+#include "Zorvigil/Game/GameWorld.h"
 #include "Zorvigil/Game/Entities/Bullet.h"
 
 namespace Zorva
 {
-    class Application;
-    struct GameWorld;
-
     // Keeps bullets in step with their bodies, expires them and removes those that touched a
     // ship (the ship system applies the damage). Draws them as boxes along their flight.
-    class BulletSystem : public System<Bullet, 10000>
+    class BulletSystem : public System<Bullet, GameWorld::BulletCapacity>
     {
     public:
-        BulletSystem(Application* pApplication, GameWorld* pWorld);
+        explicit BulletSystem(const MatchContext& context);
 
         void UpdateItem(float dt, Handle<Bullet>& handle) override;
         void RenderItem(float dt, Handle<Bullet>& handle) override;
 
     private:
-        Application* m_pApplication;
-        GameWorld* m_pWorld;
+        MatchContext m_context;
     };
 }

@@ -12,12 +12,8 @@
 
 namespace Zorva
 {
-    PortalController::PortalController(Application* pApplication, GameWorld* pWorld, Resources* pResources)
-        : System<Portal, 8>(&pWorld->portals),
-          m_pApplication(pApplication),
-          m_pPhysics(pApplication->GetPhysicsEngine()),
-          m_pWorld(pWorld),
-          m_pResources(pResources)
+    PortalController::PortalController(const MatchContext& context)
+        : System<Portal, GameWorld::PortalCapacity>(&context.pWorld->portals), m_context(context)
     {
     }
 
@@ -27,7 +23,7 @@ namespace Zorva
 
         // Waves follow one another only while the field is empty; the timer keeps what it
         // gathered in earlier empty stretches.
-        if (m_pWorld->ships.Count() == 0 && portal.controlsWaves)
+        if (m_context.pWorld->ships.Count() == 0 && portal.controlsWaves)
         {
             portal.waveTimer += dt;
             if (portal.waveTimer >= portal.waveInterval)
@@ -43,19 +39,19 @@ namespace Zorva
 
     void PortalController::StartWave(Portal&)
     {
-        m_pApplication->GetAudioEngine()->Play(m_pResources->nextWaveSound, 0.8f, false);
-        m_pWorld->wave += 1;
-        int total = m_pWorld->wave * ShipsPerWave;
+        m_context.pApplication->GetAudioEngine()->Play(m_context.pResources->nextWaveSound, 0.8f, false);
+        m_context.pWorld->wave += 1;
+        int total = m_context.pWorld->wave * ShipsPerWave;
 
         // Portals are created together at the start of a match, so they fill slots 0 ... n-1.
-        int n = m_pWorld->portals.Count();
+        int n = m_context.pWorld->portals.Count();
         int share = static_cast<int>(std::roundf(static_cast<float>(total) / static_cast<float>(n)));
         int sum = 0;
         for (int i = 0; i < n; ++i)
         {
             if (i == n - 1)
                 share = total - sum;
-            Handle<Portal> target = m_pWorld->portals.Get(i);
+            Handle<Portal> target = m_context.pWorld->portals.Get(i);
             if (target.IsValid())
                 target->shipsToSpawn = share;
             else
@@ -72,39 +68,39 @@ namespace Zorva
 
         // A full ship pool is a play situation (late endless waves), not a fault: the ship
         // waits at its portal until a slot frees.
-        if (m_pWorld->ships.Count() == m_pWorld->ships.Capacity())
+        if (m_context.pWorld->ships.Count() == m_context.pWorld->ships.Capacity())
             return;
         // At most one ship per frame however long the frame; the timer keeps its remainder.
-        Handle<Ship> newShip = m_pWorld->ships.Add(m_pPhysics);
+        Handle<Ship> newShip = m_context.pWorld->ships.Add(m_context.pPhysics);
         if (!newShip.IsValid())
             return;
         portal.spawnTimer -= portal.spawnInterval;
         portal.shipsToSpawn -= 1;
 
-        float r = static_cast<float>(m_pWorld->random.Range(0, 100));
+        float r = static_cast<float>(m_context.pWorld->random.Range(0, 100));
         int kind = ShipKind::Scout;
         if (portal.chanceNormal >= r)
             kind = ShipKind::Normal;
         else if (r > portal.chanceNormal && portal.chanceNormal + portal.chanceTank >= r)
             kind = ShipKind::Tank;
 
-        uint32_t meshId = m_pResources->speederAModel;
+        uint32_t meshId = m_context.pResources->speederAModel;
         if (kind == ShipKind::Normal)
-            meshId = m_pResources->speederBModel;
+            meshId = m_context.pResources->speederBModel;
         else if (kind == ShipKind::Tank)
-            meshId = m_pResources->cargoAModel;
+            meshId = m_context.pResources->cargoAModel;
 
         newShip->Init(portal.transform.position + glm::vec3(0.0f, -15.0f, 0.0f), static_cast<int>(meshId), kind,
-                      m_pWorld->wave, m_pWorld->random);
+                      m_context.pWorld->wave, m_context.pWorld->random);
     }
 
     void PortalController::RenderItem(float, Handle<Portal>& handle)
     {
         RenderCommand command;
-        command.meshId = m_pResources->gateModel;
-        command.view = m_pWorld->camera.view;
-        command.projection = m_pWorld->camera.projection;
+        command.meshId = m_context.pResources->gateModel;
+        command.view = m_context.pWorld->camera.view;
+        command.projection = m_context.pWorld->camera.projection;
         command.model = ModelMatrix(handle->transform);
-        m_pApplication->GetGraphicsEngine()->Submit(command);
+        m_context.pApplication->GetGraphicsEngine()->Submit(command);
     }
 }

@@ -24,8 +24,8 @@ namespace Zorva
         constexpr float KillVolume = 0.1f;
     }
 
-    ShipSystem::ShipSystem(Application* pApplication, GameWorld* pWorld, Resources* pResources)
-        : System<Ship, 5000>(&pWorld->ships), m_pApplication(pApplication), m_pWorld(pWorld), m_pResources(pResources)
+    ShipSystem::ShipSystem(const MatchContext& context)
+        : System<Ship, GameWorld::ShipCapacity>(&context.pWorld->ships), m_context(context)
     {
     }
 
@@ -48,17 +48,17 @@ namespace Zorva
         // The body's force is a running sum: this adds to every earlier frame's force.
         body.AddForce(steering.force);
 
-        AudioEngine* pAudio = m_pApplication->GetAudioEngine();
+        AudioEngine* pAudio = m_context.pApplication->GetAudioEngine();
         if (body.HasCollision(CollisionCategory::Core))
         {
             if (ship->isBoss)
-                m_pWorld->lives = -1;
+                m_context.pWorld->lives = -1;
             else
-                m_pWorld->lives -= 1;
-            pAudio->Play(m_pResources->explosionSound, CoreHitVolume, false);
-            m_pWorld->shakeCount += m_pWorld->random.Range(5, 10);
-            m_pWorld->events.Record(MatchEvent::CoreHit, ship->transform.position);
-            m_pWorld->ships.Remove(handle);
+                m_context.pWorld->lives -= 1;
+            pAudio->Play(m_context.pResources->explosionSound, CoreHitVolume, false);
+            m_context.pWorld->shakeCount += m_context.pWorld->random.Range(5, 10);
+            m_context.pWorld->events.Record(MatchEvent::CoreHit, ship->transform.position);
+            m_context.pWorld->ships.Remove(handle);
             return;
         }
 
@@ -73,14 +73,14 @@ namespace Zorva
                     damage += b->GetUserData<Bullet>()->damage;
             }
             ship->health -= damage;
-            m_pWorld->events.Record(ship->health <= 0.0f ? MatchEvent::ShipDestroyed : MatchEvent::ShipHit,
+            m_context.pWorld->events.Record(ship->health <= 0.0f ? MatchEvent::ShipDestroyed : MatchEvent::ShipHit,
                                     ship->transform.position, glm::vec3(0.0f), ship->transform.scale.x);
             if (ship->health <= 0.0f)
             {
-                m_pWorld->AddCoins(KillReward);
-                m_pWorld->kills += 1;
-                pAudio->Play(m_pResources->explosionSound, KillVolume, false);
-                m_pWorld->ships.Remove(handle);
+                m_context.pWorld->AddCoins(KillReward);
+                m_context.pWorld->kills += 1;
+                pAudio->Play(m_context.pResources->explosionSound, KillVolume, false);
+                m_context.pWorld->ships.Remove(handle);
             }
             return;
         }
@@ -123,7 +123,7 @@ namespace Zorva
             return glm::vec3(0.0f); // no heading to project on
         const glm::vec3 heading = glm::normalize(shipVel);
 
-        for (Handle<Asteroid> asteroid : m_pWorld->asteroids)
+        for (Handle<Asteroid> asteroid : m_context.pWorld->asteroids)
         {
             glm::vec3 asteroidPos = asteroid->transform.position;
             glm::vec3 localPos = asteroidPos - shipPos;
@@ -199,8 +199,8 @@ namespace Zorva
         RenderCommand command;
         command.meshId = static_cast<uint32_t>(ship.meshId);
         command.model = ModelMatrix(ship.transform);
-        command.view = m_pWorld->camera.view;
-        command.projection = m_pWorld->camera.projection;
-        m_pApplication->GetGraphicsEngine()->Submit(command);
+        command.view = m_context.pWorld->camera.view;
+        command.projection = m_context.pWorld->camera.projection;
+        m_context.pApplication->GetGraphicsEngine()->Submit(command);
     }
 }

@@ -1,21 +1,19 @@
 #pragma once
 
 #include "Engine/Core/System.h"
+#include "MatchContext.h"
+#include "Zorvigil/Game/GameWorld.h"
 #include "Zorvigil/Game/Entities/Ship.h"
 
 namespace Zorva
 {
-    class Application;
-    struct GameWorld;
-    struct Resources;
-
     // Steers the ships along their waypoints (seek, asteroid avoidance while cruising,
     // separation) and settles what the last physics step did to each: core reached, bullet
     // hits, asteroid brushed.
-    class ShipSystem : public System<Ship, 5000>
+    class ShipSystem : public System<Ship, GameWorld::ShipCapacity>
     {
     public:
-        ShipSystem(Application* pApplication, GameWorld* pWorld, Resources* pResources);
+        explicit ShipSystem(const MatchContext& context);
 
         void UpdateItem(float dt, Handle<Ship>& handle) override;
         void RenderItem(float dt, Handle<Ship>& handle) override;
@@ -33,8 +31,6 @@ namespace Zorva
         static constexpr float KillReward = 5.0f;
 
     private:
-        Application* m_pApplication;
-        GameWorld* m_pWorld;
-        Resources* m_pResources;
+        MatchContext m_context;
     };
 }

@@ -23,12 +23,8 @@ namespace Zorva
         constexpr float PulseLow = 0.3f;
     }
 
-    TowerSystem::TowerSystem(Application* pApplication, GameWorld* pWorld, Resources* pResources)
-        : System<Tower, 1000>(&pWorld->towers),
-          m_pApplication(pApplication),
-          m_pPhysics(pApplication->GetPhysicsEngine()),
-          m_pWorld(pWorld),
-          m_pResources(pResources)
+    TowerSystem::TowerSystem(const MatchContext& context)
+        : System<Tower, GameWorld::TowerCapacity>(&context.pWorld->towers), m_context(context)
     {
     }
 
@@ -36,13 +32,13 @@ namespace Zorva
     {
         if (pass != 0)
         {
-            System<Tower, 1000>::Run(dt, pass);
+            System<Tower, GameWorld::TowerCapacity>::Run(dt, pass);
             return;
         }
         // Towers only add bullets while they update: the ships stay where the grid has them.
         BuildShipGrid();
         m_gridValid = true;
-        System<Tower, 1000>::Run(dt, pass);
+        System<Tower, GameWorld::TowerCapacity>::Run(dt, pass);
         m_gridValid = false;
     }
 
@@ -50,7 +46,7 @@ namespace Zorva
     {
         float best = range * range;
         bool found = false;
-        for (Handle<Ship> ship : m_pWorld->ships)
+        for (Handle<Ship> ship : m_context.pWorld->ships)
         {
             glm::vec3 d = ship->transform.position - tower.transform.position;
             float distance2 = glm::dot(d, d);
@@ -66,7 +62,7 @@ namespace Zorva
 
     void TowerSystem::BuildShipGrid()
     {
-        const size_t capacity = size_t(m_pWorld->ships.Capacity());
+        const size_t capacity = size_t(m_context.pWorld->ships.Capacity());
         if (m_gridShips.size() < capacity)
         {
             m_gridShips.resize(capacity);
@@ -79,7 +75,7 @@ namespace Zorva
         // and the cell size: half the longest tower range, so a search spans a few cells.
         glm::vec3 lo(FLT_MAX), hi(-FLT_MAX);
         int count = 0;
-        for (Handle<Ship> ship : m_pWorld->ships)
+        for (Handle<Ship> ship : m_context.pWorld->ships)
         {
             const glm::vec3& p = ship->transform.position;
             if (!(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)))
@@ -89,7 +85,7 @@ namespace Zorva
             ++count;
         }
         float longestRange = 0.0f;
-        for (Handle<Tower> tower : m_pWorld->towers)
+        for (Handle<Tower> tower : m_context.pWorld->towers)
             longestRange = std::max(longestRange, tower->stats[0].range);
         if (count == 0)
         {
@@ -118,7 +114,7 @@ namespace Zorva
         std::fill(m_cellStart.begin(), m_cellStart.begin() + cells + 1, 0);
         int order = 0;
         int n = 0;
-        for (Handle<Ship> ship : m_pWorld->ships)
+        for (Handle<Ship> ship : m_context.pWorld->ships)
         {
             const glm::vec3& p = ship->transform.position;
             const int place = order++;
@@ -224,18 +220,18 @@ namespace Zorva
         if (s.cooldown > 0.0f)
             return;
 
-        if (m_pWorld->bullets.Count() == m_pWorld->bullets.Capacity())
+        if (m_context.pWorld->bullets.Count() == m_context.pWorld->bullets.Capacity())
         {
             // Full bullet pool: the shot waits (cooldown stays run down) until a slot frees.
             return;
         }
-        Handle<Bullet> newBullet = m_pWorld->bullets.Add(m_pPhysics);
+        Handle<Bullet> newBullet = m_context.pWorld->bullets.Add(m_context.pPhysics);
         if (!newBullet.IsValid())
             return;
 
         // The overshoot carries over; at most one shot per frame.
         s.cooldown += s.fireInterval;
-        m_pWorld->shots += 1;
+        m_context.pWorld->shots += 1;
 
         // First-order lead: where the ship will be after the time a bullet needs to cover the
         // current distance, assuming straight motion.
@@ -251,7 +247,7 @@ namespace Zorva
         }
         newBullet->Init(tower.transform.position, velocity, s.damage, tower.kind);
         // Guns grow with their level (scale 30, 40, 54); the flash sits at the muzzle.
-        m_pWorld->events.Record(MatchEvent::TowerFired, tower.transform.position, tower.aim, tower.transform.scale.x / 3.0f);
+        m_context.pWorld->events.Record(MatchEvent::TowerFired, tower.transform.position, tower.aim, tower.transform.scale.x / 3.0f);
     }
 
     void TowerSystem::RenderItem(float dt, Handle<Tower>& handle)
@@ -281,8 +277,8 @@ namespace Zorva
         glm::quat goal = glm::quatLookAtRH(-tower.aim, glm::vec3(0.0f, 1.0f, 0.0f));
         tower.transform.rotation = glm::slerp(tower.transform.rotation, goal, a);
 
-        const Camera& camera = m_pWorld->camera;
-        GraphicsEngine* pGraphics = m_pApplication->GetGraphicsEngine();
+        const Camera& camera = m_context.pWorld->camera;
+        GraphicsEngine* pGraphics = m_context.pApplication->GetGraphicsEngine();
 
         RenderCommand gun;
         gun.meshId = static_cast<uint32_t>(tower.meshId);
@@ -296,7 +292,7 @@ namespace Zorva
         baseTransform.position = tower.transform.position - glm::vec3(0.0f, 2.0f * tower.transform.scale.x, 0.0f);
         baseTransform.scale = tower.transform.scale;
         RenderCommand base;
-        base.meshId = m_pResources->turretBaseModel;
+        base.meshId = m_context.pResources->turretBaseModel;
         base.model = ModelMatrix(baseTransform);
         base.view = camera.view;
         base.projection = camera.projection;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Engine/Core/System.h"
+#include "MatchContext.h"
+#include "Zorvigil/Game/GameWorld.h"
 #include "Zorvigil/Game/Entities/Tower.h"
 
 #include <glm/vec3.hpp>
@@ -9,18 +11,14 @@
 
 namespace Zorva
 {
-    class Application;
-    class PhysicsEngine;
-    struct GameWorld;
     struct Ship;
-    struct Resources;
 
     // Every tower targets the nearest ship in range, runs its cooldown while it has one and
     // fires a bullet led onto where the ship will be. Draws the turning gun and the base.
-    class TowerSystem : public System<Tower, 1000>
+    class TowerSystem : public System<Tower, GameWorld::TowerCapacity>
     {
     public:
-        TowerSystem(Application* pApplication, GameWorld* pWorld, Resources* pResources);
+        explicit TowerSystem(const MatchContext& context);
 
         // The update pass sorts the ships into a coarse grid first, for the towers' targeting.
         void Run(float dt, int pass) override;
@@ -30,6 +28,7 @@ namespace Zorva
         static constexpr float BulletSpeed = 1500.0f;
 
     private:
+        MatchContext m_context;
         struct Target
         {
             glm::vec3 offset;   // ship position - tower position
@@ -59,9 +58,5 @@ namespace Zorva
         std::vector<GridShip> m_gridShips;
         std::vector<GridShip> m_scratch;
 
-        Application* m_pApplication;
-        PhysicsEngine* m_pPhysics;
-        GameWorld* m_pWorld;
-        Resources* m_pResources;
     };
 }

@@ -1,26 +1,29 @@
 #pragma once
 
 #include "MatchResults.h"
+#include "Zorvigil/Layer.h"
 
 namespace Zorva
 {
     struct LayerState;
 
-    // The results of a lost match, handed over by the game layer as it leaves.
-    class GameOverLayer
+    // The results of an ended match, handed over by the game layer as it leaves: the game-over
+    // screen for a lost match, the victory screen for a won one.
+    class ResultsLayer : public Layer
     {
     public:
-        explicit GameOverLayer(LayerState* pLayerState);
+        enum Outcome
+        {
+            Lost,
+            Won,
+        };
 
-        void Enter(int MaxWave, float Coins, float TotalCoins, int Towers);
-        void Leave() {}
-        void Update() {}
-        void Render(float dt);
+        ResultsLayer(LayerState* pLayerState, Outcome outcome);
 
-        int GetMaxWave() const { return m_results.maxWave; }
-        float GetCoins() const { return m_results.coins; }
-        float GetTotalCoins() const { return m_results.totalCoins; }
-        int GetTowers() const { return m_results.towers; }
+        void Enter(const LayerSwitch& change) override;
+        void Render(float dt) override;
+
+        const MatchResults& GetResults() const { return m_results; }
 
         // After Enter, for an endless match: the best wave with that many portals, and whether this
         // match set it. Shown below the figures until the next Enter.
@@ -30,6 +33,7 @@ namespace Zorva
 
     private:
         LayerState* m_pLayerState;
+        Outcome m_outcome;
         MatchResults m_results;
         char m_recordLine[96] = {};
     };

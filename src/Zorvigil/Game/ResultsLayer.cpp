@@ -1,0 +1,52 @@
+#include "ResultsLayer.h"
+
+#include "MenuWindow.h"
+#include "Zorvigil/LayerState.h"
+
+#include <cstdio>
+
+namespace Zorva
+{
+    namespace
+    {
+        struct OutcomeTexts
+        {
+            const char* layerName;
+            // Centred over the results by its leading spaces.
+            const char* heading;
+            const char* ending; // "You had ... coins when you <ending>"
+        };
+
+        constexpr OutcomeTexts s_outcomes[] = {
+            {"GameOverLayer", "                 GAME OVER", "lost"},
+            {"WinLayer", "               YOU WIN", "won"},
+        };
+    }
+
+    ResultsLayer::ResultsLayer(LayerState* pLayerState, Outcome outcome)
+        : m_pLayerState(pLayerState), m_outcome(outcome)
+    {
+    }
+
+    void ResultsLayer::Enter(const LayerSwitch& change)
+    {
+        std::printf("Switched to %s\n", s_outcomes[m_outcome].layerName);
+        m_results = change.results;
+        m_recordLine[0] = '\0';
+        if (change.endless.portals > 0)
+            SetEndlessRecord(change.endless.portals, change.endless.bestWave, change.endless.isNew);
+    }
+
+    void ResultsLayer::SetEndlessRecord(int portals, int bestWave, bool isNew)
+    {
+        std::snprintf(m_recordLine, sizeof(m_recordLine), "Endless record with %i portal%s: wave %i%s", portals,
+                      portals == 1 ? "" : "s", bestWave, isNew ? " (new!)" : "");
+    }
+
+    void ResultsLayer::Render(float)
+    {
+        const OutcomeTexts& texts = s_outcomes[m_outcome];
+        if (DrawMatchResults(texts.heading, texts.ending, m_results, m_recordLine[0] ? m_recordLine : nullptr))
+            m_pLayerState->SetState(MainMenu);
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Game/MatchResults.h"
+#include "Game/MatchSettings.h"
+
+namespace Zorva
+{
+    // The best endless wave with a number of portals, as the match that just ended left it.
+    struct EndlessRecord
+    {
+        int portals = 0; // 0: the match was not endless
+        int bestWave = 0;
+        bool isNew = false;
+    };
+
+    // One switch between two layers, and what the layer left hands the layer entered.
+    struct LayerSwitch
+    {
+        int from = 0;
+        int to = 0;
+        MatchSettings settings;
+        MatchResults results;
+        EndlessRecord endless;
+    };
+
+    // One screen of the game: a menu or the match. The screen runs only the active layer.
+    class Layer
+    {
+    public:
+        virtual ~Layer() = default;
+
+        // The screen switched to this layer.
+        virtual void Enter(const LayerSwitch& change) = 0;
+        // The screen switches away from this layer; it may hand something over in `change`.
+        virtual void Leave(LayerSwitch& change) { (void)change; }
+        virtual void Update(float dt) { (void)dt; }
+        virtual void Render(float dt) = 0;
+        // What shows behind another layer's menu; nothing unless the layer draws a scene.
+        virtual void RenderBackdrop(float dt) { (void)dt; }
+        // The application ends while this layer is active.
+        virtual void Close() {}
+    };
+}
