@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/Framework/Application.h"
+#include "Engine/Application.h"
 
 namespace Zorva
 {
