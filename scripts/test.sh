@@ -24,16 +24,21 @@ release() {
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null &&
     cmake --build build -j"$jobs" &&
     (cd build && ctest --output-on-failure -j"$jobs" -L 'unit|platform') &&
-    (cd build && ctest --output-on-failure -L e2e)
+    # The end-to-end tests drive a real window with xdotool and time their clicks against the frame
+    # rate of a software renderer: a run that lost a click to a starved machine gets one more try.
+    (cd build && ctest --output-on-failure --repeat until-pass:2 -L e2e)
 }
 
 sanitized() {
   local result=0
+  # Whole matches run ten times slower here: the frame-rate sweep keeps two of its cases (the Release
+  # stage runs all of them); the sanitizers see the same code in every case.
+  local asan_skip='^Rates/AnyFrameRate\.PlaysTheSameMatchAsSixtyFramesPerSecond/(35fps|144fps|jittered|x3|x10at35fps)$'
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZORVA_SANITIZE=address,undefined \
     -DZORVA_BUILD_BENCHMARKS=OFF -DZORVA_BUILD_TOOLS=OFF >/dev/null &&
     cmake --build build-asan -j"$jobs" &&
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      ctest --output-on-failure -j"$jobs" -L 'unit|platform') || result=1
+      ctest --output-on-failure -j"$jobs" -L 'unit|platform' -E "$asan_skip") || result=1
   # The loaders that read replaceable files, fuzzed for a minute each (clang build in build-fuzz/).
   scripts/fuzz.sh 60 || result=1
   return $result

@@ -312,8 +312,15 @@ TEST_P(ArrayPoolFlush, DestroysMarkedSlotsInSlotOrder)
         handle->pPool = &pool;
         g_chainedHandles.push_back(handle);
     }
+    // Each removal goes through a copy taken before any removal, so marking a slot twice passes
+    // a live handle both times, as two holders of the same record would.
+    const std::vector<Handle<Chained>> holders = g_chainedHandles;
     for (int slot : c.marked)
-        pool.Remove(g_chainedHandles[size_t(slot)]);
+    {
+        Handle<Chained> handle = holders[size_t(slot)];
+        pool.Remove(handle);
+        g_chainedHandles[size_t(slot)] = Handle<Chained>();
+    }
 
     pool.FlushRemoved();
     EXPECT_EQ(g_destroyedSlots, c.firstFlush);
