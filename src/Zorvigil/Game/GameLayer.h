@@ -184,6 +184,8 @@ namespace Zorva
         // [SECTION] Picture (GameLayerVisuals.cpp)
         void DrawSceneMarks(float dt);
         void DrawWaveLine();
+        // The backdrop stars and the glows under the portals and the core, live or frozen.
+        void DrawStarsAndGlows(const SceneCanvas& canvas);
 
         // [SECTION] User interface (GameLayerUi.cpp)
         void DrawUpgradeMenu(float dt);

@@ -32,12 +32,7 @@ namespace Zorva
     {
         m_visuals.time += dt;
         const SceneCanvas canvas = SceneCanvas::For(m_pApplication->GetGraphicsEngine(), m_world.camera);
-        m_visuals.backdrop.DrawStars(canvas, m_world.camera, m_visuals.time);
-        for (Handle<Portal> portal : m_world.portals)
-            SceneBackdrop::DrawGlow(canvas, portal->transform.position, PortalGlowRadius, PortalGlowColour,
-                                    m_visuals.time);
-        SceneBackdrop::DrawGlow(canvas, m_world.core.transform.position, CoreGlowRadius, CoreGlowColour,
-                                m_visuals.time + 1.0f);
+        DrawStarsAndGlows(canvas);
         const ImGuiIO& io = ImGui::GetIO();
         const glm::vec2 display(io.DisplaySize.x, io.DisplaySize.y);
         ImDrawList* pOverlay = ImGui::GetBackgroundDrawList();
@@ -61,13 +56,18 @@ namespace Zorva
         GraphicsEngine* pGraphics = m_pApplication->GetGraphicsEngine();
         DrawFrozenWorld(pGraphics, *m_pResources, m_world);
         const SceneCanvas canvas = SceneCanvas::For(pGraphics, m_world.camera);
+        DrawStarsAndGlows(canvas);
+        m_visuals.effects.Draw(canvas);
+    }
+
+    void GameLayer::DrawStarsAndGlows(const SceneCanvas& canvas)
+    {
         m_visuals.backdrop.DrawStars(canvas, m_world.camera, m_visuals.time);
         for (Handle<Portal> portal : m_world.portals)
             SceneBackdrop::DrawGlow(canvas, portal->transform.position, PortalGlowRadius, PortalGlowColour,
                                     m_visuals.time);
         SceneBackdrop::DrawGlow(canvas, m_world.core.transform.position, CoreGlowRadius, CoreGlowColour,
                                 m_visuals.time + 1.0f);
-        m_visuals.effects.Draw(canvas);
     }
 
     void GameLayer::DrawWaveLine()
