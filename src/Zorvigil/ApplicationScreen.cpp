@@ -35,6 +35,7 @@ namespace Zorva
         // The menus over the main menu's turning map; the pause menu over the frozen match.
         m_backdrops[GameSettings] = &m_mainMenuLayer;
         m_backdrops[Credits] = &m_mainMenuLayer;
+        m_backdrops[Options] = &m_mainMenuLayer;
         m_backdrops[GameOver] = &m_mainMenuLayer;
         m_backdrops[Win] = &m_mainMenuLayer;
         m_backdrops[Pause] = &m_gameLayer;

@@ -441,6 +441,29 @@ TEST_F(ScreenTest, TheMainMenuShowsInItsFirstFrameOverAMovingMap)
     EXPECT_NE(device.draws.front().view, view) << "the view turns";
 }
 
+// The menus reached from the main menu keep its map behind them instead of a flat colour.
+TEST_F(ScreenTest, MenusFromTheMainMenuShowTheMapBehindThem)
+{
+    InitScreen();
+    Frame();
+    const uint32_t core = screen->GetResources().hangarModel;
+    for (int layer : {GameSettings, Credits, Options})
+    {
+        State().SetState(layer);
+        testing::internal::CaptureStdout();
+        Frame();
+        testing::internal::GetCapturedStdout();
+        int cores = 0;
+        for (const RenderCommand& command : device.draws)
+            cores += command.meshId == core ? 1 : 0;
+        EXPECT_EQ(cores, 1) << "layer " << layer;
+        State().SetState(MainMenu);
+        testing::internal::CaptureStdout();
+        Frame();
+        testing::internal::GetCapturedStdout();
+    }
+}
+
 TEST_F(ScreenTest, ARequestTakesEffectAtTheNextUpdateAndTheLastOneWins)
 {
     InitScreen();
