@@ -31,11 +31,11 @@ namespace Zorva
     // camera and the user interface run once per rendered frame; the user interface only
     // submits player commands, which the next step applies.
     //
-    // The code is split by concern: GameLayer.cpp (life cycle, frame flow, steps, boss, scene),
-    // GameLayerTowers.cpp (placement, purchase, selection, upgrade, sale),
-    // GameLayerInput.cpp (picking, input mode, gamepad cursor), GameLayerUi.cpp (the
-    // heads-up windows, the upgrade menu, the boss bar and the minimap) and GameLayerVisuals.cpp
-    // (stars, grid, glows, range rings, effects, the next-wave line).
+    // The code is split by concern, a file each: GameLayer.cpp (life cycle, frame flow, steps,
+    // boss, scene), GameLayerTowers.cpp (placement, purchase, selection, upgrade, sale),
+    // GameLayerInput.cpp (picking, input mode, gamepad cursor), GameLayerHud.cpp (heads-up
+    // windows, speed control, boss bar), GameLayerUpgradeMenu.cpp, GameLayerMinimap.cpp and
+    // GameLayerVisuals.cpp (stars, grid, glows, range rings, effects, the next-wave line).
     class GameLayer : public Layer
     {
     public:
@@ -187,7 +187,7 @@ namespace Zorva
         // The backdrop stars and the glows under the portals and the core, live or frozen.
         void DrawStarsAndGlows(const SceneCanvas& canvas);
 
-        // [SECTION] User interface (GameLayerUi.cpp)
+        // [SECTION] User interface (GameLayerHud.cpp, GameLayerUpgradeMenu.cpp, GameLayerMinimap.cpp)
         void DrawUpgradeMenu(float dt);
         void DrawHud(float dt);
         void DrawMinimap(float dt);

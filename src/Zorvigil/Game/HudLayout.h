@@ -1,7 +1,8 @@
 #pragma once
 
-// Sizes, colours and the minimap's geometry of the in-game windows (GameLayerUi.cpp), kept
-// apart so tests can check what the windows show against the same figures.
+// Sizes, colours and the minimap's geometry of the in-game windows (the heads-up display,
+// upgrade menu and minimap files of the game layer), kept apart so tests can check what the
+// windows show against the same figures.
 
 #include <imgui.h>
 

@@ -1,0 +1,83 @@
+// The game layer's minimap: the map's corner square with marks for portals, ships, towers and the
+// core, and the camera's frame.
+
+#include "GameLayer.h"
+
+#include "HudLayout.h"
+#include "MenuWindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <imgui.h>
+
+namespace Zorva
+{
+    void GameLayer::DrawMinimap(float)
+    {
+        const ImGuiIO& io = ImGui::GetIO();
+        const MinimapFrame frame = MinimapFrame::For(io.DisplaySize.x, io.DisplaySize.y);
+
+        // The window takes the translucent, rounded, unpadded style when it begins.
+        ImGuiStyle& style = ImGui::GetStyle();
+        const float alpha = style.Alpha;
+        const float rounding = style.WindowRounding;
+        const ImVec2 padding = style.WindowPadding;
+        style.Alpha = 0.3f;
+        style.WindowRounding = 10.0f;
+        style.WindowPadding = ImVec2(0.0f, 0.0f);
+
+        ImGui::SetNextWindowPos(ImVec2(frame.pos.x, frame.pos.y), 0, ImVec2(0.0f, 0.0f));
+        ImGui::SetNextWindowSize(ImVec2(frame.size, frame.size), 0);
+        ImGui::Begin("Minimap", nullptr, MinimapWindowFlags);
+        ImDrawList* pDrawList = ImGui::GetWindowDrawList();
+        const ImVec2 canvasPos = ImGui::GetCursorScreenPos();
+        const ImVec2 canvasSize = ImGui::GetContentRegionAvail();
+        pDrawList->PushClipRect(canvasPos, ImVec2(canvasPos.x + canvasSize.x, canvasPos.y + canvasSize.y), true);
+
+        style.Alpha = alpha;
+        style.WindowRounding = rounding;
+        style.WindowPadding = padding;
+
+        auto at = [&frame](const glm::vec3& world) {
+            const glm::vec2 p = frame.ToScreen(world);
+            return ImVec2(p.x, p.y);
+        };
+        // A mark whose centre is on the map is drawn whole, pulled in from the window's edge
+        // (one pixel more: the window's size is the frame's, rounded down).
+        auto whole = [&frame](ImVec2 centre, float half) {
+            const glm::vec2 p = frame.KeepInside(glm::vec2(centre.x, centre.y), half + 1.0f);
+            return ImVec2(p.x, p.y);
+        };
+        auto square = [pDrawList, &whole](ImVec2 centre, float half, ImU32 colour) {
+            centre = whole(centre, half);
+            pDrawList->AddRectFilled(ImVec2(centre.x - half, centre.y - half), ImVec2(centre.x + half, centre.y + half),
+                                     colour, 0.0f);
+        };
+        auto circle = [pDrawList, &whole](ImVec2 centre, float radius, ImU32 colour) {
+            pDrawList->AddCircleFilled(whole(centre, radius + 0.5f), radius, colour, 10);
+        };
+
+        for (Handle<Tower> tower : m_world.towers)
+            square(at(tower->transform.position), frame.mark / 1.5f, MinimapTowerColour(tower->kind));
+        for (Handle<Ship> ship : m_world.ships)
+            circle(at(ship->transform.position), frame.mark / 2.5f, MinimapShipColour);
+        for (Handle<Asteroid> asteroid : m_world.asteroids)
+            circle(at(asteroid->transform.position), frame.mark, MinimapAsteroidColour);
+        square(at(m_world.core.transform.position), frame.mark, MinimapCoreColour);
+        for (Handle<Portal> portal : m_world.portals)
+            square(at(portal->transform.position), frame.mark, MinimapPortalColour);
+
+        // The camera's offset from where a match starts, so the frame sits on the core then.
+        const glm::vec3& camera = m_world.camera.transform.position;
+        const ImVec2 cameraAt = at(glm::vec3(camera.x, camera.y - 900.0f, camera.z - 450.0f));
+        const float h = 5.0f * frame.mark;
+        const float w = io.DisplaySize.y > 0.0f ? h * io.DisplaySize.x / io.DisplaySize.y : h;
+        pDrawList->AddRect(ImVec2(cameraAt.x - w, cameraAt.y - h), ImVec2(cameraAt.x + w, cameraAt.y + h),
+                           MinimapCameraColour, 5.0f, 0, 1.0f);
+
+        pDrawList->PopClipRect();
+        ImGui::End();
+    }
+}

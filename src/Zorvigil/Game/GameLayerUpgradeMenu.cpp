@@ -1,0 +1,129 @@
+// The game layer's upgrade menu: the selected tower's figures, the gain of its next level, and
+// the sell and upgrade buttons, which submit commands the next step applies.
+
+#include "GameLayer.h"
+
+#include "HudLayout.h"
+#include "HudWidgets.h"
+#include "InputKeys.h"
+#include "MenuWindow.h"
+#include "TowerShop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <imgui.h>
+
+namespace Zorva
+{
+    using namespace HudWidgets;
+
+    void GameLayer::DrawUpgradeMenu(float)
+    {
+        if (!UpdateSelection())
+            return;
+
+        BeginHudWindow("Tower Upgrade Menu", ImVec2(m_upgradeMenuPos.x, m_upgradeMenuPos.y));
+        ImDrawList* pDrawList = ImGui::GetWindowDrawList();
+        const ImVec2 canvasPos = ImGui::GetCursorScreenPos();
+        const ImVec2 canvasSize = ImGui::GetContentRegionAvail();
+        pDrawList->PushClipRect(canvasPos, ImVec2(canvasPos.x + canvasSize.x, canvasPos.y + canvasSize.y), true);
+
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted(UpgradeMenuHeading);
+        ImGui::SameLine(0.0f, -1.0f);
+        if (ImGui::Button("X", ImVec2(18.0f, 0.0f)))
+        {
+            Submit(PlayerCommand{PlayerCommand::Type::Deselect});
+            pDrawList->PopClipRect();
+            ImGui::End();
+            return;
+        }
+        MenuSeparator();
+
+        const Tower& tower = m_selectedTower;
+        // Buffers hold whatever a float prints with these formats (up to 39 digits each).
+        char text[64];
+        std::snprintf(text, sizeof text, "%s Tower (Level %i)", KindName(tower.kind), tower.level);
+        ImGui::TextUnformatted(text);
+
+        if (tower.level >= 1 && tower.level <= 3)
+        {
+            // The bar shows the next level; at level 3 the level in force.
+            const TowerStats& now = tower.stats[0];
+            const TowerStats& next = tower.level == 3 ? tower.stats[0] : tower.stats[tower.level];
+            const float nowValues[StatRowCount] = {now.damage, now.range, FireRate(now)};
+            const float nextValues[StatRowCount] = {next.damage, next.range, FireRate(next)};
+            BarBox bars[StatRowCount];
+            for (int row = 0; row < StatRowCount; ++row)
+                bars[row] = StatBar(StatRows[row].label, nextValues[row] / StatRows[row].scale,
+                                    ImVec2(UpgradeBarWidth, 0.0f));
+
+            // The gain, from the value in force to the next one, in green over each bar.
+            if (tower.level < 3)
+            {
+                for (int row = 0; row < StatRowCount; ++row)
+                {
+                    const float width = bars[row].max.x - bars[row].min.x;
+                    const float from = bars[row].min.x + width * nowValues[row] / StatRows[row].scale;
+                    const float to = bars[row].min.x + width * nextValues[row] / StatRows[row].scale;
+                    pDrawList->AddRectFilled(ImVec2(from, bars[row].min.y), ImVec2(to, bars[row].max.y), GainColour);
+                }
+            }
+
+            for (int row = 0; row < StatRowCount; ++row)
+            {
+                char overlay[96];
+                if (tower.level == 3)
+                    std::snprintf(overlay, sizeof overlay, "%0.0f", nowValues[row]);
+                else
+                    std::snprintf(overlay, sizeof overlay, "%0.0f->%0.0f", nowValues[row], nextValues[row]);
+                BarOverlay(bars[row], nextValues[row] / StatRows[row].scale, overlay);
+            }
+        }
+
+        MenuSeparator();
+        ImGui::PushID(1);
+        ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.5f, 0.0f, 0.0f, 1.0f));
+        ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.8f, 0.0f, 0.0f, 1.0f));
+        ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.7f, 0.0f, 0.0f, 1.0f));
+        const bool sell = ImGui::Button("Sell Tower", ImVec2(UpgradeButtonWidth, 0.0f));
+        ImGui::PopStyleColor(3);
+        ImGui::PopID();
+        if (sell)
+        {
+            Submit(PlayerCommand{PlayerCommand::Type::Sell, 0, m_selectedTowerCell});
+            pDrawList->PopClipRect();
+            ImGui::End();
+            return;
+        }
+
+        if (tower.level < 3)
+        {
+            const float price = GetUpgradePrice();
+            char buttonText[64];
+            std::snprintf(buttonText, sizeof buttonText, "Upgrade Tower (%0.0f Coins)", price);
+            if (m_world.coins >= price)
+            {
+                if (ImGui::Button(buttonText, ImVec2(UpgradeButtonWidth, 0.0f)))
+                    Submit(PlayerCommand{PlayerCommand::Type::Upgrade, 0, m_selectedTowerCell});
+            }
+            else
+            {
+                PushGreyedStyle();
+                ImGui::Button(buttonText, ImVec2(UpgradeButtonWidth, 0.0f));
+                PopGreyedStyle();
+            }
+        }
+        else
+        {
+            PushGreyedStyle();
+            ImGui::Button("Tower is already max level", ImVec2(UpgradeButtonWidth, 0.0f));
+            PopGreyedStyle();
+        }
+
+        pDrawList->PopClipRect();
+        ImGui::End();
+    }
+}
