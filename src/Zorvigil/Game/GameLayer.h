@@ -3,16 +3,16 @@
 #include "CameraController.h"
 #include "GameWorld.h"
 #include "GridCell.h"
-#include "PlayerCommand.h"
+#include "MatchFlow.h"
 #include "MatchVisuals.h"
+#include "PlayerCommand.h"
 #include "Systems/AsteroidSystem.h"
 #include "Systems/BulletSystem.h"
 #include "Systems/PortalController.h"
 #include "Systems/ShipSystem.h"
 #include "Systems/TowerSystem.h"
+#include "TowerShop.h"
 #include "Zorvigil/Layer.h"
-
-#include <glm/vec2.hpp>
 
 #include <cstdint>
 #include <vector>
@@ -23,19 +23,17 @@ namespace Zorva
     struct LayerState;
     struct Resources;
 
-    // Plays one match: owns the world, the camera controller and the five entity systems,
-    // decides victory and defeat, spawns the final wave's boss and hands the results over.
+    // Plays one match: owns the world, the camera controller, the five entity systems, the match
+    // flow (victory, defeat, boss, speed, steps per frame) and the tower shop, and runs a frame.
     //
-    // The match advances in fixed steps of FixedStep seconds, taken from an accumulator of
-    // real frame time, so frame rate never changes how a match plays. Input, picking, the
-    // camera and the user interface run once per rendered frame; the user interface only
-    // submits player commands, which the next step applies.
+    // Input, picking, the camera and the user interface run once per rendered frame; the user
+    // interface only submits player commands, which the next fixed step applies to the shop.
     //
-    // The code is split by concern, a file each: GameLayer.cpp (life cycle, frame flow, steps,
-    // boss, scene), GameLayerTowers.cpp (placement, purchase, selection, upgrade, sale),
-    // GameLayerInput.cpp (picking, input mode, gamepad cursor), GameLayerHud.cpp (heads-up
-    // windows, speed control, boss bar), GameLayerUpgradeMenu.cpp, GameLayerMinimap.cpp and
-    // GameLayerVisuals.cpp (stars, grid, glows, range rings, effects, the next-wave line).
+    // Files: GameLayer.cpp (life cycle, frame flow, steps, commands), GameLayerInput.cpp
+    // (picking, input mode, gamepad cursor, clicks that place and select), GameLayerHud.cpp
+    // (heads-up windows, speed control, boss bar), GameLayerUpgradeMenu.cpp,
+    // GameLayerMinimap.cpp and GameLayerVisuals.cpp (stars, grid, glows, range rings, effects,
+    // the next-wave line).
     class GameLayer : public Layer
     {
     public:
@@ -58,7 +56,7 @@ namespace Zorva
         // Destroys the records removed during the previous step; the step calls it first.
         void FlushRemoved();
         // One rendered frame of frameTime seconds: the frame's input and camera, then as many
-        // steps as the accumulated time (times the speed) holds, at most StepCap() of them.
+        // steps as the accumulated time (times the speed) holds, at most the flow's StepCap().
         void Update(float frameTime) override;
         // The once-per-frame part of Update alone: picking, pause key, input mode, camera.
         void UpdateFrame(float frameTime);
@@ -72,16 +70,13 @@ namespace Zorva
         void RenderFrozen();
         void RenderBackdrop(float) override { RenderFrozen(); }
 
-        static constexpr int EndlessMode = 21;
-        static constexpr float FixedStep = 1.0f / 60.0f;
-        // Steps one frame may run at x1; longer frames are clamped to this many steps, so a
-        // machine below 60 / MaxStepsPerFrame frames per second plays in slow motion.
-        static constexpr int MaxStepsPerFrame = 5;
+        static constexpr int EndlessMode = MatchFlow::EndlessMode;
+        static constexpr float FixedStep = MatchFlow::FixedStep;
 
-        // [SECTION] Player commands and speed
+        // [SECTION] Player commands
 
         // Queues a command for the next step, which checks coins, the cell and the tower itself.
-        void Submit(const PlayerCommand& command) { m_commands.push_back({m_stepCount, command}); }
+        void Submit(const PlayerCommand& command) { m_commands.push_back({m_flow.GetStepCount(), command}); }
         // Queues a command for the step numbered step (0 is the first; GetStepCount() the
         // next): a seed and a list of these replay a match.
         void Schedule(int64_t step, const PlayerCommand& command) { m_commands.push_back({step, command}); }
@@ -89,97 +84,61 @@ namespace Zorva
         // The step applies the commands due first; tools setting a match up between steps may
         // apply them at once, which is the same as at the start of the next step.
         void ApplyCommands();
-        // Fast-forward: 1, 2, 3 or 10 steps per FixedStep of real time; other values are ignored.
-        void SetSpeed(int speed);
-        int GetSpeed() const { return m_speed; }
-        // The next speed of the cycle x1 -> x2 -> x3 -> x10 -> x1.
-        void CycleSpeed();
-        // Steps one frame may run at the current speed.
-        int StepCap() const { return MaxStepsPerFrame * m_speed; }
-        // Match time per real time over the last half second or so: below the speed when the
-        // machine cannot keep up.
-        float GetReachedSpeed() const { return m_reachedSpeed; }
-        int64_t GetStepCount() const { return m_stepCount; }
-        // Tools stop a match at an exact step: Update runs no step past it (-1: no limit).
-        void SetStepLimit(int64_t step) { m_stepLimit = step; }
 
-        // [SECTION] Towers (GameLayerTowers.cpp)
+        // [SECTION] The parts, and shortcuts to them for tests and tools
 
-        // Builds a tower of kind on the hovered cell and pays for it. Checks neither coins nor
-        // the cell: the callers only get here with an affordable kind on a free cell. Placement
-        // goes on while Shift (the right shoulder with a gamepad) is held.
+        MatchFlow& GetFlow() { return m_flow; }
+        TowerShop& GetShop() { return m_shop; }
+        GameWorld& GetWorld() { return m_world; }
+        const MatchVisuals& GetVisuals() const { return m_visuals; }
+        GridCell GetHoveredCell() const { return m_hoveredCell; }
+        void SetHoveredCell(GridCell cell) { m_hoveredCell = cell; }
+
+        void SetSpeed(int speed) { m_flow.SetSpeed(speed); }
+        int GetSpeed() const { return m_flow.GetSpeed(); }
+        void CycleSpeed() { m_flow.CycleSpeed(); }
+        float GetReachedSpeed() const { return m_flow.GetReachedSpeed(); }
+        int64_t GetStepCount() const { return m_flow.GetStepCount(); }
+        void SetStepLimit(int64_t step) { m_flow.SetStepLimit(step); }
+        int GetWinCondition() const { return m_flow.GetWinCondition(); }
+        bool IsBossSpawned() const { return m_flow.IsBossSpawned(); }
+
+        // Builds a tower of kind on the hovered cell, going on while Shift (the right shoulder
+        // with a gamepad) is held; checks neither coins nor the cell.
         void PlaceTower(int kind);
-        // The same on any cell, going on when keepPlacing and the next one is affordable.
-        void PlaceTower(int kind, GridCell cell, bool keepPlacing);
-        void PlaceCurrentTower() { PlaceTower(m_placingKind); }
-        // Takes the kind's current price and doubles it.
-        void PayForTower(int kind);
-        // Price of the next tower of a kind; 0 for an unknown kind.
-        float GetTowerPrice(int kind) const;
-        // Enters placement mode for a kind (the buy buttons); 0 stops placing.
-        void SetPlacingKind(int kind) { m_placingKind = kind; }
-        int GetPlacingKind() const { return m_placingKind; }
-        // Buildable test of the hovered cell, as the placement preview runs it every frame.
-        bool IsPlacementBlocked() const { return m_placementBlocked; }
+        void PlaceCurrentTower() { PlaceTower(m_shop.GetPlacingKind()); }
+        void PayForTower(int kind) { m_shop.PayForTower(kind); }
+        void SetPlacingKind(int kind) { m_shop.SetPlacingKind(kind); }
+        int GetPlacingKind() const { return m_shop.GetPlacingKind(); }
+        bool IsPlacementBlocked() const { return m_shop.IsPlacementBlocked(); }
+        bool SelectTowerAt(GridCell cell) { return m_shop.SelectTowerAt(cell); }
+        void Deselect() { m_shop.Deselect(); }
+        GridCell GetSelectedTowerCell() const { return m_shop.GetSelectedTowerCell(); }
+        const Tower& GetSelectedTower() const { return m_shop.GetSelectedTower(); }
+        float GetUpgradePrice() const { return m_shop.GetUpgradePrice(); }
+        bool UpgradeSelectedTower() { return m_shop.UpgradeSelectedTower(); }
+        bool SellSelectedTower() { return m_shop.SellSelectedTower(); }
 
+    private:
+        // [SECTION] Flow (GameLayer.cpp)
+        void CreatePortals(int portalLocations);
+        void DrawCore();
+        void StopSounds();
+
+        // [SECTION] Input (GameLayerInput.cpp)
+        void UpdatePicking();
+        void UpdateInputMode();
+        void UpdateGamepadCursor();
         // Mouse confirmation and cancelling of a placement; called at the start of the
         // heads-up display.
         void UpdatePlacementInput();
         // Click selection of a tower and the rules that close the upgrade menu; called at the
         // start of the upgrade menu. True while the menu is to be drawn.
         bool UpdateSelection();
-        // Selects the tower on `cell`, if there is one and it is not selected already.
-        bool SelectTowerAt(GridCell cell);
-        // Closes the upgrade menu and clears the selection.
-        void Deselect();
-        // Price of the selected tower's next level; 0 when none is selected or it is at level 3.
-        float GetUpgradePrice() const;
-        // Upgrade and sale of the selected tower; false when not possible (nothing selected,
-        // max level, not enough coins).
-        bool UpgradeSelectedTower();
-        bool SellSelectedTower();
-
-        // [SECTION] State for the tools around the layer (tests, benchmarks, the menus)
-
-        GameWorld& GetWorld() { return m_world; }
-        int GetWinCondition() const { return m_winCondition; }
-        bool IsBossSpawned() const { return m_bossSpawned; }
-        GridCell GetHoveredCell() const { return m_hoveredCell; }
-        void SetHoveredCell(GridCell cell) { m_hoveredCell = cell; }
-        GridCell GetSelectedTowerCell() const { return m_selectedTowerCell; }
-        const Tower& GetSelectedTower() const { return m_selectedTower; }
-        const MatchVisuals& GetVisuals() const { return m_visuals; }
-
-    private:
-        // [SECTION] Flow (GameLayer.cpp)
-        void CreatePortals(int portalLocations);
-        bool IsFinalWave();
-        // Defeat, victory and the boss; false when the match ended in this step.
-        bool UpdateMatchFlow();
-        void UpdateBoss();
-        void MeasureSpeed(float frameTime, int steps);
-        void SpawnBoss();
-        float BossMaxHealth(float defaultHealth) const;
-        void DrawCore();
-        void StopSounds();
-
-        // [SECTION] Commands (GameLayerTowers.cpp)
-        void Apply(const PlayerCommand& command);
-        // Upgrade or sale of the tower on cell, selected or not.
-        void UpgradeTowerAt(GridCell cell);
-        void SellTowerAt(GridCell cell);
         // Right shoulder with a gamepad, Shift with the mouse.
         bool KeepPlacingHeld() const;
-
-        // [SECTION] Placement preview (GameLayerTowers.cpp)
-        void UpdatePlacementPreview();
-        void SubmitPreview(const glm::vec3& position, const glm::vec4& color);
-        uint32_t GunMesh(int kind) const;
-
-        // [SECTION] Input (GameLayerInput.cpp)
-        void UpdatePicking();
-        void UpdateInputMode();
-        void UpdateGamepadCursor();
+        // The speed key, once per press.
+        void UpdateSpeedKey();
 
         // [SECTION] Picture (GameLayerVisuals.cpp)
         void DrawSceneMarks(float dt);
@@ -196,14 +155,12 @@ namespace Zorva
         void DrawTowerTooltip();
         void DrawDebugSection(float dt);
         void DrawSpeedControl();
-        // The speed key, once per press.
-        void UpdateSpeedKey();
 
         LayerState* m_pLayerState;
         Resources* m_pResources;
         Application* m_pApplication;
         GameWorld m_world;
-        // Shared by the five systems below.
+        // Shared by the systems, the flow and the shop below.
         MatchContext m_context;
         CameraController m_cameraController;
         PortalController m_portalController;
@@ -211,35 +168,22 @@ namespace Zorva
         TowerSystem m_towerSystem;
         BulletSystem m_bulletSystem;
         AsteroidSystem m_asteroidSystem;
-        int m_winCondition = 3;
-        int m_placingKind = 0;
-        bool m_placementBlocked = false;
-        bool m_altLatch = false;
-        bool m_stickXLatch = false;
-        bool m_stickYLatch = false;
-        GridCell m_selectedTowerCell;           // (0, 0): no tower selected (the core's cell never holds one)
-        Tower m_selectedTower;                  // copy shown by the upgrade menu
-        glm::vec2 m_upgradeMenuPos{0.0f, 0.0f};
-        GridCell m_hoveredCell{9, 5};
-        int m_fpsFrames = 0;
-        float m_fpsTimer = 0.0f;
-        float m_fps = 0.0f;
-        bool m_bossSpawned = false;
+        MatchFlow m_flow;
+        TowerShop m_shop;
         struct QueuedCommand
         {
             int64_t step;
             PlayerCommand command;
         };
         std::vector<QueuedCommand> m_commands; // in the order submitted
-        bool m_ended = false;    // the match asked for its end layer
-        double m_accumulator = 0.0; // real seconds times speed not yet stepped
-        int64_t m_stepCount = 0;
-        int64_t m_stepLimit = -1;
-        int m_speed = 1;
-        float m_reachedSpeed = 1.0f;
-        float m_speedWindowTime = 0.0f;
-        int m_speedWindowSteps = 0;
+        GridCell m_hoveredCell{9, 5};
+        bool m_altLatch = false;
+        bool m_stickXLatch = false;
+        bool m_stickYLatch = false;
         bool m_speedKeyLatch = false;
+        int m_fpsFrames = 0;
+        float m_fpsTimer = 0.0f;
+        float m_fps = 0.0f;
         MatchVisuals m_visuals;
     };
 }

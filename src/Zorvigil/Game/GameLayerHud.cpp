@@ -26,8 +26,9 @@ namespace Zorva
 
     void GameLayer::DrawBuyRow(int kind)
     {
-        const float price = GetTowerPrice(kind);
-        const bool live = m_world.coins >= price && (!m_world.gamepadMode || m_placingKind == 0 || m_placingKind == kind);
+        const float price = m_shop.GetTowerPrice(kind);
+        const int placingKind = m_shop.GetPlacingKind();
+        const bool live = m_world.coins >= price && (!m_world.gamepadMode || placingKind == 0 || placingKind == kind);
         const TowerShopEntry* pEntry = FindTowerShopEntry(kind);
         const char* label = pEntry ? pEntry->buyLabel : "";
 
@@ -36,7 +37,7 @@ namespace Zorva
             if (ImGui::Button(label, ImVec2(BuyButtonWidth, 0.0f)))
             {
                 // With a gamepad the buy button of the kind being placed builds it.
-                if (m_placingKind == kind && m_world.gamepadMode)
+                if (placingKind == kind && m_world.gamepadMode)
                     Submit(PlayerCommand{PlayerCommand::Type::Place, kind, m_hoveredCell, KeepPlacingHeld()});
                 else
                     Submit(PlayerCommand{PlayerCommand::Type::Buy, kind});
@@ -47,8 +48,8 @@ namespace Zorva
         }
 
         PushGreyedStyle();
-        if (ImGui::Button(label, ImVec2(BuyButtonWidth, 0.0f)) && m_world.gamepadMode && m_placingKind != 0)
-            Submit(PlayerCommand{PlayerCommand::Type::Place, m_placingKind, m_hoveredCell, KeepPlacingHeld()});
+        if (ImGui::Button(label, ImVec2(BuyButtonWidth, 0.0f)) && m_world.gamepadMode && placingKind != 0)
+            Submit(PlayerCommand{PlayerCommand::Type::Place, placingKind, m_hoveredCell, KeepPlacingHeld()});
         ImGui::SameLine(0.0f, -1.0f);
         ImGui::Text("Costs: %0.0f", price);
         PopGreyedStyle();
@@ -149,7 +150,8 @@ namespace Zorva
             m_altLatch = false;
         }
 
-        if (m_placingKind != 0 && (!io.WantCaptureMouse || m_world.gamepadMode))
+        const int placingKind = m_shop.GetPlacingKind();
+        if (placingKind != 0 && (!io.WantCaptureMouse || m_world.gamepadMode))
         {
             if (m_world.gamepadMode)
                 UpdateGamepadCursor();
@@ -168,14 +170,13 @@ namespace Zorva
         for (int kind = TowerKind::None + 1; kind < TowerKindCount; ++kind)
             DrawBuyRow(kind);
 
-        if (m_placingKind != 0)
+        if (placingKind != 0)
         {
             // Level-1 figures of the kind being placed.
-            const TowerShopEntry* pEntry = FindTowerShopEntry(m_placingKind);
-            const PlacingInfo& info = (pEntry ? pEntry : &TowerShop[TowerKind::Archer])->levelOne;
+            const PlacingInfo& info = TowerShopEntryOrArcher(placingKind).levelOne;
             const float values[StatRowCount] = {info.damage, info.range, std::roundf(1.0f / info.fireInterval)};
             MenuSeparator();
-            ImGui::Text("Info about the %s Tower:", KindName(m_placingKind));
+            ImGui::Text("Info about the %s Tower:", KindName(placingKind));
             for (int row = 0; row < StatRowCount; ++row)
             {
                 char overlay[96];
@@ -185,11 +186,11 @@ namespace Zorva
             }
         }
 
-        if (m_placingKind != 0 && !m_world.gamepadMode)
+        if (placingKind != 0 && !m_world.gamepadMode)
         {
             MenuSeparator();
             char label[64];
-            std::snprintf(label, sizeof label, "Cancel %s Tower", KindName(m_placingKind));
+            std::snprintf(label, sizeof label, "Cancel %s Tower", KindName(placingKind));
             if (ImGui::Button(label, ImVec2(CancelButtonWidth, 0.0f)))
                 Submit(PlayerCommand{PlayerCommand::Type::Cancel});
         }
@@ -206,7 +207,7 @@ namespace Zorva
     {
         const bool down = ImGui::GetIO().KeysDown[InputKeys::FastForward];
         if (down && !m_speedKeyLatch)
-            CycleSpeed();
+            m_flow.CycleSpeed();
         m_speedKeyLatch = down;
     }
 
@@ -216,12 +217,13 @@ namespace Zorva
         ImGui::SetNextWindowPos(ImVec2(ImGui::GetIO().DisplaySize.x, 0.0f), 0, ImVec2(1.0f, 0.0f));
         ImGui::Begin("Game speed", nullptr, MenuWindowFlags);
         char label[32];
-        std::snprintf(label, sizeof label, "Speed x%i", m_speed);
+        const int speed = m_flow.GetSpeed();
+        std::snprintf(label, sizeof label, "Speed x%i", speed);
         if (ImGui::Button(label, ImVec2(SpeedButtonWidth, 0.0f)))
-            CycleSpeed();
+            m_flow.CycleSpeed();
         // Below the speed asked for, the machine cannot keep up: show what it reaches.
-        if (m_speed > 1 && m_reachedSpeed < 0.95f * static_cast<float>(m_speed))
-            ImGui::Text("reached x%0.1f", m_reachedSpeed);
+        if (speed > 1 && m_flow.GetReachedSpeed() < 0.95f * static_cast<float>(speed))
+            ImGui::Text("reached x%0.1f", m_flow.GetReachedSpeed());
         ImGui::End();
     }
 

@@ -1,4 +1,5 @@
-// Picking, the input-mode switch and the gamepad cursor.
+// Picking, the input-mode switch, the gamepad cursor, and the clicks that place and select towers
+// (they submit commands; the next step applies them to the shop).
 
 #include "GameLayer.h"
 
@@ -102,5 +103,69 @@ namespace Zorva
         {
             m_stickYLatch = false;
         }
+    }
+
+    bool GameLayer::KeepPlacingHeld() const
+    {
+        if (ImGui::GetCurrentContext() == nullptr)
+            return false;
+        const ImGuiIO& io = ImGui::GetIO();
+        return m_world.gamepadMode ? io.NavInputs[ImGuiNavInput_FocusNext] != 0.0f : io.KeyShift;
+    }
+
+    void GameLayer::PlaceTower(int kind) { m_shop.PlaceTower(kind, m_hoveredCell, KeepPlacingHeld()); }
+
+    void GameLayer::UpdatePlacementInput()
+    {
+        const ImGuiIO& io = ImGui::GetIO();
+        const int kind = m_shop.GetPlacingKind();
+        if (kind == 0 || (io.WantCaptureMouse && !m_world.gamepadMode))
+            return;
+        if (io.MouseReleased[1] || io.NavInputs[ImGuiNavInput_Cancel] != 0.0f)
+            Submit(PlayerCommand{PlayerCommand::Type::Cancel});
+        else if (io.MouseReleased[0] && !m_world.gamepadMode)
+            Submit(PlayerCommand{PlayerCommand::Type::Place, kind, m_hoveredCell, KeepPlacingHeld()});
+    }
+
+    bool GameLayer::UpdateSelection()
+    {
+        const ImGuiIO& io = ImGui::GetIO();
+        const GridCell selected = m_shop.GetSelectedTowerCell();
+        // A click on a window is the window's: picking follows the mouse under windows too, so
+        // without this a click on "Sell Tower" over another tower would select and sell that one.
+        if (io.MouseReleased[0] && !m_shop.IsPlacing() && !io.WantCaptureMouse)
+        {
+            // A click on a tower selects it; a click on the map away from towers and windows
+            // closes the menu.
+            bool onTower = false;
+            for (Handle<Tower> tower : m_world.towers)
+                onTower |= tower->gridCell == m_hoveredCell;
+            if (onTower)
+            {
+                if (selected != m_hoveredCell)
+                    Submit(PlayerCommand{PlayerCommand::Type::Select, 0, m_hoveredCell});
+            }
+            else if (m_shop.HasSelection() && selected != m_hoveredCell)
+            {
+                Submit(PlayerCommand{PlayerCommand::Type::Deselect});
+                return false;
+            }
+        }
+
+        if (!m_shop.HasSelection())
+            return false;
+        if (io.MouseReleased[1] || m_shop.IsPlacing() || m_world.camera.moving)
+        {
+            Submit(PlayerCommand{PlayerCommand::Type::Deselect});
+            return false;
+        }
+        // A menu closed by a command still in the queue is not drawn again.
+        for (const QueuedCommand& queued : m_commands)
+        {
+            const PlayerCommand::Type type = queued.command.type;
+            if (type == PlayerCommand::Type::Deselect || type == PlayerCommand::Type::Sell)
+                return false;
+        }
+        return true;
     }
 }

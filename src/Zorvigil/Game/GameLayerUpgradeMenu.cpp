@@ -24,7 +24,8 @@ namespace Zorva
         if (!UpdateSelection())
             return;
 
-        BeginHudWindow("Tower Upgrade Menu", ImVec2(m_upgradeMenuPos.x, m_upgradeMenuPos.y));
+        const glm::vec2 menuPos = m_shop.GetUpgradeMenuPos();
+        BeginHudWindow("Tower Upgrade Menu", ImVec2(menuPos.x, menuPos.y));
         ImDrawList* pDrawList = ImGui::GetWindowDrawList();
         const ImVec2 canvasPos = ImGui::GetCursorScreenPos();
         const ImVec2 canvasSize = ImGui::GetContentRegionAvail();
@@ -42,7 +43,7 @@ namespace Zorva
         }
         MenuSeparator();
 
-        const Tower& tower = m_selectedTower;
+        const Tower& tower = m_shop.GetSelectedTower();
         // Buffers hold whatever a float prints with these formats (up to 39 digits each).
         char text[64];
         std::snprintf(text, sizeof text, "%s Tower (Level %i)", KindName(tower.kind), tower.level);
@@ -93,7 +94,7 @@ namespace Zorva
         ImGui::PopID();
         if (sell)
         {
-            Submit(PlayerCommand{PlayerCommand::Type::Sell, 0, m_selectedTowerCell});
+            Submit(PlayerCommand{PlayerCommand::Type::Sell, 0, m_shop.GetSelectedTowerCell()});
             pDrawList->PopClipRect();
             ImGui::End();
             return;
@@ -101,13 +102,13 @@ namespace Zorva
 
         if (tower.level < 3)
         {
-            const float price = GetUpgradePrice();
+            const float price = m_shop.GetUpgradePrice();
             char buttonText[64];
             std::snprintf(buttonText, sizeof buttonText, "Upgrade Tower (%0.0f Coins)", price);
             if (m_world.coins >= price)
             {
                 if (ImGui::Button(buttonText, ImVec2(UpgradeButtonWidth, 0.0f)))
-                    Submit(PlayerCommand{PlayerCommand::Type::Upgrade, 0, m_selectedTowerCell});
+                    Submit(PlayerCommand{PlayerCommand::Type::Upgrade, 0, m_shop.GetSelectedTowerCell()});
             }
             else
             {

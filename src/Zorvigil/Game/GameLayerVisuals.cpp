@@ -36,11 +36,11 @@ namespace Zorva
         const ImGuiIO& io = ImGui::GetIO();
         const glm::vec2 display(io.DisplaySize.x, io.DisplaySize.y);
         ImDrawList* pOverlay = ImGui::GetBackgroundDrawList();
-        if (m_placingKind != 0)
+        if (m_shop.IsPlacing())
             SceneBackdrop::DrawGrid(pOverlay, m_world.camera, display, m_hoveredCell);
         DrawRangeRings(pOverlay, m_world.camera, display,
-                       RangeRingsFor(m_placingKind, m_hoveredCell, m_placementBlocked,
-                                     m_selectedTowerCell != GridCell{0, 0}, m_selectedTower),
+                       RangeRingsFor(m_shop.GetPlacingKind(), m_hoveredCell, m_shop.IsPlacementBlocked(),
+                                     m_shop.HasSelection(), m_shop.GetSelectedTower()),
                        m_visuals.time);
 
         m_visuals.effects.Spawn(m_world.events);
@@ -73,11 +73,11 @@ namespace Zorva
     void GameLayer::DrawWaveLine()
     {
         char text[128];
-        FormatWavePreview(PreviewNextWave(m_world, m_winCondition, m_bossSpawned), text, sizeof text);
+        FormatWavePreview(PreviewNextWave(m_world, m_flow.GetWinCondition(), m_flow.IsBossSpawned()), text, sizeof text);
         if (text[0] == '\0')
             return;
         const ImGuiIO& io = ImGui::GetIO();
-        const float y = m_bossSpawned ? WaveLineBelowBossBar : 0.0f;
+        const float y = m_flow.IsBossSpawned() ? WaveLineBelowBossBar : 0.0f;
         ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2.0f, y), 0, ImVec2(0.5f, 0.0f));
         // Information only: it never takes a click from the map under it.
         ImGui::Begin("Next wave", nullptr, MenuWindowFlags | ImGuiWindowFlags_NoInputs);
