@@ -1,4 +1,5 @@
 #include "Engine/Application.h"
+#include "Engine/Core/Log.h"
 #include "Platform/PlatformServices.h"
 #include "Zorvigil/ApplicationScreen.h"
 #include "Zorvigil/User/CommandLine.h"
@@ -34,18 +35,18 @@ int main(int argc, char** argv)
     const Zorva::CommandLineResult commandLine = Zorva::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!commandLine.error.empty())
     {
-        std::fprintf(stderr, "Zorvigil: %s\n%s", commandLine.error.c_str(), Zorva::CommandLineUsage());
+        Zorva::LogError("Zorvigil", "%s\n%s", commandLine.error.c_str(), Zorva::CommandLineUsage());
         return 2;
     }
     const Zorva::CommandLineOptions& options = commandLine.options;
     if (options.help)
     {
-        std::printf("%s", Zorva::CommandLineUsage());
+        Zorva::Log(nullptr, "%s", Zorva::CommandLineUsage());
         return 0;
     }
     if (options.version)
     {
-        std::printf("Zorvigil %s\n", ZORVIGIL_VERSION);
+        Zorva::Log(nullptr, "Zorvigil %s", ZORVIGIL_VERSION);
         return 0;
     }
 

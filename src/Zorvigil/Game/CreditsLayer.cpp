@@ -3,8 +3,7 @@
 #include "MenuWindow.h"
 #include "ThirdPartyCredits.h"
 #include "Zorvigil/LayerState.h"
-
-#include <cstdio>
+#include "Engine/Core/Log.h"
 
 namespace Zorva
 {
@@ -16,7 +15,7 @@ namespace Zorva
 
     CreditsLayer::CreditsLayer(LayerState* pLayerState) : m_pLayerState(pLayerState) {}
 
-    void CreditsLayer::Enter(const LayerSwitch&) { std::printf("Switched to CreditsLayer\n"); }
+    void CreditsLayer::Enter(const LayerSwitch&) { Log(nullptr, "Switched to CreditsLayer"); }
 
     void CreditsLayer::Render(float)
     {

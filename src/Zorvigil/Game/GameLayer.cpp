@@ -7,9 +7,8 @@
 
 #include "Engine/Application.h"
 #include "Engine/AudioEngine.h"
+#include "Engine/Core/Log.h"
 #include "Engine/Graphics/GraphicsEngine.h"
-
-#include <cstdio>
 
 #include <imgui.h>
 
@@ -51,7 +50,7 @@ namespace Zorva
 
     void GameLayer::StartMatch(const MatchSettings& settings)
     {
-        std::printf("Switched to GameLayer, with a win condition of %i waves\n", settings.winCondition);
+        Log(nullptr, "Switched to GameLayer, with a win condition of %i waves", settings.winCondition);
         m_world.FlushRemoved();
         m_world.random.Seed(settings.seed);
         m_flow.Start(settings);

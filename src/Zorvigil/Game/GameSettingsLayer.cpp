@@ -2,8 +2,7 @@
 
 #include "MenuWindow.h"
 #include "Zorvigil/LayerState.h"
-
-#include <cstdio>
+#include "Engine/Core/Log.h"
 
 namespace Zorva
 {
@@ -46,7 +45,7 @@ namespace Zorva
 
     void GameSettingsLayer::Enter(const LayerSwitch&)
     {
-        std::printf("Switched to GameSettingsLayer\n");
+        Log(nullptr, "Switched to GameSettingsLayer");
         m_winCondition = 3;
         m_portalLocations = 16;
     }

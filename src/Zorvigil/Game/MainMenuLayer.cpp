@@ -1,6 +1,7 @@
 #include "MainMenuLayer.h"
 
 #include "Engine/Application.h"
+#include "Engine/Core/Log.h"
 #include "Engine/Window.h"
 #include "MenuWindow.h"
 #include "Zorvigil/LayerState.h"
@@ -8,7 +9,6 @@
 #include "TitleText.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace Zorva
 {
@@ -28,7 +28,7 @@ namespace Zorva
 
     void MainMenuLayer::Enter(const LayerSwitch&)
     {
-        std::printf("Switched to MainMenuLayer\n");
+        Log(nullptr, "Switched to MainMenuLayer");
         ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
     }
 

@@ -2,12 +2,11 @@
 
 #include "Engine/Application.h"
 #include "Engine/AudioEngine.h"
+#include "Engine/Core/Log.h"
 #include "Engine/Window.h"
 #include "MenuWindow.h"
 #include "Zorvigil/LayerState.h"
 #include "Zorvigil/User/UserProfile.h"
-
-#include <cstdio>
 
 namespace Zorva
 {
@@ -24,7 +23,7 @@ namespace Zorva
     {
     }
 
-    void OptionsLayer::Enter(const LayerSwitch&) { std::printf("Switched to OptionsLayer\n"); }
+    void OptionsLayer::Enter(const LayerSwitch&) { Log(nullptr, "Switched to OptionsLayer"); }
 
     void OptionsLayer::Save() { m_pProfile->SaveSettings(); }
 

@@ -2,14 +2,13 @@
 
 #include "MenuWindow.h"
 #include "Zorvigil/LayerState.h"
-
-#include <cstdio>
+#include "Engine/Core/Log.h"
 
 namespace Zorva
 {
     PauseLayer::PauseLayer(LayerState* pLayerState) : m_pLayerState(pLayerState) {}
 
-    void PauseLayer::Enter(const LayerSwitch&) { std::printf("Switched to PauseLayer\n"); }
+    void PauseLayer::Enter(const LayerSwitch&) { Log(nullptr, "Switched to PauseLayer"); }
 
     void PauseLayer::Update(float)
     {

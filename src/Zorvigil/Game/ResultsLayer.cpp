@@ -2,6 +2,7 @@
 
 #include "MenuWindow.h"
 #include "Zorvigil/LayerState.h"
+#include "Engine/Core/Log.h"
 
 #include <cstdio>
 
@@ -30,7 +31,7 @@ namespace Zorva
 
     void ResultsLayer::Enter(const LayerSwitch& change)
     {
-        std::printf("Switched to %s\n", s_outcomes[m_outcome].layerName);
+        Log(nullptr, "Switched to %s", s_outcomes[m_outcome].layerName);
         m_results = change.results;
         m_recordLine[0] = '\0';
         if (change.endless.portals > 0)

@@ -1,6 +1,6 @@
 #include "UserProfile.h"
 
-#include <cstdio>
+#include "Engine/Core/Log.h"
 
 namespace Zorva
 {
@@ -14,17 +14,17 @@ namespace Zorva
     {
         std::string error;
         if (!m_settingsPath.empty() && LoadUserSettings(m_settingsPath, &m_settings, &error) == FileLoad::Damaged)
-            std::printf("Settings: %s; using the defaults\n", error.c_str());
+            Log("Settings", "%s; using the defaults", error.c_str());
         error.clear();
         if (!m_recordsPath.empty() && m_records.Load(m_recordsPath, &error) == FileLoad::Damaged)
-            std::printf("Records: %s; starting without records\n", error.c_str());
+            Log("Records", "%s; starting without records", error.c_str());
     }
 
     void UserProfile::SaveSettings()
     {
         std::string error;
         if (!m_settingsPath.empty() && !SaveUserSettings(m_settingsPath, m_settings, &error))
-            std::printf("Settings: %s\n", error.c_str());
+            Log("Settings", "%s", error.c_str());
     }
 
     bool UserProfile::SubmitEndlessWave(int portals, int wave)
@@ -33,7 +33,7 @@ namespace Zorva
             return false;
         std::string error;
         if (!m_recordsPath.empty() && !m_records.Save(m_recordsPath, &error))
-            std::printf("Records: %s\n", error.c_str());
+            Log("Records", "%s", error.c_str());
         return true;
     }
 }
