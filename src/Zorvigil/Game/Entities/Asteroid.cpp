@@ -1,6 +1,6 @@
 #include "Asteroid.h"
 
-#include "CollisionCategory.h"
+#include "BodySetup.h"
 
 #include "Zorvigil/Game/MatchRandom.h"
 
@@ -12,12 +12,10 @@ namespace Zorva
         float s = random.Range(50.0f, 100.0f);
         transform.scale = glm::vec3(s);
 
-        physics.SetPosition(position);
-        physics.SetVelocity(glm::vec3(0.0f));
-        physics.SetRadius(s / 1.5f);
-        physics.SetMass(0.0f);
-        physics.SetUserData(this);
-        physics.SetCategory(CollisionCategory::Asteroid);
-        physics.SetMask(CollisionCategory::Ship);
+        SetUpBody(physics, this,
+                  {.position = position,
+                   .radius = s / 1.5f,
+                   .category = CollisionCategory::Asteroid,
+                   .mask = CollisionCategory::Ship});
     }
 }

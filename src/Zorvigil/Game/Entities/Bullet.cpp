@@ -1,6 +1,6 @@
 #include "Bullet.h"
 
-#include "CollisionCategory.h"
+#include "BodySetup.h"
 
 namespace Zorva
 {
@@ -11,13 +11,13 @@ namespace Zorva
         transform.scale = glm::vec3(2.0f);
         transform.rotation = glm::quat(0.0f, 0.0f, 0.0f, 0.0f); // drawn from its motion
 
-        physics.SetPosition(position);
-        physics.SetVelocity(velocity);
-        physics.SetRadius(5.0f);
-        physics.SetMass(1.0f);
-        physics.SetUserData(this);
-        physics.SetCategory(CollisionCategory::Bullet);
-        physics.SetMask(CollisionCategory::Ship);
+        SetUpBody(physics, this,
+                  {.position = position,
+                   .velocity = velocity,
+                   .radius = 5.0f,
+                   .mass = 1.0f,
+                   .category = CollisionCategory::Bullet,
+                   .mask = CollisionCategory::Ship});
 
         lifetime = 1.0f;
         damage = damage_;

@@ -1,6 +1,6 @@
 #include "Core.h"
 
-#include "CollisionCategory.h"
+#include "BodySetup.h"
 
 namespace Zorva
 {
@@ -9,13 +9,11 @@ namespace Zorva
         transform.position = position;
         transform.scale = glm::vec3(50.0f);
 
-        physics.SetPosition(position);
-        physics.SetVelocity(glm::vec3(0.0f));
-        physics.SetRadius(30.0f);
-        physics.SetMass(0.0f);
-        physics.SetUserData(this);
-        physics.SetCategory(CollisionCategory::Core);
-        physics.SetMask(CollisionCategory::Ship);
+        SetUpBody(physics, this,
+                  {.position = position,
+                   .radius = 30.0f,
+                   .category = CollisionCategory::Core,
+                   .mask = CollisionCategory::Ship});
     }
 
     void Core::Reset() { transform = Transform(); }

@@ -1,6 +1,6 @@
 #include "Portal.h"
 
-#include "CollisionCategory.h"
+#include "BodySetup.h"
 
 namespace Zorva
 {
@@ -9,13 +9,8 @@ namespace Zorva
         transform.position = position;
         transform.scale = glm::vec3(200.0f);
 
-        physics.SetPosition(position);
-        physics.SetVelocity(glm::vec3(0.0f));
-        physics.SetRadius(50.0f);
-        physics.SetMass(0.0f);
-        physics.SetUserData(this);
-        physics.SetCategory(CollisionCategory::Portal);
-        physics.SetMask(0); // portals neither find neighbours nor collide
+        // No mask: portals neither find neighbours nor collide.
+        SetUpBody(physics, this, {.position = position, .radius = 50.0f, .category = CollisionCategory::Portal});
 
         controlsWaves = ordinal == 1;
 

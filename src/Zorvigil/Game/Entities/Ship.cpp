@@ -1,6 +1,6 @@
 #include "Ship.h"
 
-#include "Zorvigil/Game/Entities/CollisionCategory.h"
+#include "Zorvigil/Game/Entities/BodySetup.h"
 #include "Zorvigil/Game/MatchRandom.h"
 
 #include <cmath>
@@ -30,14 +30,14 @@ namespace Zorva
         steering.waypointIndex = 0;
 
         float theta = glm::radians(random.Range(135.0f, 225.0f));
-        physics.SetPosition(transform.position);
-        physics.SetVelocity(glm::vec3(std::cos(theta), std::sin(theta), 0.0f));
-        physics.SetRadius(10.0f);
-        physics.SetMass(10.0f);
-        physics.SetUserData(this);
-        physics.SetCategory(CollisionCategory::Ship);
-        physics.SetMask(CollisionCategory::Bullet | CollisionCategory::Ship | CollisionCategory::Core |
-                        CollisionCategory::Asteroid);
+        SetUpBody(physics, this,
+                  {.position = transform.position,
+                   .velocity = glm::vec3(std::cos(theta), std::sin(theta), 0.0f),
+                   .radius = 10.0f,
+                   .mass = 10.0f,
+                   .category = CollisionCategory::Ship,
+                   .mask = CollisionCategory::Bullet | CollisionCategory::Ship | CollisionCategory::Core |
+                           CollisionCategory::Asteroid});
 
         float baseHealth = 100.0f + static_cast<float>(wave - 1) * 20.0f;
         switch (kind)
