@@ -4,6 +4,7 @@
 #include "HeadlessImGui.h"
 #include "ScreenText.h"
 #include "TestDoubles.h"
+#include "UiDriver.h"
 
 #include "Engine/Application.h"
 #include "Zorvigil/Game/CreditsLayer.h"
@@ -42,74 +43,30 @@ namespace
 
     ImU32 Colour(float r, float g, float b, float a) { return ImGui::ColorConvertFloat4ToU32(ImVec4(r, g, b, a)); }
 
-    // Draws one menu every frame and reads back what it drew.
-    class MenuDriver
+    // Draws one menu every frame; the shared driver clicks its labels and reads it back.
+    class MenuDriver : public Test::UiDriver
     {
     public:
-        explicit MenuDriver(std::function<void()> draw) : m_ui(DisplayWidth, DisplayHeight), m_draw(std::move(draw))
+        explicit MenuDriver(std::function<void()> draw)
+            : UiDriver(
+                  [this](float dt) {
+                      m_ui.BeginFrame(dt);
+                      m_draw();
+                      m_ui.EndFrame();
+                  },
+                  Test::ClickPacing{}, 1.0f / 60.0f),
+              m_ui(DisplayWidth, DisplayHeight), m_draw(std::move(draw))
         {
-            m_ui.IO().KeyMap[ImGuiKey_Escape] = GlfwKeyEscape;
+            IO().KeyMap[ImGuiKey_Escape] = GlfwKeyEscape;
             // An auto-sized window stays hidden in its first frame while it measures itself.
-            Frame();
-            Frame();
+            Frames(2);
         }
 
-        void Frame()
-        {
-            m_ui.BeginFrame();
-            m_draw();
-            m_ui.EndFrame();
-            m_text.Read();
-        }
-
-        // Press and release over a point, one frame each; a button acts on the release.
-        void ClickAt(ImVec2 p)
-        {
-            m_ui.SetMouse(p.x, p.y);
-            m_ui.SetMouseDown(true);
-            Frame();
-            m_ui.SetMouseDown(false);
-            Frame();
-        }
-
-        // Clicks the middle of the first text reading exactly `label`.
-        void Click(const std::string& label)
-        {
-            const ScreenTextRun* pRun = m_text.Find(label);
-            ASSERT_NE(pRun, nullptr) << "no \"" << label << "\" on screen";
-            ClickAt(pRun->Centre());
-        }
-
-        // The frame colour of the button whose label is at `run`, with the mouse away from it.
-        ImU32 ButtonColour(const ScreenTextRun& run)
-        {
-            MoveMouseAway();
-            const Zorva::Test::ScreenRect* pRect = m_text.RectAt(run.Centre());
-            EXPECT_NE(pRect, nullptr);
-            return pRect ? pRect->colour : 0;
-        }
-
-        void MoveMouseAway()
-        {
-            m_ui.SetMouse(1.0f, 1.0f);
-            Frame();
-        }
-
-        void PressKey(int key)
-        {
-            m_ui.SetKeyDown(key, true);
-            Frame();
-            m_ui.SetKeyDown(key, false);
-            Frame();
-        }
-
-        const ScreenText& Text() const { return m_text; }
         HeadlessImGui& Ui() { return m_ui; }
 
     private:
         HeadlessImGui m_ui;
         std::function<void()> m_draw;
-        ScreenText m_text;
     };
 
     // A window that records being asked to close and to change to or from fullscreen.
@@ -280,7 +237,7 @@ TEST_P(MainMenuButtonTest, RequestsItsLayer)
 {
     AllMenus menus;
     MenuDriver driver(menus.Draw("MainMenuLayer"));
-    driver.Click(GetParam().label);
+    ASSERT_TRUE(driver.Click(GetParam().label));
     EXPECT_EQ(menus.state.requested, GetParam().next);
     EXPECT_EQ(menus.state.active, MainMenu) << "the switch itself is the screen's";
     EXPECT_EQ(menus.window.closeRequests, 0);
@@ -294,7 +251,7 @@ TEST(MainMenu, QuitGameAsksTheWindowToCloseOnce)
 {
     AllMenus menus;
     MenuDriver driver(menus.Draw("MainMenuLayer"));
-    driver.Click("Quit Game");
+    ASSERT_TRUE(driver.Click("Quit Game"));
     EXPECT_EQ(menus.window.closeRequests, 1);
     EXPECT_EQ(menus.state.requested, MainMenu);
     driver.Frame();
@@ -414,7 +371,7 @@ TEST(GameSettings, RadioButtonsStoreTheirValues)
     SettingsFixture f;
     for (const Choice& choice : choices)
     {
-        f.driver.Click(choice.label);
+        ASSERT_TRUE(f.driver.Click(choice.label)) << choice.label;
         EXPECT_EQ(f.menus.settings.GetWinCondition(), choice.value) << choice.label;
         LayerSwitch change;
         f.menus.settings.Leave(change);
@@ -459,7 +416,7 @@ TEST(GameSettings, ActivePortalsAreRedAndInactiveOnesGrey)
 TEST(GameSettings, CoreButtonDoesNothing)
 {
     SettingsFixture f;
-    f.driver.Click("C");
+    ASSERT_TRUE(f.driver.Click("C"));
     EXPECT_EQ(f.menus.settings.GetPortalLocations(), 16);
     EXPECT_EQ(f.menus.state.requested, MainMenu);
 }
@@ -475,13 +432,13 @@ TEST(GameSettings, WithoutPortalsTheHintShowsAndStartGameIsGreyAndInert)
     ASSERT_NE(pStart, nullptr);
     EXPECT_EQ(f.driver.ButtonColour(*pStart), Colour(0.5f, 0.5f, 0.5f, 0.5f));
 
-    f.driver.Click("Start Game");
+    ASSERT_TRUE(f.driver.Click("Start Game"));
     EXPECT_EQ(f.menus.state.requested, MainMenu) << "no match without a portal";
 
     f.ClickPortal(7);
     EXPECT_FALSE(f.driver.Text().Contains(HintLine1));
     EXPECT_EQ(f.driver.ButtonColour(*f.driver.Text().Find("Start Game")), ImGui::GetColorU32(ImGuiCol_Button));
-    f.driver.Click("Start Game");
+    ASSERT_TRUE(f.driver.Click("Start Game"));
     EXPECT_EQ(f.menus.state.requested, Game);
 }
 
@@ -492,8 +449,8 @@ TEST(GameSettings, StartGameHandsOverExactlyTheChosenSettings)
     f.ClickPortal(3);
     f.ClickPortal(5);
     f.ClickPortal(8);
-    f.driver.Click("10  Waves    (Medium)");
-    f.driver.Click("Start Game");
+    ASSERT_TRUE(f.driver.Click("10  Waves    (Medium)"));
+    ASSERT_TRUE(f.driver.Click("Start Game"));
     ASSERT_EQ(f.menus.state.requested, Game);
     LayerSwitch change;
     f.menus.settings.Leave(change);
@@ -506,7 +463,7 @@ TEST(GameSettings, GoBackReturnsToTheMainMenu)
     SettingsFixture f;
     f.menus.state.requested = GameSettings;
     f.menus.state.active = GameSettings;
-    f.driver.Click("Go Back");
+    ASSERT_TRUE(f.driver.Click("Go Back"));
     EXPECT_EQ(f.menus.state.requested, MainMenu);
 }
 
@@ -515,7 +472,7 @@ TEST(GameSettings, EveryEntryStartsFromTheDefaults)
     SettingsFixture f;
     f.ClickPortal(5);
     f.ClickPortal(2);
-    f.driver.Click("Endless mode (Impossible)");
+    ASSERT_TRUE(f.driver.Click("Endless mode (Impossible)"));
     ASSERT_EQ(f.menus.settings.GetPortalLocations(), 2);
     ASSERT_EQ(f.menus.settings.GetWinCondition(), 21);
 
@@ -537,7 +494,7 @@ TEST(Pause, ContinueResumesTheMatch)
     AllMenus menus;
     menus.state.requested = menus.state.active = Pause;
     MenuDriver driver(menus.Draw("PauseLayer"));
-    driver.Click("Continue");
+    ASSERT_TRUE(driver.Click("Continue"));
     EXPECT_EQ(menus.state.requested, Game);
 }
 
@@ -557,7 +514,7 @@ TEST(Pause, QuitReturnsToTheMainMenu)
     AllMenus menus;
     menus.state.requested = menus.state.active = Pause;
     MenuDriver driver(menus.Draw("PauseLayer"));
-    driver.Click("Quit");
+    ASSERT_TRUE(driver.Click("Quit"));
     EXPECT_EQ(menus.state.requested, MainMenu);
 }
 
@@ -706,7 +663,7 @@ TEST(Credits, NamesTheTeamsInAlignedColumnsAndGoesBack)
         EXPECT_GT(pRun->min.y, lastY);
         lastY = pRun->min.y;
     }
-    driver.Click("Go back");
+    ASSERT_TRUE(driver.Click("Go back"));
     EXPECT_EQ(menus.state.requested, MainMenu);
 }
 
@@ -746,7 +703,7 @@ TEST_P(EndScreenTest, ShowsTheResultsHandedOverAndGoesBack)
     const float space = ImGui::GetFont()->FindGlyph(' ')->AdvanceX;
     EXPECT_FLOAT_EQ(pHeading->min.x - pResults->min.x, static_cast<float>(c.leadingSpaces) * space);
 
-    driver.Click("Go back to main menu");
+    ASSERT_TRUE(driver.Click("Go back to main menu"));
     EXPECT_EQ(menus.state.requested, MainMenu);
 }
 
@@ -819,10 +776,10 @@ TEST(Options, FullscreenCheckboxSwitchesTheWindowAtOnceAndIsSaved)
 {
     OptionsFixture f("fullscreen");
     MenuDriver driver(f.menus.Draw("OptionsLayer"));
-    driver.Click("Fullscreen (F11)");
+    ASSERT_TRUE(driver.Click("Fullscreen (F11)"));
     EXPECT_EQ(f.menus.window.fullscreenRequests, std::vector<bool>{true});
     EXPECT_TRUE(f.Saved().fullscreen);
-    driver.Click("Fullscreen (F11)");
+    ASSERT_TRUE(driver.Click("Fullscreen (F11)"));
     EXPECT_EQ(f.menus.window.fullscreenRequests, (std::vector<bool>{true, false}));
     EXPECT_FALSE(f.Saved().fullscreen);
 }
@@ -843,7 +800,7 @@ TEST(Options, VsyncIsOnByDefaultAndSavedWhenTurnedOff)
     EXPECT_TRUE(f.menus.profile.GetSettings().vsync);
     MenuDriver driver(f.menus.Draw("OptionsLayer"));
     EXPECT_FALSE(std::filesystem::exists(f.menus.profile.GetSettingsPath())) << "nothing is written before a change";
-    driver.Click("Vertical sync");
+    ASSERT_TRUE(driver.Click("Vertical sync"));
     EXPECT_FALSE(f.Saved().vsync);
     EXPECT_TRUE(f.menus.window.fullscreenRequests.empty());
 }
@@ -874,9 +831,9 @@ TEST(Options, InterfaceScaleChoiceIsSaved)
 {
     OptionsFixture f("scale");
     MenuDriver driver(f.menus.Draw("OptionsLayer"));
-    driver.Click("Monitor");
+    ASSERT_TRUE(driver.Click("Monitor"));
     driver.Frame();
-    driver.Click("150%");
+    ASSERT_TRUE(driver.Click("150%"));
     EXPECT_EQ(f.Saved().uiScalePercent, 150);
 }
 
@@ -884,7 +841,7 @@ TEST(Options, GoBackReturnsToTheMainMenu)
 {
     OptionsFixture f("back");
     MenuDriver driver(f.menus.Draw("OptionsLayer"));
-    driver.Click("Go Back");
+    ASSERT_TRUE(driver.Click("Go Back"));
     EXPECT_EQ(f.menus.state.requested, MainMenu);
 }
 

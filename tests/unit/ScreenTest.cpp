@@ -4,6 +4,7 @@
 #include "HeadlessImGui.h"
 #include "ScreenText.h"
 #include "TestDoubles.h"
+#include "UiDriver.h"
 
 #include "Engine/Application.h"
 #include "Engine/Graphics/GraphicsEngine.h"
@@ -26,7 +27,6 @@
 using namespace Zorva;
 using Zorva::Test::CallLog;
 using Zorva::Test::HeadlessImGui;
-using Zorva::Test::ScreenText;
 
 namespace
 {
@@ -67,12 +67,21 @@ namespace
     constexpr uint32_t TowerBuildClip = 6;
     const std::vector<uint32_t> MatchSoundsStopped = {MusicClip, NextWaveClip, ExplosionClip, TowerBuildClip};
 
-    class ScreenTest : public testing::Test
+    // A click waits for a window shown for the first time, then leaves the mouse off the menus.
+    Zorva::Test::ClickPacing ScreenClickPacing()
+    {
+        Zorva::Test::ClickPacing pacing;
+        pacing.framesToAppear = 2;
+        pacing.restAfter = true;
+        return pacing;
+    }
+
+    class ScreenTest : public testing::Test, protected Zorva::Test::RecordingServices<>
     {
     protected:
         ScreenTest()
-            : window(&log, 1000000), userInterface(&log), audio(&log), device(&log),
-              application(Config(), Services()), ui(1280.0f, 720.0f)
+            : RecordingServices(1000000), application(Config(), Services()), ui(1280.0f, 720.0f),
+              driver([this](float dt) { ApplicationFrame(dt); }, ScreenClickPacing())
         {
             ui.IO().KeyMap[ImGuiKey_Escape] = GlfwKeyEscape;
             application.GetGraphicsEngine()->Init();
@@ -93,16 +102,6 @@ namespace
             return config;
         }
 
-        ApplicationServices Services()
-        {
-            ApplicationServices services;
-            services.window = &window;
-            services.userInterface = &userInterface;
-            services.audioEngine = &audio;
-            services.graphicsDevice = &device;
-            return services;
-        }
-
         // Init with its console output.
         std::string InitScreen(bool expected = true)
         {
@@ -112,7 +111,7 @@ namespace
         }
 
         // One frame as the application runs it, minus the window.
-        void Frame(float dt = Dt)
+        void ApplicationFrame(float dt)
         {
             ui.BeginFrame(dt);
             application.GetGraphicsEngine()->BeginFrame();
@@ -120,8 +119,10 @@ namespace
             screen->Render(dt);
             application.GetGraphicsEngine()->Render();
             ui.EndFrame();
-            text.Read();
         }
+
+        // The same, read back by the driver.
+        void Frame(float dt = Dt) { driver.Frame(dt); }
 
         // Frames with their console output.
         std::string Frames(int count, float dt = Dt)
@@ -132,29 +133,14 @@ namespace
             return testing::internal::GetCapturedStdout();
         }
 
-        // A click on a label the player reads, over two frames. A window the library has not
-        // shown before stays hidden in its first frame while it measures itself, so the label
-        // may take a frame or two to appear.
-        void Click(const std::string& label)
-        {
-            for (int i = 0; i < 2 && !text.Contains(label); ++i)
-                Frame();
-            const Zorva::Test::ScreenTextRun* pRun = text.Find(label);
-            ASSERT_NE(pRun, nullptr) << "no \"" << label << "\" on screen";
-            ui.SetMouse(pRun->Centre().x, pRun->Centre().y);
-            ui.SetMouseDown(true);
-            Frame();
-            ui.SetMouseDown(false);
-            Frame();
-            ui.SetMouse(1.0f, 1.0f);
-        }
+        void Click(const std::string& label) { ASSERT_TRUE(driver.Click(label)) << "no \"" << label << "\" on screen"; }
 
         // Escape held for one frame, as the GLFW backend reports it.
         void PressEscape()
         {
-            ui.SetKeyDown(GlfwKeyEscape, true);
+            driver.HoldKey(GlfwKeyEscape, true);
             Frame();
-            ui.SetKeyDown(GlfwKeyEscape, false);
+            driver.HoldKey(GlfwKeyEscape, false);
         }
 
         // Main menu -> settings -> a match with the default settings (2 waves, P5).
@@ -200,15 +186,10 @@ namespace
             return positions;
         }
 
-        CallLog log;
-        Zorva::Test::RecordingWindow window;
-        Zorva::Test::RecordingUserInterface userInterface;
-        Zorva::Test::RecordingAudioEngine audio;
-        Zorva::Test::RecordingGraphicsDevice device;
         Application application;
         HeadlessImGui ui;
         std::unique_ptr<TestScreen> screen;
-        ScreenText text;
+        Zorva::Test::UiDriver driver;
     };
 
     std::string AllLoads()
@@ -241,7 +222,7 @@ TEST_F(ScreenTest, InitEntersTheMainMenuOnceBeforeLoadingEveryAssetInTableOrder)
 
     // The state machine never enters the first layer by itself.
     EXPECT_EQ(Frames(3), "");
-    EXPECT_TRUE(text.Contains("Quit Game"));
+    EXPECT_TRUE(driver.Text().Contains("Quit Game"));
 }
 
 TEST_F(ScreenTest, AssetTableNamesTheGamesFiles)
@@ -424,7 +405,7 @@ TEST_F(ScreenTest, TheMainMenuShowsInItsFirstFrameOverAMovingMap)
     ImGuiWindow* pMenu = ImGui::FindWindowByName("MainMenu");
     ASSERT_NE(pMenu, nullptr);
     EXPECT_FALSE(pMenu->Hidden);
-    EXPECT_TRUE(text.Contains("Start Game"));
+    EXPECT_TRUE(driver.Text().Contains("Start Game"));
     const Resources& r = screen->GetResources();
     auto count = [this](uint32_t mesh) {
         int n = 0;
@@ -513,16 +494,12 @@ TEST_F(ScreenTest, StartGameHandsTheChosenSettingsToANewMatch)
     Frame();
     Click("5   Waves    (Easy)");
     // P1 and P3 on, P5 off: the portal buttons read "P" in grid order P1 ... P8.
-    std::vector<Zorva::Test::ScreenTextRun> portals = text.FindAll("P");
+    std::vector<Zorva::Test::ScreenTextRun> portals = driver.Text().FindAll("P");
     ASSERT_EQ(portals.size(), 8u);
     for (int k : {1, 3, 5})
     {
-        const ImVec2 at = text.FindAll("P").at(static_cast<size_t>(k - 1)).Centre();
-        ui.SetMouse(at.x, at.y);
-        ui.SetMouseDown(true);
-        Frame();
-        ui.SetMouseDown(false);
-        Frame();
+        const ImVec2 at = driver.Text().FindAll("P").at(static_cast<size_t>(k - 1)).Centre();
+        driver.ClickAt(at);
     }
     Click("Start Game");
     Frame();
@@ -642,19 +619,19 @@ TEST_F(ScreenTest, EscapeHeldForASecondPausesOnceAndReleasedAndPressedAgainResum
 {
     InitScreen();
     StartDefaultMatch();
-    ui.SetKeyDown(GlfwKeyEscape, true);
+    driver.HoldKey(GlfwKeyEscape, true);
     const std::string held = Frames(64);
-    ui.SetKeyDown(GlfwKeyEscape, false);
+    driver.HoldKey(GlfwKeyEscape, false);
     Frame();
     EXPECT_EQ(held, "Switched to PauseLayer\n");
     EXPECT_EQ(State().active, Pause);
     EXPECT_EQ(State().requested, Pause);
 
     testing::internal::CaptureStdout();
-    ui.SetKeyDown(GlfwKeyEscape, true);
+    driver.HoldKey(GlfwKeyEscape, true);
     for (int i = 0; i < 64; ++i)
         Frame();
-    ui.SetKeyDown(GlfwKeyEscape, false);
+    driver.HoldKey(GlfwKeyEscape, false);
     Frame();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "back in the match, no new one";
     EXPECT_EQ(State().active, Game);
@@ -677,7 +654,7 @@ TEST_F(ScreenTest, QuitFromThePauseMenuAbandonsTheMatchWithoutResults)
     EXPECT_EQ(World().ships.Count(), 0);
     EXPECT_EQ(World().portals.Count(), 0);
     EXPECT_EQ(World().wave, 0);
-    EXPECT_TRUE(text.Contains("Quit Game"));
+    EXPECT_TRUE(driver.Text().Contains("Quit Game"));
 }
 
 TEST_F(ScreenTest, ALostMatchHandsItsResultsToTheGameOverScreen)
@@ -697,7 +674,7 @@ TEST_F(ScreenTest, ALostMatchHandsItsResultsToTheGameOverScreen)
     EXPECT_FLOAT_EQ(gameOver.coins, 12.5f);
     EXPECT_FLOAT_EQ(gameOver.totalCoins, 112.5f);
     EXPECT_EQ(gameOver.towers, 3);
-    EXPECT_TRUE(text.Contains("You had 12.50 coins when you lost"));
+    EXPECT_TRUE(driver.Text().Contains("You had 12.50 coins when you lost"));
     // Read before the match was reset.
     EXPECT_EQ(World().wave, 0);
     EXPECT_EQ(World().lives, 100);
@@ -725,7 +702,7 @@ TEST_F(ScreenTest, AWonMatchHandsItsResultsToTheVictoryScreen)
     EXPECT_FLOAT_EQ(win.coins, 40.0f);
     EXPECT_FLOAT_EQ(win.totalCoins, 290.0f);
     EXPECT_EQ(win.towers, 7);
-    EXPECT_TRUE(text.Contains("YOU WIN"));
+    EXPECT_TRUE(driver.Text().Contains("YOU WIN"));
     EXPECT_EQ(screen->GetGameOverLayer().GetResults().maxWave, 0) << "only the layer entered receives the results";
 }
 
@@ -847,17 +824,17 @@ TEST_F(ScreenTest, ALostEndlessMatchKeepsTheBestWaveForItsPortalCount)
     };
 
     loseEndlessMatchAt(7, true);
-    EXPECT_TRUE(text.Contains("Endless record with 1 portal: wave 7 (new!)"));
+    EXPECT_TRUE(driver.Text().Contains("Endless record with 1 portal: wave 7 (new!)"));
     EXPECT_EQ(profile.GetBestEndlessWave(1), 7);
     Click("Go back to main menu");
 
     loseEndlessMatchAt(5, true);
-    EXPECT_TRUE(text.Contains("Endless record with 1 portal: wave 7")) << "the record stands";
-    EXPECT_FALSE(text.Contains("(new!)"));
+    EXPECT_TRUE(driver.Text().Contains("Endless record with 1 portal: wave 7")) << "the record stands";
+    EXPECT_FALSE(driver.Text().Contains("(new!)"));
     Click("Go back to main menu");
 
     loseEndlessMatchAt(9, false);
-    EXPECT_FALSE(text.Contains("Endless record")) << "a match with an end keeps no record";
+    EXPECT_FALSE(driver.Text().Contains("Endless record")) << "a match with an end keeps no record";
     EXPECT_EQ(profile.GetBestEndlessWave(1), 7);
 
     UserProfile reloaded("", folder);
