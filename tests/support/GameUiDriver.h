@@ -12,8 +12,20 @@
 
 #include <imgui.h>
 
+#include <ostream>
+
+namespace Zorva
+{
+    // Cells read as (x, y) in test names and failures.
+    inline void PrintTo(GridCell c, std::ostream* os) { *os << "(" << c.x << ", " << c.y << ")"; }
+}
+
 namespace Zorva::Test
 {
+    // A button the player may press, and one greyed out as the game draws a refused choice.
+    inline ImU32 LiveButton() { return ImGui::ColorConvertFloat4ToU32(ImGui::GetStyle().Colors[ImGuiCol_Button]); }
+    inline ImU32 GreyedButton() { return ImGui::ColorConvertFloat4ToU32(ImVec4(0.5f, 0.5f, 0.5f, 0.5f)); }
+
     // A click gives the match a command, applied in the next step; the mouse rests over the
     // middle of the display, where the world is and no window is.
     inline ClickPacing MatchClickPacing(float displayWidth, float displayHeight)
@@ -66,6 +78,15 @@ namespace Zorva::Test
                 return false;
             ClickCell(cell);
             return true;
+        }
+
+        // The tower standing on `cell`, or null.
+        Tower* TowerAt(GridCell cell)
+        {
+            for (Handle<Tower> tower : World().towers)
+                if (tower->gridCell == cell)
+                    return &*tower;
+            return nullptr;
         }
 
         MatchDriver& Match() { return m_match; }

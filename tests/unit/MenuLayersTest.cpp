@@ -25,6 +25,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -315,6 +316,11 @@ namespace
         }
 
         void ClickPortal(int k) { driver.ClickAt(Portal(k).Centre()); }
+        void ClickPortals(std::initializer_list<int> ks)
+        {
+            for (int k : ks)
+                ClickPortal(k);
+        }
 
         AllMenus menus;
         MenuDriver driver;
@@ -445,10 +451,7 @@ TEST(GameSettings, WithoutPortalsTheHintShowsAndStartGameIsGreyAndInert)
 TEST(GameSettings, StartGameHandsOverExactlyTheChosenSettings)
 {
     SettingsFixture f;
-    f.ClickPortal(1);
-    f.ClickPortal(3);
-    f.ClickPortal(5);
-    f.ClickPortal(8);
+    f.ClickPortals({1, 3, 5, 8});
     ASSERT_TRUE(f.driver.Click("10  Waves    (Medium)"));
     ASSERT_TRUE(f.driver.Click("Start Game"));
     ASSERT_EQ(f.menus.state.requested, Game);
@@ -470,8 +473,7 @@ TEST(GameSettings, GoBackReturnsToTheMainMenu)
 TEST(GameSettings, EveryEntryStartsFromTheDefaults)
 {
     SettingsFixture f;
-    f.ClickPortal(5);
-    f.ClickPortal(2);
+    f.ClickPortals({5, 2});
     ASSERT_TRUE(f.driver.Click("Endless mode (Impossible)"));
     ASSERT_EQ(f.menus.settings.GetPortalLocations(), 2);
     ASSERT_EQ(f.menus.settings.GetWinCondition(), 21);
@@ -489,34 +491,37 @@ TEST(GameSettings, EveryEntryStartsFromTheDefaults)
 // ---------------------------------------------------------------------------------------------
 // Pause
 
-TEST(Pause, ContinueResumesTheMatch)
+struct PauseCase
 {
-    AllMenus menus;
-    menus.state.requested = menus.state.active = Pause;
-    MenuDriver driver(menus.Draw("PauseLayer"));
-    ASSERT_TRUE(driver.Click("Continue"));
-    EXPECT_EQ(menus.state.requested, Game);
-}
+    const char* name;
+    std::function<void(MenuDriver&)> press;
+    LayerId requested;
+};
 
-TEST(Pause, EscapeResumesTheMatchLikeContinue)
+void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
+
+class PauseTest : public testing::TestWithParam<PauseCase>
+{
+};
+
+// Continue and Escape resume the match; Quit leaves it for the main menu.
+TEST_P(PauseTest, LeadsWhereItsChoiceSays)
 {
     AllMenus menus;
     menus.state.requested = menus.state.active = Pause;
     MenuDriver driver(menus.Draw("PauseLayer"));
     driver.Frame();
     EXPECT_EQ(menus.state.requested, Pause) << "nothing pressed yet";
-    driver.PressKey(GlfwKeyEscape);
-    EXPECT_EQ(menus.state.requested, Game);
+    GetParam().press(driver);
+    EXPECT_EQ(menus.state.requested, GetParam().requested);
 }
 
-TEST(Pause, QuitReturnsToTheMainMenu)
-{
-    AllMenus menus;
-    menus.state.requested = menus.state.active = Pause;
-    MenuDriver driver(menus.Draw("PauseLayer"));
-    ASSERT_TRUE(driver.Click("Quit"));
-    EXPECT_EQ(menus.state.requested, MainMenu);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Choices, PauseTest,
+    testing::Values(PauseCase{"Continue", [](MenuDriver& d) { ASSERT_TRUE(d.Click("Continue")); }, Game},
+                    PauseCase{"Escape", [](MenuDriver& d) { d.PressKey(GlfwKeyEscape); }, Game},
+                    PauseCase{"Quit", [](MenuDriver& d) { ASSERT_TRUE(d.Click("Quit")); }, MainMenu}),
+    [](const testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Every menu in small and usual windows: shown whole from its very first frame (a window the

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -657,25 +658,47 @@ TEST_F(ScreenTest, QuitFromThePauseMenuAbandonsTheMatchWithoutResults)
     EXPECT_TRUE(driver.Text().Contains("Quit Game"));
 }
 
-TEST_F(ScreenTest, ALostMatchHandsItsResultsToTheGameOverScreen)
+struct EndScreenCase
 {
+    const char* name;
+    bool won; // the screen asks for the victory layer; otherwise the last life is lost
+    MatchResults results;
+    const char* switched;
+    const char* shown;
+};
+
+void PrintTo(const EndScreenCase& c, std::ostream* os) { *os << c.name; }
+
+class ScreenEndTest : public ScreenTest, public testing::WithParamInterface<EndScreenCase>
+{
+};
+
+// Only the end layer entered receives the results, read before the match was reset; it leads
+// back to the main menu.
+TEST_P(ScreenEndTest, AnEndedMatchHandsItsResultsToItsEndScreen)
+{
+    const EndScreenCase& c = GetParam();
     InitScreen();
     StartDefaultMatch();
-    World().wave = 4;
-    World().coins = 12.5f;
-    World().totalCoins = 112.5f;
-    World().towersPlaced = 3;
-    World().lives = 0;
+    World().wave = c.results.maxWave;
+    World().coins = c.results.coins;
+    World().totalCoins = c.results.totalCoins;
+    World().towersPlaced = c.results.towers;
+    if (c.won)
+        State().SetState(Win);
+    else
+        World().lives = 0;
 
-    const std::string output = Frames(2);
-    EXPECT_EQ(output, "Switched to GameOverLayer\n");
-    const MatchResults& gameOver = screen->GetGameOverLayer().GetResults();
-    EXPECT_EQ(gameOver.maxWave, 4);
-    EXPECT_FLOAT_EQ(gameOver.coins, 12.5f);
-    EXPECT_FLOAT_EQ(gameOver.totalCoins, 112.5f);
-    EXPECT_EQ(gameOver.towers, 3);
-    EXPECT_TRUE(driver.Text().Contains("You had 12.50 coins when you lost"));
-    // Read before the match was reset.
+    EXPECT_EQ(Frames(2), c.switched);
+    const ResultsLayer& entered = c.won ? screen->GetWinLayer() : screen->GetGameOverLayer();
+    const ResultsLayer& other = c.won ? screen->GetGameOverLayer() : screen->GetWinLayer();
+    const MatchResults& results = entered.GetResults();
+    EXPECT_EQ(results.maxWave, c.results.maxWave);
+    EXPECT_FLOAT_EQ(results.coins, c.results.coins);
+    EXPECT_FLOAT_EQ(results.totalCoins, c.results.totalCoins);
+    EXPECT_EQ(results.towers, c.results.towers);
+    EXPECT_EQ(other.GetResults().maxWave, 0) << "only the layer entered receives the results";
+    EXPECT_TRUE(driver.Text().Contains(c.shown));
     EXPECT_EQ(World().wave, 0);
     EXPECT_EQ(World().lives, 100);
     EXPECT_EQ(audio.stopped, MatchSoundsStopped);
@@ -686,25 +709,12 @@ TEST_F(ScreenTest, ALostMatchHandsItsResultsToTheGameOverScreen)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Switched to MainMenuLayer\n");
 }
 
-TEST_F(ScreenTest, AWonMatchHandsItsResultsToTheVictoryScreen)
-{
-    InitScreen();
-    StartDefaultMatch();
-    World().wave = 3;
-    World().coins = 40.0f;
-    World().totalCoins = 290.0f;
-    World().towersPlaced = 7;
-    State().SetState(Win);
-
-    EXPECT_EQ(Frames(2), "Switched to WinLayer\n");
-    const MatchResults& win = screen->GetWinLayer().GetResults();
-    EXPECT_EQ(win.maxWave, 3);
-    EXPECT_FLOAT_EQ(win.coins, 40.0f);
-    EXPECT_FLOAT_EQ(win.totalCoins, 290.0f);
-    EXPECT_EQ(win.towers, 7);
-    EXPECT_TRUE(driver.Text().Contains("YOU WIN"));
-    EXPECT_EQ(screen->GetGameOverLayer().GetResults().maxWave, 0) << "only the layer entered receives the results";
-}
+INSTANTIATE_TEST_SUITE_P(
+    MatchEnds, ScreenEndTest,
+    testing::Values(EndScreenCase{"Lost", false, {4, 12.5f, 112.5f, 3}, "Switched to GameOverLayer\n",
+                                  "You had 12.50 coins when you lost"},
+                    EndScreenCase{"Won", true, {3, 40.0f, 290.0f, 7}, "Switched to WinLayer\n", "YOU WIN"}),
+    [](const testing::TestParamInfo<EndScreenCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScreenTest, ANewMatchAfterAnEndedOneStartsAfresh)
 {
