@@ -80,15 +80,7 @@ namespace Zorva::Test
             return true;
         }
 
-        // The tower standing on `cell`, or null.
-        Tower* TowerAt(GridCell cell)
-        {
-            for (Handle<Tower> tower : World().towers)
-                if (tower->gridCell == cell)
-                    return &*tower;
-            return nullptr;
-        }
-
+        Tower* TowerAt(GridCell cell) { return m_match.TowerAt(cell); }
         MatchDriver& Match() { return m_match; }
         GameLayer& Layer() { return m_match.Layer(); }
         GameWorld& World() { return m_match.World(); }

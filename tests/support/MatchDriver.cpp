@@ -189,6 +189,14 @@ namespace Zorva::Test
         }
     }
 
+    Tower* MatchDriver::TowerAt(GridCell cell)
+    {
+        for (Handle<Tower> tower : World().towers)
+            if (tower->gridCell == cell)
+                return &*tower;
+        return nullptr;
+    }
+
     MatchResults MatchDriver::Finish()
     {
         const MatchResults results = m_layer.EndMatch();

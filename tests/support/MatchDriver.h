@@ -65,6 +65,8 @@ namespace Zorva::Test
         bool BuyTower(int kind, GridCell cell);
         bool UpgradeTower(GridCell cell);
         bool SellTower(GridCell cell);
+        // The tower standing on `cell`, or null.
+        Tower* TowerAt(GridCell cell);
 
         // FNV-1a hash of the whole simulation state (counters, camera and every record in
         // slot order; entity ids excluded as they depend on what ran before in the process).

@@ -337,6 +337,27 @@ namespace
     private:
         std::filesystem::path m_root;
     };
+
+    // The game's screen with the real loaders over a data folder, on the test's services.
+    struct RealLoadingScreen
+    {
+        RealLoadingScreen(const TinyDataFolder& data, const ApplicationServices& services)
+            : dataPath(data.Path()), application(Config(dataPath), services),
+              screen(std::make_unique<ApplicationScreen>(&application))
+        {
+        }
+
+        static ApplicationConfig Config(const std::string& path)
+        {
+            ApplicationConfig config;
+            config.dataPath = path.c_str();
+            return config;
+        }
+
+        std::string dataPath;
+        Application application;
+        std::unique_ptr<ApplicationScreen> screen;
+    };
 }
 
 // The screen's own loading, through the application's loader: models become meshes of the
@@ -344,11 +365,8 @@ namespace
 TEST_F(ScreenTest, RealLoadersFillTheTableFromTheDataFolder)
 {
     TinyDataFolder data;
-    const std::string dataPath = data.Path();
-    ApplicationConfig config;
-    config.dataPath = dataPath.c_str();
-    Application dataApplication(config, Services());
-    auto realScreen = std::make_unique<ApplicationScreen>(&dataApplication);
+    RealLoadingScreen real(data, Services());
+    ApplicationScreen* realScreen = real.screen.get();
 
     testing::internal::CaptureStdout();
     const bool started = realScreen->Init();
@@ -377,11 +395,8 @@ TEST_F(ScreenTest, RealLoadersFailWithoutTheLaserSound)
 {
     TinyDataFolder data;
     data.Remove("/Audio/laserSmall_000.ogg");
-    const std::string dataPath = data.Path();
-    ApplicationConfig config;
-    config.dataPath = dataPath.c_str();
-    Application dataApplication(config, Services());
-    auto realScreen = std::make_unique<ApplicationScreen>(&dataApplication);
+    RealLoadingScreen real(data, Services());
+    ApplicationScreen* realScreen = real.screen.get();
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
