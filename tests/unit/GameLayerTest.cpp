@@ -2,6 +2,7 @@
 // requests, Leave and Reset, and the scene it draws.
 
 #include "MatchDriver.h"
+#include "WorldDefaults.h"
 
 #include "Zorvigil/Game/MapGrid.h"
 
@@ -277,18 +278,7 @@ TEST(GameLayer, LeaveHandsOverTheResultsAndResets)
     const Resources& r = driver.Assets();
     EXPECT_EQ((std::vector<uint32_t>{r.musicSound, r.nextWaveSound, r.explosionSound, r.towerBuildSound}),
               driver.Audio().stopped);
-    EXPECT_EQ(50.0f, world.coins);
-    EXPECT_EQ(50.0f, world.totalCoins);
-    EXPECT_EQ(100, world.lives);
-    EXPECT_EQ(0, world.wave);
-    EXPECT_EQ(0, world.towersPlaced);
-    EXPECT_EQ(10.0f, world.archerPrice);
-    EXPECT_EQ(0, world.shakeCount);
-    EXPECT_FALSE(world.gamepadMode);
-    EXPECT_EQ(glm::vec3(0.0f, 900.0f, 450.0f), world.camera.transform.position);
-    EXPECT_EQ(glm::vec3(1.0f), world.core.transform.scale);
-    EXPECT_EQ(0, world.portals.Count() + world.ships.Count() + world.towers.Count() + world.bullets.Count() +
-                     world.asteroids.Count());
+    Zorva::Test::ExpectMatchDefaults(world);
     EXPECT_EQ(1, driver.App().GetPhysicsEngine()->GetObjectCount()); // only the core's body
     // Kept for the next match: the hovered cell and the win condition until the next Enter.
     EXPECT_EQ((GridCell{3, 3}), driver.Layer().GetHoveredCell());

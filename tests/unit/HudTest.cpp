@@ -1,6 +1,13 @@
 // The in-game menu, played through its buttons and the map as a player would: buying and
 // placing towers, the placement rules, the gamepad confirmation, the debug section and its
 // tower tooltip, and the boss health bar.
+//
+// [SECTION] The top-left window
+// [SECTION] Buy buttons: live or greyed
+// [SECTION] Placing with the mouse
+// [SECTION] Gamepad placement
+// [SECTION] The debug section (Alt) and its tooltip
+// [SECTION] The boss health bar
 
 #include "GameUiDriver.h"
 
@@ -37,8 +44,7 @@ namespace
     }
 }
 
-// ---------------------------------------------------------------------------------------------
-// The top-left window.
+// [SECTION] The top-left window.
 
 TEST(Hud, ShowsCoinsWaveLivesAndBothBuyRowsInTheTopLeftCorner)
 {
@@ -74,8 +80,7 @@ TEST(Hud, FiguresAreShownInFullHoweverLarge)
         EXPECT_TRUE(game.Shows(text)) << text;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Buy buttons: live with coins enough, greyed otherwise; in gamepad mode the kind not being
+// [SECTION] Buy buttons: live with coins enough, greyed otherwise; in gamepad mode the kind not being
 // placed is greyed as well.
 
 struct BuyCase
@@ -134,8 +139,7 @@ TEST(Hud, GreyedBuyButtonsDoNothingWithTheMouse)
     EXPECT_FLOAT_EQ(game.World().coins, 9.0f);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Placing with the mouse.
+// [SECTION] Placing with the mouse.
 
 TEST(Placement, EachPurchaseDoublesThePriceOfItsKind)
 {
@@ -371,8 +375,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PlacingInfoTest,
                                          InfoCase{"Buy Canon Tower", "Info about the Canon Tower:",
                                                   {"50/100", "300/1000", "2/10"}, {0.5f, 0.3f, 0.2f}}));
 
-// ---------------------------------------------------------------------------------------------
-// Gamepad: the left stick moves the cursor, the buy buttons confirm, the cancel input stops.
+// [SECTION] Gamepad: the left stick moves the cursor, the buy buttons confirm, the cancel input stops.
 
 namespace
 {
@@ -462,8 +465,7 @@ TEST(GamepadPlacement, AGreyedButtonWithoutAPlacementDoesNothing)
     EXPECT_FLOAT_EQ(game.World().coins, 5.0f);
 }
 
-// ---------------------------------------------------------------------------------------------
-// The debug section (Alt) and its tooltip.
+// [SECTION] The debug section (Alt) and its tooltip.
 
 TEST(DebugSection, OnePressOfAltTogglesOnce)
 {
@@ -570,8 +572,7 @@ TEST(DebugSection, TooltipFollowsTheMouseOverATower)
     EXPECT_FALSE(game.Shows("Cooldown:"));
 }
 
-// ---------------------------------------------------------------------------------------------
-// The boss health bar.
+// [SECTION] The boss health bar.
 
 TEST(BossHealth, ShownAtTheTopCentreWhileTheBossLives)
 {

@@ -1,5 +1,13 @@
 // The six menu layers, drawn in a headless user-interface context and driven the way a
 // player would: find a label on screen, move the mouse over it, press and release.
+//
+// [SECTION] Every menu: its own fixed, centred window
+// [SECTION] Main menu
+// [SECTION] Game settings
+// [SECTION] Pause
+// [SECTION] Every menu in small and usual windows
+// [SECTION] Credits and the two end screens
+// [SECTION] Options
 
 #include "HeadlessImGui.h"
 #include "ScreenText.h"
@@ -162,8 +170,7 @@ namespace
     };
 }
 
-// ---------------------------------------------------------------------------------------------
-// Every menu: its own fixed window, centred for its nominal size, with the common flags.
+// [SECTION] Every menu: its own fixed window, centred for its nominal size, with the common flags.
 
 class MenuWindowTest : public testing::TestWithParam<MenuWindowCase>
 {
@@ -221,8 +228,7 @@ TEST(MenuLayers, EachEnterPrintsItsLine)
               "Switched to OptionsLayer\n");
 }
 
-// ---------------------------------------------------------------------------------------------
-// Main menu
+// [SECTION] Main menu
 
 struct ButtonCase
 {
@@ -290,8 +296,7 @@ TEST(MainMenu, EnterTurnsOnGamepadNavigationForGood)
     EXPECT_NE(ui.IO().ConfigFlags & ImGuiConfigFlags_NavEnableGamepad, 0);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Game settings
+// [SECTION] Game settings
 
 namespace
 {
@@ -488,8 +493,7 @@ TEST(GameSettings, EveryEntryStartsFromTheDefaults)
     EXPECT_EQ(f.driver.ButtonColour(f.Portal(2)), Colour(0.5f, 0.5f, 0.5f, 0.5f));
 }
 
-// ---------------------------------------------------------------------------------------------
-// Pause
+// [SECTION] Pause
 
 struct PauseCase
 {
@@ -523,8 +527,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PauseCase{"Quit", [](MenuDriver& d) { ASSERT_TRUE(d.Click("Quit")); }, MainMenu}),
     [](const testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
 
-// ---------------------------------------------------------------------------------------------
-// Every menu in small and usual windows: shown whole from its very first frame (a window the
+// [SECTION] Every menu in small and usual windows: shown whole from its very first frame (a window the
 // library hides while it measures itself would leave the screen empty for a frame), and
 // entirely on the display.
 
@@ -638,8 +641,7 @@ TEST(Pause, DimsTheMatchBehindIt)
     EXPECT_GE(maxY, DisplayHeight);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Credits and the two end screens
+// [SECTION] Credits and the two end screens
 
 TEST(Credits, NamesTheTeamsInAlignedColumnsAndGoesBack)
 {
@@ -748,8 +750,7 @@ TEST(EndScreens, GameOverShowsTheEndlessRecordUntilTheNextMatch)
     EXPECT_FALSE(driver.Text().Contains("Endless record")) << "a later match that is not endless shows none";
 }
 
-// ---------------------------------------------------------------------------------------------
-// Options
+// [SECTION] Options
 
 namespace
 {

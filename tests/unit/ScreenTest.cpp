@@ -1,5 +1,10 @@
 // The game's screen: asset loading at start-up and the layer state machine, with the real
 // layers on recording services and a headless user interface.
+//
+// [SECTION] Start-up
+// [SECTION] Switching
+// [SECTION] Matches: pause, quit, results, shut-down
+// [SECTION] Options and records
 
 #include "HeadlessImGui.h"
 #include "ScreenText.h"
@@ -144,15 +149,19 @@ namespace
             driver.HoldKey(GlfwKeyEscape, false);
         }
 
+        // Main menu -> settings, shown and settled (within the caller's capture of the output).
+        void OpenSettings()
+        {
+            driver.Frames(2);
+            Click("Start Game");
+            driver.Frames(2);
+        }
+
         // Main menu -> settings -> a match with the default settings (2 waves, P5).
         std::string StartDefaultMatch()
         {
             testing::internal::CaptureStdout();
-            Frame();
-            Frame();
-            Click("Start Game");
-            Frame();
-            Frame();
+            OpenSettings();
             Click("Start Game");
             Frame();
             return testing::internal::GetCapturedStdout();
@@ -202,8 +211,7 @@ namespace
     }
 }
 
-// ---------------------------------------------------------------------------------------------
-// Start-up
+// [SECTION] Start-up
 
 TEST_F(ScreenTest, InitEntersTheMainMenuOnceBeforeLoadingEveryAssetInTableOrder)
 {
@@ -409,8 +417,7 @@ TEST_F(ScreenTest, RealLoadersFailWithoutTheLaserSound)
     EXPECT_EQ(realScreen->GetResources().towerUpgradeSound, 0u);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Switching
+// [SECTION] Switching
 
 // The first frame of the program already shows the menu over the turning map: never a frame of
 // bare clear colour. The map moves from frame to frame.
@@ -503,11 +510,7 @@ TEST_F(ScreenTest, StartGameHandsTheChosenSettingsToANewMatch)
 {
     InitScreen();
     testing::internal::CaptureStdout();
-    Frame();
-    Frame();
-    Click("Start Game");
-    Frame();
-    Frame();
+    OpenSettings();
     Click("5   Waves    (Easy)");
     // P1 and P3 on, P5 off: the portal buttons read "P" in grid order P1 ... P8.
     std::vector<Zorva::Test::ScreenTextRun> portals = driver.Text().FindAll("P");
@@ -550,8 +553,7 @@ TEST_F(ScreenTest, EverySettingsVisitStartsFromTheDefaults)
     EXPECT_EQ(World().portals.Count(), 1);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Matches: pause, quit, results, shut-down
+// [SECTION] Matches: pause, quit, results, shut-down
 
 TEST_F(ScreenTest, WhilePausedTheMatchIsFrozenAndContinueResumesIt)
 {
@@ -804,8 +806,7 @@ TEST_F(ScreenTest, ShutdownRightAfterAPauseRequestStillResetsTheMatch)
     EXPECT_EQ(audio.stopped, MatchSoundsStopped);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Options and records
+// [SECTION] Options and records
 
 TEST_F(ScreenTest, OptionsAreReachedFromTheMainMenuAndLeadBack)
 {
@@ -832,11 +833,7 @@ TEST_F(ScreenTest, ALostEndlessMatchKeepsTheBestWaveForItsPortalCount)
 
     auto loseEndlessMatchAt = [&](int wave, bool endless) {
         testing::internal::CaptureStdout();
-        Frame();
-        Frame();
-        Click("Start Game");
-        Frame();
-        Frame();
+        OpenSettings();
         if (endless)
             Click("Endless mode (Impossible)");
         Click("Start Game");
