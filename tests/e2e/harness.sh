@@ -5,6 +5,7 @@
 #   e2e_init "$@"                       # Xvfb on a free display, software Vulkan, validation, ALSA null
 #   e2e_start_app                       # the real build, run from its own folder (or: e2e_start_app <exe>)
 #   e2e_wait_window                     # sets E2E_WINDOW and E2E_WIN_X/Y/W/H (screen pixels)
+#   e2e_start_to_main_menu              # the three above until the main menu is up (or e2e_finish)
 #   e2e_wait_line 'Switched to MainMenuLayer' 30    # extended regex on the program's output
 #   e2e_count_lines 'Resized window'    # how many output lines match
 #   e2e_click 512 384                   # left click at a point of the window (window pixels)
@@ -107,6 +108,15 @@ e2e_start_app() {
   (cd "$(dirname "$exe")" && exec stdbuf -oL -eL "$exe") >>"$E2E_LOG" 2>&1 &
   E2E_APP_PID=$!
   E2E_EXIT=""
+}
+
+# e2e_start_to_main_menu: starts the game and waits for its main menu to be up; ends the test
+# when no window or no menu comes.
+e2e_start_to_main_menu() {
+  e2e_start_app
+  e2e_wait_window 120 || e2e_finish
+  e2e_wait_line '^Switched to MainMenuLayer$' 120 || e2e_finish
+  sleep 1
 }
 
 e2e_app_running() { [ -n "$E2E_APP_PID" ] && kill -0 "$E2E_APP_PID" 2>/dev/null; }

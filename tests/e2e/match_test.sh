@@ -20,13 +20,8 @@ ship_pixels() {
     -compose multiply -composite -format '%[fx:round(mean*w*h)]' info:
 }
 
-e2e_start_app
-e2e_wait_window 120 || e2e_finish
-e2e_wait_line '^Switched to MainMenuLayer$' 120 || e2e_finish
-sleep 1
-menu_click main "Start Game"
-e2e_wait_line '^Switched to GameSettingsLayer$' 30 || e2e_finish
-sleep 0.5
+e2e_start_to_main_menu
+menu_to_settings
 e2e_screenshot settings >/dev/null
 menu_click settings P1
 sleep 0.3

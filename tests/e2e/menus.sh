@@ -33,6 +33,13 @@ menu_click() { # <menu> <button>
   xdotool mousemove $((E2E_WIN_X + 2)) $((E2E_WIN_Y + 2))
 }
 
+# From the main menu to the game settings, shown and settled; ends the test if they never come.
+menu_to_settings() {
+  menu_click main "Start Game"
+  e2e_wait_line '^Switched to GameSettingsLayer$' 30 || e2e_finish
+  sleep 0.5
+}
+
 # The user-interface library reads the key state once per frame, so a key is held for a few
 # frames; shorter than its repeat delay (0.275 s), after which a held Escape counts again.
 key_hold() {

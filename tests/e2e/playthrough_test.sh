@@ -160,13 +160,8 @@ upgrade() { # <cell x> <cell y> <level to reach>
 }
 
 # ---------------------------------------------------------------------------------------------
-e2e_start_app
-e2e_wait_window 120 || e2e_finish
-e2e_wait_line '^Switched to MainMenuLayer$' 120 || e2e_finish
-sleep 1
-menu_click main "Start Game"
-e2e_wait_line '^Switched to GameSettingsLayer$' 30 || e2e_finish
-sleep 0.5
+e2e_start_to_main_menu
+menu_to_settings
 menu_origin 210 300
 click_at $((MENU_X + 60)) $((MENU_Y + 34)) # "2   Waves    (Super Easy)"
 menu_click settings "Start Game"

@@ -2,6 +2,12 @@
 // the capture tests switch to ALSA's file device for themselves and read back exactly what each stream played.
 // The null device consumes audio as fast as it is written, so a clip plays in microseconds; every wait below
 // polls with a generous deadline instead of sleeping for a fixed time.
+//
+// [SECTION] The stream callback, driven directly with buffers
+// [SECTION] The engine on the null device
+// [SECTION] The ALSA configuration, checked before the audio library can assert on it
+// [SECTION] What the streams really played, captured by ALSA's file device
+
 #include "Platform/PortAudio/PortAudioEngine.h"
 
 #include <gtest/gtest.h>

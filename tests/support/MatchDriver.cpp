@@ -102,11 +102,8 @@ namespace Zorva::Test
 
     MatchDriver::MatchDriver(float displayWidth, float displayHeight)
         : m_ui(displayWidth, displayHeight),
-          m_window(nullptr),
-          m_userInterface(nullptr),
-          m_audio(nullptr),
-          m_device(nullptr),
-          m_application(Config(), ApplicationServices{&m_window, &m_userInterface, &m_audio, &m_device}),
+          m_services(1, false),
+          m_application(Config(), m_services.Services()),
           m_resources(MakeResources()),
           m_layer(&m_application, &m_layerState, &m_resources)
     {
@@ -190,6 +187,14 @@ namespace Zorva::Test
         default:
             return MatchOutcome::Paused;
         }
+    }
+
+    Tower* MatchDriver::TowerAt(GridCell cell)
+    {
+        for (Handle<Tower> tower : World().towers)
+            if (tower->gridCell == cell)
+                return &*tower;
+        return nullptr;
     }
 
     MatchResults MatchDriver::Finish()

@@ -65,6 +65,8 @@ namespace Zorva::Test
         bool BuyTower(int kind, GridCell cell);
         bool UpgradeTower(GridCell cell);
         bool SellTower(GridCell cell);
+        // The tower standing on `cell`, or null.
+        Tower* TowerAt(GridCell cell);
 
         // FNV-1a hash of the whole simulation state (counters, camera and every record in
         // slot order; entity ids excluded as they depend on what ran before in the process).
@@ -82,8 +84,8 @@ namespace Zorva::Test
         Resources& Assets() { return m_resources; }
         // What the match's systems work on, for a test that runs one system by itself.
         MatchContext Context() { return MatchContext(&m_application, &World(), &m_resources); }
-        RecordingAudioEngine& Audio() { return m_audio; }
-        RecordingGraphicsDevice& Device() { return m_device; }
+        RecordingAudioEngine& Audio() { return m_services.audio; }
+        RecordingGraphicsDevice& Device() { return m_services.device; }
         HeadlessImGui& Ui() { return m_ui; }
 
     private:
@@ -92,10 +94,8 @@ namespace Zorva::Test
         static Resources MakeResources();
 
         HeadlessImGui m_ui;
-        RecordingWindow m_window;
-        RecordingUserInterface m_userInterface;
-        RecordingAudioEngine m_audio;
-        RecordingGraphicsDevice m_device;
+        // No call log: a long match would grow it without end.
+        RecordingServices<> m_services;
         Application m_application;
         LayerState m_layerState;
         Resources m_resources;

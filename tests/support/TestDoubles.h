@@ -3,6 +3,7 @@
 // Recording doubles of every engine service, so the application, the screen, the game
 // layer and its systems run headless and tests can assert what was called, drawn and played.
 
+#include "Engine/Application.h"
 #include "Engine/AudioEngine.h"
 #include "Engine/UserInterface.h"
 #include "Engine/Graphics/GraphicsDevice.h"
@@ -164,5 +165,29 @@ namespace Zorva::Test
 
         CallLog* m_pLog;
         Window* m_pWindow = nullptr;
+    };
+
+    // The four recording services an application is built from, on one shared call log (or on
+    // none, for runs too long to keep one). TWindow is a RecordingWindow that may add what a
+    // test needs, built from the log and the frames until it closes.
+    template <typename TWindow = RecordingWindow>
+    struct RecordingServices
+    {
+        explicit RecordingServices(int framesUntilClose = 1, bool logCalls = true)
+            : window(logCalls ? &log : nullptr, framesUntilClose), userInterface(logCalls ? &log : nullptr),
+              audio(logCalls ? &log : nullptr), device(logCalls ? &log : nullptr)
+        {
+        }
+
+        RecordingServices(const RecordingServices&) = delete;
+        RecordingServices& operator=(const RecordingServices&) = delete;
+
+        ApplicationServices Services() { return ApplicationServices{&window, &userInterface, &audio, &device}; }
+
+        CallLog log;
+        TWindow window;
+        RecordingUserInterface userInterface;
+        RecordingAudioEngine audio;
+        RecordingGraphicsDevice device;
     };
 }

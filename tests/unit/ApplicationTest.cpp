@@ -68,11 +68,10 @@ namespace
         bool m_closeRequested = false;
     };
 
-    struct ApplicationFixture
+    struct ApplicationFixture : Test::RecordingServices<ClosableWindow>
     {
         explicit ApplicationFixture(int frames = 1)
-            : window(&log, frames), userInterface(&log), audio(&log), device(&log),
-              application(Config(), Services()), screen(&application, &log)
+            : RecordingServices(frames), application(Config(), Services()), screen(&application, &log)
         {
         }
 
@@ -84,21 +83,6 @@ namespace
             return config;
         }
 
-        ApplicationServices Services()
-        {
-            ApplicationServices services;
-            services.window = &window;
-            services.userInterface = &userInterface;
-            services.audioEngine = &audio;
-            services.graphicsDevice = &device;
-            return services;
-        }
-
-        CallLog log;
-        ClosableWindow window;
-        Test::RecordingUserInterface userInterface;
-        Test::RecordingAudioEngine audio;
-        Test::RecordingGraphicsDevice device;
         Application application;
         RecordingScreen screen;
     };

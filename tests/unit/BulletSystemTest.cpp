@@ -1,6 +1,6 @@
 // Bullets: following the body, expiry, removal on a hit, and their stretched-box look.
 
-#include "MatchDriver.h"
+#include "SystemFixture.h"
 
 #include "Zorvigil/Game/Systems/BulletSystem.h"
 
@@ -13,28 +13,10 @@ using Zorva::Test::MatchDriver;
 
 namespace
 {
-    class BulletSystemTest : public ::testing::Test
+    class BulletSystemTest : public Test::SystemFixture
     {
     protected:
-        BulletSystemTest() : m_bullets(m_driver.Context()) {}
-
-        GameWorld& World() { return m_driver.World(); }
-        PhysicsEngine* Physics() { return m_driver.App().GetPhysicsEngine(); }
-
-        Bullet& AddBullet(const glm::vec3& position, const glm::vec3& velocity, int kind = TowerKind::Archer)
-        {
-            Handle<Bullet> bullet = World().bullets.Add(Physics());
-            bullet->Init(position, velocity, 20.0f, kind);
-            return *bullet;
-        }
-
-        int Visible()
-        {
-            int n = 0;
-            for (Handle<Bullet> bullet : World().bullets)
-                n += bullet.IsValid() ? 1 : 0;
-            return n;
-        }
+        BulletSystemTest() : m_bullets(Context()) {}
 
         std::vector<RenderCommand> Draw()
         {
@@ -43,7 +25,6 @@ namespace
             return m_driver.Device().draws;
         }
 
-        MatchDriver m_driver;
         BulletSystem m_bullets;
     };
 }
@@ -54,10 +35,10 @@ TEST_F(BulletSystemTest, ABulletExpiresInTheUpdateThatUsesUpItsSecond)
     for (int update = 1; update <= 3; ++update)
     {
         m_bullets.Run(0.25f, 0);
-        EXPECT_EQ(1, Visible()) << "update " << update;
+        EXPECT_EQ(1, ValidBullets()) << "update " << update;
     }
     m_bullets.Run(0.25f, 0); // lifetime 0 is expired
-    EXPECT_EQ(0, Visible());
+    EXPECT_EQ(0, ValidBullets());
     World().FlushRemoved();
     EXPECT_EQ(0, World().bullets.Count());
 }
@@ -72,7 +53,7 @@ TEST_F(BulletSystemTest, ABulletTouchingAShipIsRemovedAtOnce)
     AddBullet(glm::vec3(100.0f, 500.0f, 0.0f), glm::vec3(0.0f)); // touches nothing
     Physics()->Update(0.0f, 0);
     m_bullets.Run(0.01f, 0);
-    EXPECT_EQ(1, Visible());
+    EXPECT_EQ(1, ValidBullets());
     // Removal is deferred: the body is still in the ship's contact ring this frame.
     EXPECT_EQ(&bullet.physics, ship->physics.GetNextContact());
 }

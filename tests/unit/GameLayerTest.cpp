@@ -2,6 +2,7 @@
 // requests, Leave and Reset, and the scene it draws.
 
 #include "MatchDriver.h"
+#include "WorldDefaults.h"
 
 #include "Zorvigil/Game/MapGrid.h"
 
@@ -38,6 +39,15 @@ namespace
             ship->Init(glm::vec3(0.0f, -15.0f, -1500.0f), 1, ShipKind::Normal, world.wave, world.random);
         }
     }
+
+    // A match from seed 1 with the default settings: win condition 3, portal 5 alone (it times the waves).
+    class GameLayerMatch : public testing::Test
+    {
+    protected:
+        GameLayerMatch() { driver.Start(1, 3, 16); }
+
+        MatchDriver driver;
+    };
 
     const Ship* FindBoss(GameWorld& world)
     {
@@ -101,10 +111,8 @@ TEST(GameLayer, ASinglePortalTimesTheWaves)
     EXPECT_TRUE(portal.controlsWaves);
 }
 
-TEST(GameLayer, NoLivesLeftAsksForGameOverAndStopsTheFrame)
+TEST_F(GameLayerMatch, NoLivesLeftAsksForGameOverAndStopsTheFrame)
 {
-    MatchDriver driver;
-    driver.Start(1, 3, 16);
     driver.World().lives = 0;
     // Also a won position: defeat is tested first.
     FinalWave(driver, 0);
@@ -144,10 +152,8 @@ TEST(GameLayer, TheBossComesWhenAtMostTenShipsAreLeftInTheFinalWave)
     EXPECT_FLOAT_EQ(10.0f, boss->physics.GetRadius());
 }
 
-TEST(GameLayer, OnlyOneBossPerMatch)
+TEST_F(GameLayerMatch, OnlyOneBossPerMatch)
 {
-    MatchDriver driver;
-    driver.Start(1, 3, 16);
     FinalWave(driver, 0);
     Update(driver);
     EXPECT_EQ(1, driver.World().ships.Count());
@@ -160,10 +166,8 @@ TEST(GameLayer, OnlyOneBossPerMatch)
     EXPECT_EQ(nullptr, FindBoss(driver.World()));
 }
 
-TEST(GameLayer, ShipsStillToBeReleasedPutTheBossOff)
+TEST_F(GameLayerMatch, ShipsStillToBeReleasedPutTheBossOff)
 {
-    MatchDriver driver;
-    driver.Start(1, 3, 16);
     FinalWave(driver, 0);
     driver.World().portals.Get(0)->shipsToSpawn = 1;
     driver.World().portals.Get(0)->spawnTimer = -100.0f;
@@ -172,10 +176,8 @@ TEST(GameLayer, ShipsStillToBeReleasedPutTheBossOff)
     EXPECT_EQ(MatchOutcome::Running, driver.Outcome());
 }
 
-TEST(GameLayer, WithoutAWaveTimingPortalNoBossComes)
+TEST_F(GameLayerMatch, WithoutAWaveTimingPortalNoBossComes)
 {
-    MatchDriver driver;
-    driver.Start(1, 3, 16);
     driver.World().portals.Get(0)->controlsWaves = false;
     FinalWave(driver, 0);
     Update(driver);
@@ -214,10 +216,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BossHealth,
                          ::testing::Values(BossCase{3, 20000.0f}, BossCase{5, 30000.0f}, BossCase{10, 100000.0f},
                                            BossCase{20, 180000.0f}, BossCase{4, 240.0f}));
 
-TEST(GameLayer, TheMatchIsWonOnceTheBossIsFlushedFromTheFinalWave)
+TEST_F(GameLayerMatch, TheMatchIsWonOnceTheBossIsFlushedFromTheFinalWave)
 {
-    MatchDriver driver;
-    driver.Start(1, 3, 16);
     FinalWave(driver, 0);
     Update(driver);
     EXPECT_EQ(MatchOutcome::Running, driver.Outcome());
@@ -244,10 +244,8 @@ TEST(GameLayer, EndlessModeHasNoBossAndNoVictory)
     EXPECT_EQ(MatchOutcome::Running, driver.Outcome());
 }
 
-TEST(GameLayer, EscapeAsksForThePauseAndTheFrameGoesOn)
+TEST_F(GameLayerMatch, EscapeAsksForThePauseAndTheFrameGoesOn)
 {
-    MatchDriver driver;
-    driver.Start(1, 3, 16);
     driver.Ui().IO().KeysDown[256] = true;
     Update(driver, 0.5f);
     driver.Ui().IO().KeysDown[256] = false;
@@ -280,18 +278,7 @@ TEST(GameLayer, LeaveHandsOverTheResultsAndResets)
     const Resources& r = driver.Assets();
     EXPECT_EQ((std::vector<uint32_t>{r.musicSound, r.nextWaveSound, r.explosionSound, r.towerBuildSound}),
               driver.Audio().stopped);
-    EXPECT_EQ(50.0f, world.coins);
-    EXPECT_EQ(50.0f, world.totalCoins);
-    EXPECT_EQ(100, world.lives);
-    EXPECT_EQ(0, world.wave);
-    EXPECT_EQ(0, world.towersPlaced);
-    EXPECT_EQ(10.0f, world.archerPrice);
-    EXPECT_EQ(0, world.shakeCount);
-    EXPECT_FALSE(world.gamepadMode);
-    EXPECT_EQ(glm::vec3(0.0f, 900.0f, 450.0f), world.camera.transform.position);
-    EXPECT_EQ(glm::vec3(1.0f), world.core.transform.scale);
-    EXPECT_EQ(0, world.portals.Count() + world.ships.Count() + world.towers.Count() + world.bullets.Count() +
-                     world.asteroids.Count());
+    Zorva::Test::ExpectMatchDefaults(world);
     EXPECT_EQ(1, driver.App().GetPhysicsEngine()->GetObjectCount()); // only the core's body
     // Kept for the next match: the hovered cell and the win condition until the next Enter.
     EXPECT_EQ((GridCell{3, 3}), driver.Layer().GetHoveredCell());
@@ -304,10 +291,8 @@ TEST(GameLayer, LeaveHandsOverTheResultsAndResets)
     EXPECT_TRUE(world.portals.Get(0)->controlsWaves);
 }
 
-TEST(GameLayer, ResetClearsTheBossAndThePlacement)
+TEST_F(GameLayerMatch, ResetClearsTheBossAndThePlacement)
 {
-    MatchDriver driver;
-    driver.Start(1, 3, 16);
     FinalWave(driver, 0);
     Update(driver);
     driver.Layer().SetPlacingKind(TowerKind::Canon);
@@ -316,10 +301,8 @@ TEST(GameLayer, ResetClearsTheBossAndThePlacement)
     EXPECT_EQ(0, driver.Layer().GetPlacingKind());
 }
 
-TEST(GameLayer, RenderDrawsTheSystemsInOrderThenTheCore)
+TEST_F(GameLayerMatch, RenderDrawsTheSystemsInOrderThenTheCore)
 {
-    MatchDriver driver;
-    driver.Start(1, 3, 16);
     Handle<Tower> tower = driver.World().towers.Add();
     tower->Init(GridCell{4, 4}, TowerKind::Archer, static_cast<int>(driver.Assets().turretGun1Model));
     driver.Step(Dt);

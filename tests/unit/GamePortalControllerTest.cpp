@@ -1,6 +1,6 @@
 // Wave timing, shares and ship release of the portal controller.
 
-#include "MatchDriver.h"
+#include "SystemFixture.h"
 
 #include "Engine/Graphics/GraphicsEngine.h"
 #include "Zorvigil/Game/MapGrid.h"
@@ -18,18 +18,16 @@ using Zorva::Test::MatchDriver;
 
 namespace
 {
-    class PortalControllerTest : public ::testing::Test
+    class PortalControllerTest : public Test::SystemFixture
     {
     protected:
-        PortalControllerTest() : m_controller(m_driver.Context()) {}
-
-        GameWorld& World() { return m_driver.World(); }
+        PortalControllerTest() : m_controller(Context()) {}
 
         void AddPortals(int count)
         {
             for (int i = 0; i < count; ++i)
             {
-                Handle<Portal> portal = World().portals.Add(m_driver.App().GetPhysicsEngine());
+                Handle<Portal> portal = World().portals.Add(Physics());
                 portal->Init(PortalPlace(i), World().portals.Count());
             }
         }
@@ -51,7 +49,6 @@ namespace
             m_controller.Run(0.05f, 0);
         }
 
-        MatchDriver m_driver;
         PortalController m_controller;
     };
 }
@@ -93,7 +90,7 @@ TEST_F(PortalControllerTest, TheWaveTimerRunsOnlyOnAnEmptyFieldAndKeepsItsRemain
     m_controller.Run(3.0f, 0);
     EXPECT_FLOAT_EQ(3.0f, portal.waveTimer);
 
-    Handle<Ship> ship = World().ships.Add(m_driver.App().GetPhysicsEngine());
+    Handle<Ship> ship = World().ships.Add(Physics());
     m_controller.Run(10.0f, 0);
     EXPECT_FLOAT_EQ(3.0f, portal.waveTimer); // a ship exists: the timer stands still
     EXPECT_EQ(0, World().wave);

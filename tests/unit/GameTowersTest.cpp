@@ -27,12 +27,18 @@ namespace
             Layer().PlaceCurrentTower();
         }
 
-        Tower* TowerOn(GridCell cell)
+        Tower* TowerOn(GridCell cell) { return m_driver.TowerAt(cell); }
+
+        // Every draw of `meshId` among `draws` is tinted red, as a blocked placement shows.
+        static void ExpectRed(const std::vector<RenderCommand>& draws, uint32_t meshId)
         {
-            for (Handle<Tower> tower : World().towers)
-                if (tower->gridCell == cell)
-                    return &*tower;
-            return nullptr;
+            for (const RenderCommand& command : draws)
+            {
+                if (command.meshId == meshId)
+                {
+                    EXPECT_EQ(glm::vec4(1.0f, 0.0f, 0.0f, 1.0f), command.color);
+                }
+            }
         }
 
         // Draws one frame and returns what reached the device.
@@ -126,13 +132,7 @@ TEST_F(GameTowersTest, TheBuildableTestRunsWithThePreviewEveryFrame)
     draws = Frame();
     EXPECT_TRUE(Layer().IsPlacementBlocked());
     EXPECT_EQ(1, m_driver.Device().CountDraws(r.turretGun1Model));
-    for (const RenderCommand& command : draws)
-    {
-        if (command.meshId == r.turretGun1Model)
-        {
-            EXPECT_EQ(glm::vec4(1.0f, 0.0f, 0.0f, 1.0f), command.color);
-        }
-    }
+    ExpectRed(draws, r.turretGun1Model);
 }
 
 TEST_F(GameTowersTest, HoveringATowerWhilePlacingTintsItRedInsteadOfAPreview)
@@ -145,13 +145,7 @@ TEST_F(GameTowersTest, HoveringATowerWhilePlacingTintsItRedInsteadOfAPreview)
     std::vector<RenderCommand> draws = Frame();
     EXPECT_TRUE(Layer().IsPlacementBlocked());
     EXPECT_EQ(0, m_driver.Device().CountDraws(r.turretGun1Model));
-    for (const RenderCommand& command : draws)
-    {
-        if (command.meshId == r.turretGun2Model)
-        {
-            EXPECT_EQ(glm::vec4(1.0f, 0.0f, 0.0f, 1.0f), command.color);
-        }
-    }
+    ExpectRed(draws, r.turretGun2Model);
 }
 
 TEST_F(GameTowersTest, SellingTheOnlyArcherReturnsAQuarterOfItsKindsPrice)

@@ -1,5 +1,7 @@
 // The world record of a match and the map grid rules.
 
+#include "WorldDefaults.h"
+
 #include "Engine/Physics/PhysicsEngine.h"
 #include "Zorvigil/Game/GameWorld.h"
 #include "Zorvigil/Game/MapGrid.h"
@@ -12,17 +14,7 @@ TEST(GameWorld, StartsWithTheMatchDefaults)
 {
     PhysicsEngine physics;
     GameWorld world(&physics);
-    EXPECT_EQ(50.0f, world.coins);
-    EXPECT_EQ(50.0f, world.totalCoins);
-    EXPECT_EQ(100, world.lives);
-    EXPECT_EQ(0, world.wave);
-    EXPECT_EQ(10.0f, world.archerPrice);
-    EXPECT_EQ(10.0f, world.canonPrice);
-    EXPECT_EQ(10.0f, world.shakeMagnitude);
-    EXPECT_EQ(0, world.portals.Count() + world.ships.Count() + world.towers.Count() + world.bullets.Count() +
-                     world.asteroids.Count());
-    EXPECT_EQ(glm::vec3(0.0f, 900.0f, 450.0f), world.camera.transform.position);
-    EXPECT_EQ(45.0f, world.camera.fieldOfView);
+    Zorva::Test::ExpectMatchDefaults(world);
     EXPECT_EQ(glm::mat4(1.0f), world.camera.view);
     EXPECT_EQ(1, physics.GetObjectCount()); // the core
 }

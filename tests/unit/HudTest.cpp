@@ -1,6 +1,13 @@
 // The in-game menu, played through its buttons and the map as a player would: buying and
 // placing towers, the placement rules, the gamepad confirmation, the debug section and its
 // tower tooltip, and the boss health bar.
+//
+// [SECTION] The top-left window
+// [SECTION] Buy buttons: live or greyed
+// [SECTION] Placing with the mouse
+// [SECTION] Gamepad placement
+// [SECTION] The debug section (Alt) and its tooltip
+// [SECTION] The boss health bar
 
 #include "GameUiDriver.h"
 
@@ -15,6 +22,8 @@
 
 using namespace Zorva;
 using Zorva::Test::GameUiDriver;
+using Zorva::Test::GreyedButton;
+using Zorva::Test::LiveButton;
 using Zorva::Test::ScreenTextRun;
 
 namespace
@@ -22,19 +31,7 @@ namespace
     constexpr uint32_t GunArcherMesh = 5; // the match driver's ids, as a real start-up gives them
     constexpr uint32_t TurretBaseMesh = 4;
 
-    ImU32 Colour(float r, float g, float b, float a) { return ImGui::ColorConvertFloat4ToU32(ImVec4(r, g, b, a)); }
-    ImU32 LiveButton() { return ImGui::ColorConvertFloat4ToU32(ImGui::GetStyle().Colors[ImGuiCol_Button]); }
-    ImU32 GreyedButton() { return Colour(0.5f, 0.5f, 0.5f, 0.5f); }
-
     int TowerCount(GameUiDriver& game) { return game.World().towers.Count(); }
-
-    const Tower* TowerAt(GameUiDriver& game, GridCell cell)
-    {
-        for (Handle<Tower> tower : game.World().towers)
-            if (tower->gridCell == cell)
-                return &*tower;
-        return nullptr;
-    }
 
     // Draws of one mesh in the last frame.
     std::vector<RenderCommand> DrawsOf(GameUiDriver& game, uint32_t meshId)
@@ -47,13 +44,7 @@ namespace
     }
 }
 
-namespace Zorva
-{
-    void PrintTo(GridCell c, std::ostream* os) { *os << "(" << c.x << ", " << c.y << ")"; }
-}
-
-// ---------------------------------------------------------------------------------------------
-// The top-left window.
+// [SECTION] The top-left window.
 
 TEST(Hud, ShowsCoinsWaveLivesAndBothBuyRowsInTheTopLeftCorner)
 {
@@ -89,8 +80,7 @@ TEST(Hud, FiguresAreShownInFullHoweverLarge)
         EXPECT_TRUE(game.Shows(text)) << text;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Buy buttons: live with coins enough, greyed otherwise; in gamepad mode the kind not being
+// [SECTION] Buy buttons: live with coins enough, greyed otherwise; in gamepad mode the kind not being
 // placed is greyed as well.
 
 struct BuyCase
@@ -149,8 +139,7 @@ TEST(Hud, GreyedBuyButtonsDoNothingWithTheMouse)
     EXPECT_FLOAT_EQ(game.World().coins, 9.0f);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Placing with the mouse.
+// [SECTION] Placing with the mouse.
 
 TEST(Placement, EachPurchaseDoublesThePriceOfItsKind)
 {
@@ -175,7 +164,7 @@ TEST(Placement, EachPurchaseDoublesThePriceOfItsKind)
     EXPECT_FLOAT_EQ(game.World().totalCoins, 50.0f);
     EXPECT_EQ(game.Match().Audio().CountPlays(game.Match().Assets().towerBuildSound), 3);
 
-    const Tower* pCanon = TowerAt(game, {5, 3});
+    const Tower* pCanon = game.TowerAt({5, 3});
     ASSERT_NE(pCanon, nullptr);
     EXPECT_EQ(pCanon->kind, TowerKind::Canon);
 }
@@ -342,8 +331,8 @@ TEST(Placement, TheOtherBuyButtonSwitchesKindsWithTheMouse)
     EXPECT_EQ(game.Layer().GetPlacingKind(), TowerKind::Canon);
     EXPECT_TRUE(game.Shows("Cancel Canon Tower"));
     game.ClickCell({3, 3});
-    ASSERT_NE(TowerAt(game, {3, 3}), nullptr);
-    EXPECT_EQ(TowerAt(game, {3, 3})->kind, TowerKind::Canon);
+    ASSERT_NE(game.TowerAt({3, 3}), nullptr);
+    EXPECT_EQ(game.TowerAt({3, 3})->kind, TowerKind::Canon);
 }
 
 struct InfoCase
@@ -386,8 +375,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PlacingInfoTest,
                                          InfoCase{"Buy Canon Tower", "Info about the Canon Tower:",
                                                   {"50/100", "300/1000", "2/10"}, {0.5f, 0.3f, 0.2f}}));
 
-// ---------------------------------------------------------------------------------------------
-// Gamepad: the left stick moves the cursor, the buy buttons confirm, the cancel input stops.
+// [SECTION] Gamepad: the left stick moves the cursor, the buy buttons confirm, the cancel input stops.
 
 namespace
 {
@@ -419,7 +407,7 @@ TEST(GamepadPlacement, TheOtherKindsGreyedButtonBuildsTheKindBeingPlaced)
     // Down to the Canon button, then A.
     game.PressNav(ImGuiNavInput_DpadDown);
     game.PressNav(ImGuiNavInput_Activate);
-    const Tower* pTower = TowerAt(game, {5, 2});
+    const Tower* pTower = game.TowerAt({5, 2});
     ASSERT_NE(pTower, nullptr);
     EXPECT_EQ(pTower->kind, TowerKind::Archer);
     EXPECT_FLOAT_EQ(game.World().coins, 40.0f);
@@ -438,7 +426,7 @@ TEST(GamepadPlacement, TheOwnBuyButtonBuildsAndTheRightShoulderKeepsPlacing)
     game.PressNav(ImGuiNavInput_DpadUp);
     game.HoldNav(ImGuiNavInput_FocusNext, 1.0f);
     game.PressNav(ImGuiNavInput_Activate);
-    ASSERT_NE(TowerAt(game, {4, 2}), nullptr);
+    ASSERT_NE(game.TowerAt({4, 2}), nullptr);
     EXPECT_EQ(game.Layer().GetPlacingKind(), TowerKind::Archer);
 
     // The cursor stands on the new tower: a press there builds nothing.
@@ -450,7 +438,7 @@ TEST(GamepadPlacement, TheOwnBuyButtonBuildsAndTheRightShoulderKeepsPlacing)
     game.HoldNav(ImGuiNavInput_LStickDown, 0.0f);
     game.Frame();
     game.PressNav(ImGuiNavInput_Activate);
-    EXPECT_NE(TowerAt(game, {4, 3}), nullptr);
+    EXPECT_NE(game.TowerAt({4, 3}), nullptr);
     EXPECT_FLOAT_EQ(game.World().coins, 1000.0f - 10.0f - 20.0f);
 
     // B stops placing.
@@ -477,8 +465,7 @@ TEST(GamepadPlacement, AGreyedButtonWithoutAPlacementDoesNothing)
     EXPECT_FLOAT_EQ(game.World().coins, 5.0f);
 }
 
-// ---------------------------------------------------------------------------------------------
-// The debug section (Alt) and its tooltip.
+// [SECTION] The debug section (Alt) and its tooltip.
 
 TEST(DebugSection, OnePressOfAltTogglesOnce)
 {
@@ -585,8 +572,7 @@ TEST(DebugSection, TooltipFollowsTheMouseOverATower)
     EXPECT_FALSE(game.Shows("Cooldown:"));
 }
 
-// ---------------------------------------------------------------------------------------------
-// The boss health bar.
+// [SECTION] The boss health bar.
 
 TEST(BossHealth, ShownAtTheTopCentreWhileTheBossLives)
 {

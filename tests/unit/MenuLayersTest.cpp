@@ -1,9 +1,18 @@
 // The six menu layers, drawn in a headless user-interface context and driven the way a
 // player would: find a label on screen, move the mouse over it, press and release.
+//
+// [SECTION] Every menu: its own fixed, centred window
+// [SECTION] Main menu
+// [SECTION] Game settings
+// [SECTION] Pause
+// [SECTION] Every menu in small and usual windows
+// [SECTION] Credits and the two end screens
+// [SECTION] Options
 
 #include "HeadlessImGui.h"
 #include "ScreenText.h"
 #include "TestDoubles.h"
+#include "UiDriver.h"
 
 #include "Engine/Application.h"
 #include "Zorvigil/Game/CreditsLayer.h"
@@ -24,6 +33,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -42,74 +52,30 @@ namespace
 
     ImU32 Colour(float r, float g, float b, float a) { return ImGui::ColorConvertFloat4ToU32(ImVec4(r, g, b, a)); }
 
-    // Draws one menu every frame and reads back what it drew.
-    class MenuDriver
+    // Draws one menu every frame; the shared driver clicks its labels and reads it back.
+    class MenuDriver : public Test::UiDriver
     {
     public:
-        explicit MenuDriver(std::function<void()> draw) : m_ui(DisplayWidth, DisplayHeight), m_draw(std::move(draw))
+        explicit MenuDriver(std::function<void()> draw)
+            : UiDriver(
+                  [this](float dt) {
+                      m_ui.BeginFrame(dt);
+                      m_draw();
+                      m_ui.EndFrame();
+                  },
+                  Test::ClickPacing{}, 1.0f / 60.0f),
+              m_ui(DisplayWidth, DisplayHeight), m_draw(std::move(draw))
         {
-            m_ui.IO().KeyMap[ImGuiKey_Escape] = GlfwKeyEscape;
+            IO().KeyMap[ImGuiKey_Escape] = GlfwKeyEscape;
             // An auto-sized window stays hidden in its first frame while it measures itself.
-            Frame();
-            Frame();
+            Frames(2);
         }
 
-        void Frame()
-        {
-            m_ui.BeginFrame();
-            m_draw();
-            m_ui.EndFrame();
-            m_text.Read();
-        }
-
-        // Press and release over a point, one frame each; a button acts on the release.
-        void ClickAt(ImVec2 p)
-        {
-            m_ui.SetMouse(p.x, p.y);
-            m_ui.SetMouseDown(true);
-            Frame();
-            m_ui.SetMouseDown(false);
-            Frame();
-        }
-
-        // Clicks the middle of the first text reading exactly `label`.
-        void Click(const std::string& label)
-        {
-            const ScreenTextRun* pRun = m_text.Find(label);
-            ASSERT_NE(pRun, nullptr) << "no \"" << label << "\" on screen";
-            ClickAt(pRun->Centre());
-        }
-
-        // The frame colour of the button whose label is at `run`, with the mouse away from it.
-        ImU32 ButtonColour(const ScreenTextRun& run)
-        {
-            MoveMouseAway();
-            const Zorva::Test::ScreenRect* pRect = m_text.RectAt(run.Centre());
-            EXPECT_NE(pRect, nullptr);
-            return pRect ? pRect->colour : 0;
-        }
-
-        void MoveMouseAway()
-        {
-            m_ui.SetMouse(1.0f, 1.0f);
-            Frame();
-        }
-
-        void PressKey(int key)
-        {
-            m_ui.SetKeyDown(key, true);
-            Frame();
-            m_ui.SetKeyDown(key, false);
-            Frame();
-        }
-
-        const ScreenText& Text() const { return m_text; }
         HeadlessImGui& Ui() { return m_ui; }
 
     private:
         HeadlessImGui m_ui;
         std::function<void()> m_draw;
-        ScreenText m_text;
     };
 
     // A window that records being asked to close and to change to or from fullscreen.
@@ -204,8 +170,7 @@ namespace
     };
 }
 
-// ---------------------------------------------------------------------------------------------
-// Every menu: its own fixed window, centred for its nominal size, with the common flags.
+// [SECTION] Every menu: its own fixed window, centred for its nominal size, with the common flags.
 
 class MenuWindowTest : public testing::TestWithParam<MenuWindowCase>
 {
@@ -263,8 +228,7 @@ TEST(MenuLayers, EachEnterPrintsItsLine)
               "Switched to OptionsLayer\n");
 }
 
-// ---------------------------------------------------------------------------------------------
-// Main menu
+// [SECTION] Main menu
 
 struct ButtonCase
 {
@@ -280,7 +244,7 @@ TEST_P(MainMenuButtonTest, RequestsItsLayer)
 {
     AllMenus menus;
     MenuDriver driver(menus.Draw("MainMenuLayer"));
-    driver.Click(GetParam().label);
+    ASSERT_TRUE(driver.Click(GetParam().label));
     EXPECT_EQ(menus.state.requested, GetParam().next);
     EXPECT_EQ(menus.state.active, MainMenu) << "the switch itself is the screen's";
     EXPECT_EQ(menus.window.closeRequests, 0);
@@ -294,7 +258,7 @@ TEST(MainMenu, QuitGameAsksTheWindowToCloseOnce)
 {
     AllMenus menus;
     MenuDriver driver(menus.Draw("MainMenuLayer"));
-    driver.Click("Quit Game");
+    ASSERT_TRUE(driver.Click("Quit Game"));
     EXPECT_EQ(menus.window.closeRequests, 1);
     EXPECT_EQ(menus.state.requested, MainMenu);
     driver.Frame();
@@ -332,8 +296,7 @@ TEST(MainMenu, EnterTurnsOnGamepadNavigationForGood)
     EXPECT_NE(ui.IO().ConfigFlags & ImGuiConfigFlags_NavEnableGamepad, 0);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Game settings
+// [SECTION] Game settings
 
 namespace
 {
@@ -358,6 +321,11 @@ namespace
         }
 
         void ClickPortal(int k) { driver.ClickAt(Portal(k).Centre()); }
+        void ClickPortals(std::initializer_list<int> ks)
+        {
+            for (int k : ks)
+                ClickPortal(k);
+        }
 
         AllMenus menus;
         MenuDriver driver;
@@ -414,7 +382,7 @@ TEST(GameSettings, RadioButtonsStoreTheirValues)
     SettingsFixture f;
     for (const Choice& choice : choices)
     {
-        f.driver.Click(choice.label);
+        ASSERT_TRUE(f.driver.Click(choice.label)) << choice.label;
         EXPECT_EQ(f.menus.settings.GetWinCondition(), choice.value) << choice.label;
         LayerSwitch change;
         f.menus.settings.Leave(change);
@@ -459,7 +427,7 @@ TEST(GameSettings, ActivePortalsAreRedAndInactiveOnesGrey)
 TEST(GameSettings, CoreButtonDoesNothing)
 {
     SettingsFixture f;
-    f.driver.Click("C");
+    ASSERT_TRUE(f.driver.Click("C"));
     EXPECT_EQ(f.menus.settings.GetPortalLocations(), 16);
     EXPECT_EQ(f.menus.state.requested, MainMenu);
 }
@@ -475,25 +443,22 @@ TEST(GameSettings, WithoutPortalsTheHintShowsAndStartGameIsGreyAndInert)
     ASSERT_NE(pStart, nullptr);
     EXPECT_EQ(f.driver.ButtonColour(*pStart), Colour(0.5f, 0.5f, 0.5f, 0.5f));
 
-    f.driver.Click("Start Game");
+    ASSERT_TRUE(f.driver.Click("Start Game"));
     EXPECT_EQ(f.menus.state.requested, MainMenu) << "no match without a portal";
 
     f.ClickPortal(7);
     EXPECT_FALSE(f.driver.Text().Contains(HintLine1));
     EXPECT_EQ(f.driver.ButtonColour(*f.driver.Text().Find("Start Game")), ImGui::GetColorU32(ImGuiCol_Button));
-    f.driver.Click("Start Game");
+    ASSERT_TRUE(f.driver.Click("Start Game"));
     EXPECT_EQ(f.menus.state.requested, Game);
 }
 
 TEST(GameSettings, StartGameHandsOverExactlyTheChosenSettings)
 {
     SettingsFixture f;
-    f.ClickPortal(1);
-    f.ClickPortal(3);
-    f.ClickPortal(5);
-    f.ClickPortal(8);
-    f.driver.Click("10  Waves    (Medium)");
-    f.driver.Click("Start Game");
+    f.ClickPortals({1, 3, 5, 8});
+    ASSERT_TRUE(f.driver.Click("10  Waves    (Medium)"));
+    ASSERT_TRUE(f.driver.Click("Start Game"));
     ASSERT_EQ(f.menus.state.requested, Game);
     LayerSwitch change;
     f.menus.settings.Leave(change);
@@ -506,16 +471,15 @@ TEST(GameSettings, GoBackReturnsToTheMainMenu)
     SettingsFixture f;
     f.menus.state.requested = GameSettings;
     f.menus.state.active = GameSettings;
-    f.driver.Click("Go Back");
+    ASSERT_TRUE(f.driver.Click("Go Back"));
     EXPECT_EQ(f.menus.state.requested, MainMenu);
 }
 
 TEST(GameSettings, EveryEntryStartsFromTheDefaults)
 {
     SettingsFixture f;
-    f.ClickPortal(5);
-    f.ClickPortal(2);
-    f.driver.Click("Endless mode (Impossible)");
+    f.ClickPortals({5, 2});
+    ASSERT_TRUE(f.driver.Click("Endless mode (Impossible)"));
     ASSERT_EQ(f.menus.settings.GetPortalLocations(), 2);
     ASSERT_EQ(f.menus.settings.GetWinCondition(), 21);
 
@@ -529,40 +493,41 @@ TEST(GameSettings, EveryEntryStartsFromTheDefaults)
     EXPECT_EQ(f.driver.ButtonColour(f.Portal(2)), Colour(0.5f, 0.5f, 0.5f, 0.5f));
 }
 
-// ---------------------------------------------------------------------------------------------
-// Pause
+// [SECTION] Pause
 
-TEST(Pause, ContinueResumesTheMatch)
+struct PauseCase
 {
-    AllMenus menus;
-    menus.state.requested = menus.state.active = Pause;
-    MenuDriver driver(menus.Draw("PauseLayer"));
-    driver.Click("Continue");
-    EXPECT_EQ(menus.state.requested, Game);
-}
+    const char* name;
+    std::function<void(MenuDriver&)> press;
+    LayerId requested;
+};
 
-TEST(Pause, EscapeResumesTheMatchLikeContinue)
+void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
+
+class PauseTest : public testing::TestWithParam<PauseCase>
+{
+};
+
+// Continue and Escape resume the match; Quit leaves it for the main menu.
+TEST_P(PauseTest, LeadsWhereItsChoiceSays)
 {
     AllMenus menus;
     menus.state.requested = menus.state.active = Pause;
     MenuDriver driver(menus.Draw("PauseLayer"));
     driver.Frame();
     EXPECT_EQ(menus.state.requested, Pause) << "nothing pressed yet";
-    driver.PressKey(GlfwKeyEscape);
-    EXPECT_EQ(menus.state.requested, Game);
+    GetParam().press(driver);
+    EXPECT_EQ(menus.state.requested, GetParam().requested);
 }
 
-TEST(Pause, QuitReturnsToTheMainMenu)
-{
-    AllMenus menus;
-    menus.state.requested = menus.state.active = Pause;
-    MenuDriver driver(menus.Draw("PauseLayer"));
-    driver.Click("Quit");
-    EXPECT_EQ(menus.state.requested, MainMenu);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Choices, PauseTest,
+    testing::Values(PauseCase{"Continue", [](MenuDriver& d) { ASSERT_TRUE(d.Click("Continue")); }, Game},
+                    PauseCase{"Escape", [](MenuDriver& d) { d.PressKey(GlfwKeyEscape); }, Game},
+                    PauseCase{"Quit", [](MenuDriver& d) { ASSERT_TRUE(d.Click("Quit")); }, MainMenu}),
+    [](const testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
 
-// ---------------------------------------------------------------------------------------------
-// Every menu in small and usual windows: shown whole from its very first frame (a window the
+// [SECTION] Every menu in small and usual windows: shown whole from its very first frame (a window the
 // library hides while it measures itself would leave the screen empty for a frame), and
 // entirely on the display.
 
@@ -676,8 +641,7 @@ TEST(Pause, DimsTheMatchBehindIt)
     EXPECT_GE(maxY, DisplayHeight);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Credits and the two end screens
+// [SECTION] Credits and the two end screens
 
 TEST(Credits, NamesTheTeamsInAlignedColumnsAndGoesBack)
 {
@@ -706,7 +670,7 @@ TEST(Credits, NamesTheTeamsInAlignedColumnsAndGoesBack)
         EXPECT_GT(pRun->min.y, lastY);
         lastY = pRun->min.y;
     }
-    driver.Click("Go back");
+    ASSERT_TRUE(driver.Click("Go back"));
     EXPECT_EQ(menus.state.requested, MainMenu);
 }
 
@@ -746,7 +710,7 @@ TEST_P(EndScreenTest, ShowsTheResultsHandedOverAndGoesBack)
     const float space = ImGui::GetFont()->FindGlyph(' ')->AdvanceX;
     EXPECT_FLOAT_EQ(pHeading->min.x - pResults->min.x, static_cast<float>(c.leadingSpaces) * space);
 
-    driver.Click("Go back to main menu");
+    ASSERT_TRUE(driver.Click("Go back to main menu"));
     EXPECT_EQ(menus.state.requested, MainMenu);
 }
 
@@ -786,8 +750,7 @@ TEST(EndScreens, GameOverShowsTheEndlessRecordUntilTheNextMatch)
     EXPECT_FALSE(driver.Text().Contains("Endless record")) << "a later match that is not endless shows none";
 }
 
-// ---------------------------------------------------------------------------------------------
-// Options
+// [SECTION] Options
 
 namespace
 {
@@ -819,10 +782,10 @@ TEST(Options, FullscreenCheckboxSwitchesTheWindowAtOnceAndIsSaved)
 {
     OptionsFixture f("fullscreen");
     MenuDriver driver(f.menus.Draw("OptionsLayer"));
-    driver.Click("Fullscreen (F11)");
+    ASSERT_TRUE(driver.Click("Fullscreen (F11)"));
     EXPECT_EQ(f.menus.window.fullscreenRequests, std::vector<bool>{true});
     EXPECT_TRUE(f.Saved().fullscreen);
-    driver.Click("Fullscreen (F11)");
+    ASSERT_TRUE(driver.Click("Fullscreen (F11)"));
     EXPECT_EQ(f.menus.window.fullscreenRequests, (std::vector<bool>{true, false}));
     EXPECT_FALSE(f.Saved().fullscreen);
 }
@@ -843,7 +806,7 @@ TEST(Options, VsyncIsOnByDefaultAndSavedWhenTurnedOff)
     EXPECT_TRUE(f.menus.profile.GetSettings().vsync);
     MenuDriver driver(f.menus.Draw("OptionsLayer"));
     EXPECT_FALSE(std::filesystem::exists(f.menus.profile.GetSettingsPath())) << "nothing is written before a change";
-    driver.Click("Vertical sync");
+    ASSERT_TRUE(driver.Click("Vertical sync"));
     EXPECT_FALSE(f.Saved().vsync);
     EXPECT_TRUE(f.menus.window.fullscreenRequests.empty());
 }
@@ -874,9 +837,9 @@ TEST(Options, InterfaceScaleChoiceIsSaved)
 {
     OptionsFixture f("scale");
     MenuDriver driver(f.menus.Draw("OptionsLayer"));
-    driver.Click("Monitor");
+    ASSERT_TRUE(driver.Click("Monitor"));
     driver.Frame();
-    driver.Click("150%");
+    ASSERT_TRUE(driver.Click("150%"));
     EXPECT_EQ(f.Saved().uiScalePercent, 150);
 }
 
@@ -884,7 +847,7 @@ TEST(Options, GoBackReturnsToTheMainMenu)
 {
     OptionsFixture f("back");
     MenuDriver driver(f.menus.Draw("OptionsLayer"));
-    driver.Click("Go Back");
+    ASSERT_TRUE(driver.Click("Go Back"));
     EXPECT_EQ(f.menus.state.requested, MainMenu);
 }
 

@@ -49,12 +49,6 @@ namespace
     };
 }
 
-namespace Zorva
-{
-    // Found by the test framework next to the type.
-    void PrintTo(GridCell c, std::ostream* os) { *os << "(" << c.x << ", " << c.y << ")"; }
-}
-
 // ---------------------------------------------------------------------------------------------
 // The ray-plane intersection.
 

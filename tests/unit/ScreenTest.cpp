@@ -1,9 +1,15 @@
 // The game's screen: asset loading at start-up and the layer state machine, with the real
 // layers on recording services and a headless user interface.
+//
+// [SECTION] Start-up
+// [SECTION] Switching
+// [SECTION] Matches: pause, quit, results, shut-down
+// [SECTION] Options and records
 
 #include "HeadlessImGui.h"
 #include "ScreenText.h"
 #include "TestDoubles.h"
+#include "UiDriver.h"
 
 #include "Engine/Application.h"
 #include "Engine/Graphics/GraphicsEngine.h"
@@ -18,6 +24,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,7 +33,6 @@
 using namespace Zorva;
 using Zorva::Test::CallLog;
 using Zorva::Test::HeadlessImGui;
-using Zorva::Test::ScreenText;
 
 namespace
 {
@@ -67,12 +73,21 @@ namespace
     constexpr uint32_t TowerBuildClip = 6;
     const std::vector<uint32_t> MatchSoundsStopped = {MusicClip, NextWaveClip, ExplosionClip, TowerBuildClip};
 
-    class ScreenTest : public testing::Test
+    // A click waits for a window shown for the first time, then leaves the mouse off the menus.
+    Zorva::Test::ClickPacing ScreenClickPacing()
+    {
+        Zorva::Test::ClickPacing pacing;
+        pacing.framesToAppear = 2;
+        pacing.restAfter = true;
+        return pacing;
+    }
+
+    class ScreenTest : public testing::Test, protected Zorva::Test::RecordingServices<>
     {
     protected:
         ScreenTest()
-            : window(&log, 1000000), userInterface(&log), audio(&log), device(&log),
-              application(Config(), Services()), ui(1280.0f, 720.0f)
+            : RecordingServices(1000000), application(Config(), Services()), ui(1280.0f, 720.0f),
+              driver([this](float dt) { ApplicationFrame(dt); }, ScreenClickPacing())
         {
             ui.IO().KeyMap[ImGuiKey_Escape] = GlfwKeyEscape;
             application.GetGraphicsEngine()->Init();
@@ -93,16 +108,6 @@ namespace
             return config;
         }
 
-        ApplicationServices Services()
-        {
-            ApplicationServices services;
-            services.window = &window;
-            services.userInterface = &userInterface;
-            services.audioEngine = &audio;
-            services.graphicsDevice = &device;
-            return services;
-        }
-
         // Init with its console output.
         std::string InitScreen(bool expected = true)
         {
@@ -112,7 +117,7 @@ namespace
         }
 
         // One frame as the application runs it, minus the window.
-        void Frame(float dt = Dt)
+        void ApplicationFrame(float dt)
         {
             ui.BeginFrame(dt);
             application.GetGraphicsEngine()->BeginFrame();
@@ -120,8 +125,10 @@ namespace
             screen->Render(dt);
             application.GetGraphicsEngine()->Render();
             ui.EndFrame();
-            text.Read();
         }
+
+        // The same, read back by the driver.
+        void Frame(float dt = Dt) { driver.Frame(dt); }
 
         // Frames with their console output.
         std::string Frames(int count, float dt = Dt)
@@ -132,40 +139,29 @@ namespace
             return testing::internal::GetCapturedStdout();
         }
 
-        // A click on a label the player reads, over two frames. A window the library has not
-        // shown before stays hidden in its first frame while it measures itself, so the label
-        // may take a frame or two to appear.
-        void Click(const std::string& label)
-        {
-            for (int i = 0; i < 2 && !text.Contains(label); ++i)
-                Frame();
-            const Zorva::Test::ScreenTextRun* pRun = text.Find(label);
-            ASSERT_NE(pRun, nullptr) << "no \"" << label << "\" on screen";
-            ui.SetMouse(pRun->Centre().x, pRun->Centre().y);
-            ui.SetMouseDown(true);
-            Frame();
-            ui.SetMouseDown(false);
-            Frame();
-            ui.SetMouse(1.0f, 1.0f);
-        }
+        void Click(const std::string& label) { ASSERT_TRUE(driver.Click(label)) << "no \"" << label << "\" on screen"; }
 
         // Escape held for one frame, as the GLFW backend reports it.
         void PressEscape()
         {
-            ui.SetKeyDown(GlfwKeyEscape, true);
+            driver.HoldKey(GlfwKeyEscape, true);
             Frame();
-            ui.SetKeyDown(GlfwKeyEscape, false);
+            driver.HoldKey(GlfwKeyEscape, false);
+        }
+
+        // Main menu -> settings, shown and settled (within the caller's capture of the output).
+        void OpenSettings()
+        {
+            driver.Frames(2);
+            Click("Start Game");
+            driver.Frames(2);
         }
 
         // Main menu -> settings -> a match with the default settings (2 waves, P5).
         std::string StartDefaultMatch()
         {
             testing::internal::CaptureStdout();
-            Frame();
-            Frame();
-            Click("Start Game");
-            Frame();
-            Frame();
+            OpenSettings();
             Click("Start Game");
             Frame();
             return testing::internal::GetCapturedStdout();
@@ -200,15 +196,10 @@ namespace
             return positions;
         }
 
-        CallLog log;
-        Zorva::Test::RecordingWindow window;
-        Zorva::Test::RecordingUserInterface userInterface;
-        Zorva::Test::RecordingAudioEngine audio;
-        Zorva::Test::RecordingGraphicsDevice device;
         Application application;
         HeadlessImGui ui;
         std::unique_ptr<TestScreen> screen;
-        ScreenText text;
+        Zorva::Test::UiDriver driver;
     };
 
     std::string AllLoads()
@@ -220,8 +211,7 @@ namespace
     }
 }
 
-// ---------------------------------------------------------------------------------------------
-// Start-up
+// [SECTION] Start-up
 
 TEST_F(ScreenTest, InitEntersTheMainMenuOnceBeforeLoadingEveryAssetInTableOrder)
 {
@@ -241,7 +231,7 @@ TEST_F(ScreenTest, InitEntersTheMainMenuOnceBeforeLoadingEveryAssetInTableOrder)
 
     // The state machine never enters the first layer by itself.
     EXPECT_EQ(Frames(3), "");
-    EXPECT_TRUE(text.Contains("Quit Game"));
+    EXPECT_TRUE(driver.Text().Contains("Quit Game"));
 }
 
 TEST_F(ScreenTest, AssetTableNamesTheGamesFiles)
@@ -355,6 +345,27 @@ namespace
     private:
         std::filesystem::path m_root;
     };
+
+    // The game's screen with the real loaders over a data folder, on the test's services.
+    struct RealLoadingScreen
+    {
+        RealLoadingScreen(const TinyDataFolder& data, const ApplicationServices& services)
+            : dataPath(data.Path()), application(Config(dataPath), services),
+              screen(std::make_unique<ApplicationScreen>(&application))
+        {
+        }
+
+        static ApplicationConfig Config(const std::string& path)
+        {
+            ApplicationConfig config;
+            config.dataPath = path.c_str();
+            return config;
+        }
+
+        std::string dataPath;
+        Application application;
+        std::unique_ptr<ApplicationScreen> screen;
+    };
 }
 
 // The screen's own loading, through the application's loader: models become meshes of the
@@ -362,11 +373,8 @@ namespace
 TEST_F(ScreenTest, RealLoadersFillTheTableFromTheDataFolder)
 {
     TinyDataFolder data;
-    const std::string dataPath = data.Path();
-    ApplicationConfig config;
-    config.dataPath = dataPath.c_str();
-    Application dataApplication(config, Services());
-    auto realScreen = std::make_unique<ApplicationScreen>(&dataApplication);
+    RealLoadingScreen real(data, Services());
+    ApplicationScreen* realScreen = real.screen.get();
 
     testing::internal::CaptureStdout();
     const bool started = realScreen->Init();
@@ -395,11 +403,8 @@ TEST_F(ScreenTest, RealLoadersFailWithoutTheLaserSound)
 {
     TinyDataFolder data;
     data.Remove("/Audio/laserSmall_000.ogg");
-    const std::string dataPath = data.Path();
-    ApplicationConfig config;
-    config.dataPath = dataPath.c_str();
-    Application dataApplication(config, Services());
-    auto realScreen = std::make_unique<ApplicationScreen>(&dataApplication);
+    RealLoadingScreen real(data, Services());
+    ApplicationScreen* realScreen = real.screen.get();
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -412,8 +417,7 @@ TEST_F(ScreenTest, RealLoadersFailWithoutTheLaserSound)
     EXPECT_EQ(realScreen->GetResources().towerUpgradeSound, 0u);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Switching
+// [SECTION] Switching
 
 // The first frame of the program already shows the menu over the turning map: never a frame of
 // bare clear colour. The map moves from frame to frame.
@@ -424,7 +428,7 @@ TEST_F(ScreenTest, TheMainMenuShowsInItsFirstFrameOverAMovingMap)
     ImGuiWindow* pMenu = ImGui::FindWindowByName("MainMenu");
     ASSERT_NE(pMenu, nullptr);
     EXPECT_FALSE(pMenu->Hidden);
-    EXPECT_TRUE(text.Contains("Start Game"));
+    EXPECT_TRUE(driver.Text().Contains("Start Game"));
     const Resources& r = screen->GetResources();
     auto count = [this](uint32_t mesh) {
         int n = 0;
@@ -506,23 +510,15 @@ TEST_F(ScreenTest, StartGameHandsTheChosenSettingsToANewMatch)
 {
     InitScreen();
     testing::internal::CaptureStdout();
-    Frame();
-    Frame();
-    Click("Start Game");
-    Frame();
-    Frame();
+    OpenSettings();
     Click("5   Waves    (Easy)");
     // P1 and P3 on, P5 off: the portal buttons read "P" in grid order P1 ... P8.
-    std::vector<Zorva::Test::ScreenTextRun> portals = text.FindAll("P");
+    std::vector<Zorva::Test::ScreenTextRun> portals = driver.Text().FindAll("P");
     ASSERT_EQ(portals.size(), 8u);
     for (int k : {1, 3, 5})
     {
-        const ImVec2 at = text.FindAll("P").at(static_cast<size_t>(k - 1)).Centre();
-        ui.SetMouse(at.x, at.y);
-        ui.SetMouseDown(true);
-        Frame();
-        ui.SetMouseDown(false);
-        Frame();
+        const ImVec2 at = driver.Text().FindAll("P").at(static_cast<size_t>(k - 1)).Centre();
+        driver.ClickAt(at);
     }
     Click("Start Game");
     Frame();
@@ -557,8 +553,7 @@ TEST_F(ScreenTest, EverySettingsVisitStartsFromTheDefaults)
     EXPECT_EQ(World().portals.Count(), 1);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Matches: pause, quit, results, shut-down
+// [SECTION] Matches: pause, quit, results, shut-down
 
 TEST_F(ScreenTest, WhilePausedTheMatchIsFrozenAndContinueResumesIt)
 {
@@ -642,19 +637,19 @@ TEST_F(ScreenTest, EscapeHeldForASecondPausesOnceAndReleasedAndPressedAgainResum
 {
     InitScreen();
     StartDefaultMatch();
-    ui.SetKeyDown(GlfwKeyEscape, true);
+    driver.HoldKey(GlfwKeyEscape, true);
     const std::string held = Frames(64);
-    ui.SetKeyDown(GlfwKeyEscape, false);
+    driver.HoldKey(GlfwKeyEscape, false);
     Frame();
     EXPECT_EQ(held, "Switched to PauseLayer\n");
     EXPECT_EQ(State().active, Pause);
     EXPECT_EQ(State().requested, Pause);
 
     testing::internal::CaptureStdout();
-    ui.SetKeyDown(GlfwKeyEscape, true);
+    driver.HoldKey(GlfwKeyEscape, true);
     for (int i = 0; i < 64; ++i)
         Frame();
-    ui.SetKeyDown(GlfwKeyEscape, false);
+    driver.HoldKey(GlfwKeyEscape, false);
     Frame();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "back in the match, no new one";
     EXPECT_EQ(State().active, Game);
@@ -677,28 +672,50 @@ TEST_F(ScreenTest, QuitFromThePauseMenuAbandonsTheMatchWithoutResults)
     EXPECT_EQ(World().ships.Count(), 0);
     EXPECT_EQ(World().portals.Count(), 0);
     EXPECT_EQ(World().wave, 0);
-    EXPECT_TRUE(text.Contains("Quit Game"));
+    EXPECT_TRUE(driver.Text().Contains("Quit Game"));
 }
 
-TEST_F(ScreenTest, ALostMatchHandsItsResultsToTheGameOverScreen)
+struct EndScreenCase
 {
+    const char* name;
+    bool won; // the screen asks for the victory layer; otherwise the last life is lost
+    MatchResults results;
+    const char* switched;
+    const char* shown;
+};
+
+void PrintTo(const EndScreenCase& c, std::ostream* os) { *os << c.name; }
+
+class ScreenEndTest : public ScreenTest, public testing::WithParamInterface<EndScreenCase>
+{
+};
+
+// Only the end layer entered receives the results, read before the match was reset; it leads
+// back to the main menu.
+TEST_P(ScreenEndTest, AnEndedMatchHandsItsResultsToItsEndScreen)
+{
+    const EndScreenCase& c = GetParam();
     InitScreen();
     StartDefaultMatch();
-    World().wave = 4;
-    World().coins = 12.5f;
-    World().totalCoins = 112.5f;
-    World().towersPlaced = 3;
-    World().lives = 0;
+    World().wave = c.results.maxWave;
+    World().coins = c.results.coins;
+    World().totalCoins = c.results.totalCoins;
+    World().towersPlaced = c.results.towers;
+    if (c.won)
+        State().SetState(Win);
+    else
+        World().lives = 0;
 
-    const std::string output = Frames(2);
-    EXPECT_EQ(output, "Switched to GameOverLayer\n");
-    const MatchResults& gameOver = screen->GetGameOverLayer().GetResults();
-    EXPECT_EQ(gameOver.maxWave, 4);
-    EXPECT_FLOAT_EQ(gameOver.coins, 12.5f);
-    EXPECT_FLOAT_EQ(gameOver.totalCoins, 112.5f);
-    EXPECT_EQ(gameOver.towers, 3);
-    EXPECT_TRUE(text.Contains("You had 12.50 coins when you lost"));
-    // Read before the match was reset.
+    EXPECT_EQ(Frames(2), c.switched);
+    const ResultsLayer& entered = c.won ? screen->GetWinLayer() : screen->GetGameOverLayer();
+    const ResultsLayer& other = c.won ? screen->GetGameOverLayer() : screen->GetWinLayer();
+    const MatchResults& results = entered.GetResults();
+    EXPECT_EQ(results.maxWave, c.results.maxWave);
+    EXPECT_FLOAT_EQ(results.coins, c.results.coins);
+    EXPECT_FLOAT_EQ(results.totalCoins, c.results.totalCoins);
+    EXPECT_EQ(results.towers, c.results.towers);
+    EXPECT_EQ(other.GetResults().maxWave, 0) << "only the layer entered receives the results";
+    EXPECT_TRUE(driver.Text().Contains(c.shown));
     EXPECT_EQ(World().wave, 0);
     EXPECT_EQ(World().lives, 100);
     EXPECT_EQ(audio.stopped, MatchSoundsStopped);
@@ -709,25 +726,12 @@ TEST_F(ScreenTest, ALostMatchHandsItsResultsToTheGameOverScreen)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Switched to MainMenuLayer\n");
 }
 
-TEST_F(ScreenTest, AWonMatchHandsItsResultsToTheVictoryScreen)
-{
-    InitScreen();
-    StartDefaultMatch();
-    World().wave = 3;
-    World().coins = 40.0f;
-    World().totalCoins = 290.0f;
-    World().towersPlaced = 7;
-    State().SetState(Win);
-
-    EXPECT_EQ(Frames(2), "Switched to WinLayer\n");
-    const MatchResults& win = screen->GetWinLayer().GetResults();
-    EXPECT_EQ(win.maxWave, 3);
-    EXPECT_FLOAT_EQ(win.coins, 40.0f);
-    EXPECT_FLOAT_EQ(win.totalCoins, 290.0f);
-    EXPECT_EQ(win.towers, 7);
-    EXPECT_TRUE(text.Contains("YOU WIN"));
-    EXPECT_EQ(screen->GetGameOverLayer().GetResults().maxWave, 0) << "only the layer entered receives the results";
-}
+INSTANTIATE_TEST_SUITE_P(
+    MatchEnds, ScreenEndTest,
+    testing::Values(EndScreenCase{"Lost", false, {4, 12.5f, 112.5f, 3}, "Switched to GameOverLayer\n",
+                                  "You had 12.50 coins when you lost"},
+                    EndScreenCase{"Won", true, {3, 40.0f, 290.0f, 7}, "Switched to WinLayer\n", "YOU WIN"}),
+    [](const testing::TestParamInfo<EndScreenCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScreenTest, ANewMatchAfterAnEndedOneStartsAfresh)
 {
@@ -802,8 +806,7 @@ TEST_F(ScreenTest, ShutdownRightAfterAPauseRequestStillResetsTheMatch)
     EXPECT_EQ(audio.stopped, MatchSoundsStopped);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Options and records
+// [SECTION] Options and records
 
 TEST_F(ScreenTest, OptionsAreReachedFromTheMainMenuAndLeadBack)
 {
@@ -830,11 +833,7 @@ TEST_F(ScreenTest, ALostEndlessMatchKeepsTheBestWaveForItsPortalCount)
 
     auto loseEndlessMatchAt = [&](int wave, bool endless) {
         testing::internal::CaptureStdout();
-        Frame();
-        Frame();
-        Click("Start Game");
-        Frame();
-        Frame();
+        OpenSettings();
         if (endless)
             Click("Endless mode (Impossible)");
         Click("Start Game");
@@ -847,17 +846,17 @@ TEST_F(ScreenTest, ALostEndlessMatchKeepsTheBestWaveForItsPortalCount)
     };
 
     loseEndlessMatchAt(7, true);
-    EXPECT_TRUE(text.Contains("Endless record with 1 portal: wave 7 (new!)"));
+    EXPECT_TRUE(driver.Text().Contains("Endless record with 1 portal: wave 7 (new!)"));
     EXPECT_EQ(profile.GetBestEndlessWave(1), 7);
     Click("Go back to main menu");
 
     loseEndlessMatchAt(5, true);
-    EXPECT_TRUE(text.Contains("Endless record with 1 portal: wave 7")) << "the record stands";
-    EXPECT_FALSE(text.Contains("(new!)"));
+    EXPECT_TRUE(driver.Text().Contains("Endless record with 1 portal: wave 7")) << "the record stands";
+    EXPECT_FALSE(driver.Text().Contains("(new!)"));
     Click("Go back to main menu");
 
     loseEndlessMatchAt(9, false);
-    EXPECT_FALSE(text.Contains("Endless record")) << "a match with an end keeps no record";
+    EXPECT_FALSE(driver.Text().Contains("Endless record")) << "a match with an end keeps no record";
     EXPECT_EQ(profile.GetBestEndlessWave(1), 7);
 
     UserProfile reloaded("", folder);

@@ -1,7 +1,7 @@
 // Ship steering and the outcome of a physics step for a ship: core reached, bullet hits,
 // asteroids brushed, waypoints taken.
 
-#include "MatchDriver.h"
+#include "SystemFixture.h"
 
 #include "Zorvigil/Game/Systems/BulletSystem.h"
 #include "Zorvigil/Game/Systems/ShipSystem.h"
@@ -15,40 +15,10 @@ using Zorva::Test::MatchDriver;
 
 namespace
 {
-    class ShipSystemTest : public ::testing::Test
+    class ShipSystemTest : public Test::SystemFixture
     {
     protected:
-        ShipSystemTest()
-            : m_ships(m_driver.Context()), m_bullets(m_driver.Context())
-        {
-            World().core.Init(glm::vec3(0.0f));
-        }
-
-        GameWorld& World() { return m_driver.World(); }
-        PhysicsEngine* Physics() { return m_driver.App().GetPhysicsEngine(); }
-
-        // A wave-1 Normal ship standing at `position`, at rest, climbing.
-        Ship& AddShip(const glm::vec3& position)
-        {
-            Handle<Ship> ship = World().ships.Add(Physics());
-            ship->Init(glm::vec3(1500.0f, -15.0f, 0.0f), 1, ShipKind::Normal, 1, World().random);
-            Place(*ship, position);
-            return *ship;
-        }
-
-        void Place(Ship& ship, const glm::vec3& position)
-        {
-            ship.transform.position = position;
-            ship.physics.SetPosition(position);
-            ship.physics.SetVelocity(glm::vec3(0.0f));
-        }
-
-        Bullet& AddBullet(const glm::vec3& position, float damage)
-        {
-            Handle<Bullet> bullet = World().bullets.Add(Physics());
-            bullet->Init(position, glm::vec3(0.0f), damage, TowerKind::Archer);
-            return *bullet;
-        }
+        ShipSystemTest() : m_ships(Context()), m_bullets(Context()) { World().core.Init(glm::vec3(0.0f)); }
 
         Asteroid& AddAsteroid(const glm::vec3& position, float radius)
         {
@@ -67,15 +37,6 @@ namespace
             m_ships.Run(0.0f, 0);
         }
 
-        int VisibleShips()
-        {
-            int n = 0;
-            for (Handle<Ship> ship : World().ships)
-                n += ship.IsValid() ? 1 : 0;
-            return n;
-        }
-
-        MatchDriver m_driver;
         ShipSystem m_ships;
         BulletSystem m_bullets;
     };
@@ -103,7 +64,7 @@ TEST_F(ShipSystemTest, AShipReachingTheCoreCostsALifeAndShakesTheCamera)
     EXPECT_EQ(50.0f, World().coins); // no reward
     EXPECT_GE(World().shakeCount, 5);
     EXPECT_LE(World().shakeCount, 10);
-    EXPECT_EQ(0, VisibleShips());
+    EXPECT_EQ(0, ValidShips());
     ASSERT_EQ(1u, m_driver.Audio().played.size());
     EXPECT_EQ(m_driver.Assets().explosionSound, m_driver.Audio().played[0].clipId);
     EXPECT_FLOAT_EQ(0.3f, m_driver.Audio().played[0].volume);
@@ -120,9 +81,9 @@ TEST_F(ShipSystemTest, AShipKilledByABulletPaysFiveCoinsEvenThoughTheBulletIsGon
 {
     Ship& ship = AddShip(glm::vec3(0.0f, 500.0f, 0.0f));
     ship.health = 20.0f;
-    AddBullet(glm::vec3(5.0f, 500.0f, 0.0f), 20.0f);
+    AddBullet(glm::vec3(5.0f, 500.0f, 0.0f), glm::vec3(0.0f), 20.0f);
     Frame(); // the bullet system removes the bullet before the ship system runs
-    EXPECT_EQ(0, VisibleShips());
+    EXPECT_EQ(0, ValidShips());
     EXPECT_EQ(55.0f, World().coins);
     EXPECT_EQ(55.0f, World().totalCoins);
     ASSERT_EQ(1u, m_driver.Audio().played.size());
@@ -133,19 +94,19 @@ TEST_F(ShipSystemTest, ASurvivingShipLosesTheDamageAndStaysOnItsWaypoint)
 {
     Ship& ship = AddShip(glm::vec3(0.0f));
     Place(ship, ship.steering.waypoints[0] + glm::vec3(0.0f, -50.0f, 0.0f));
-    AddBullet(ship.transform.position + glm::vec3(0.0f, 0.0f, 5.0f), 30.0f);
+    AddBullet(ship.transform.position + glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f), 30.0f);
     Frame();
     EXPECT_FLOAT_EQ(70.0f, ship.health);
     EXPECT_EQ(0, ship.steering.waypointIndex); // a frame with a collision takes no waypoint
-    EXPECT_EQ(1, VisibleShips());
+    EXPECT_EQ(1, ValidShips());
 }
 
 TEST_F(ShipSystemTest, ShipsInOneContactGroupTakeTheDamageOfEveryBulletInIt)
 {
     Ship& a = AddShip(glm::vec3(0.0f, 500.0f, 0.0f));
     Ship& b = AddShip(glm::vec3(15.0f, 500.0f, 0.0f));
-    AddBullet(glm::vec3(-10.0f, 500.0f, 0.0f), 20.0f); // touches a only
-    AddBullet(glm::vec3(25.0f, 500.0f, 0.0f), 30.0f);  // touches b only
+    AddBullet(glm::vec3(-10.0f, 500.0f, 0.0f), glm::vec3(0.0f), 20.0f); // touches a only
+    AddBullet(glm::vec3(25.0f, 500.0f, 0.0f), glm::vec3(0.0f), 30.0f);  // touches b only
     Frame();
     EXPECT_FLOAT_EQ(50.0f, a.health);
     EXPECT_FLOAT_EQ(50.0f, b.health);
@@ -158,7 +119,7 @@ TEST_F(ShipSystemTest, AShipBrushingAnAsteroidTakesNoWaypoint)
     AddAsteroid(ship.transform.position + glm::vec3(30.0f, 0.0f, 0.0f), 30.0f);
     Frame();
     EXPECT_EQ(0, ship.steering.waypointIndex);
-    EXPECT_EQ(1, VisibleShips());
+    EXPECT_EQ(1, ValidShips());
 }
 
 TEST_F(ShipSystemTest, AShipWithin100OfItsTargetTakesTheNextWaypointOnePerFrame)

@@ -1,6 +1,6 @@
 // Tower targeting, cooldown, lead aim and firing; the turning gun, the pulse and the tint.
 
-#include "MatchDriver.h"
+#include "SystemFixture.h"
 
 #include "Zorvigil/Game/Systems/TowerSystem.h"
 
@@ -15,17 +15,13 @@
 #include <vector>
 
 using namespace Zorva;
-using Zorva::Test::MatchDriver;
 
 namespace
 {
-    class TowerSystemTest : public ::testing::Test
+    class TowerSystemTest : public Test::SystemFixture
     {
     protected:
-        TowerSystemTest() : m_towers(m_driver.Context()) {}
-
-        GameWorld& World() { return m_driver.World(); }
-        PhysicsEngine* Physics() { return m_driver.App().GetPhysicsEngine(); }
+        TowerSystemTest() : m_towers(Context()) {}
 
         // An Archer at cell (0, 0): the gun at (0, 60, 0).
         Tower& AddTower(int kind = TowerKind::Archer)
@@ -35,25 +31,6 @@ namespace
             return *tower;
         }
 
-        Ship& AddShip(const glm::vec3& position, const glm::vec3& velocity = glm::vec3(0.0f))
-        {
-            Handle<Ship> ship = World().ships.Add(Physics());
-            ship->Init(glm::vec3(1500.0f, -15.0f, 0.0f), 1, ShipKind::Normal, 1, World().random);
-            ship->transform.position = position;
-            ship->physics.SetPosition(position);
-            ship->physics.SetVelocity(velocity);
-            return *ship;
-        }
-
-        int Bullets()
-        {
-            int n = 0;
-            for (Handle<Bullet> bullet : World().bullets)
-                n += bullet.IsValid() ? 1 : 0;
-            return n;
-        }
-
-        MatchDriver m_driver;
         TowerSystem m_towers;
     };
 
@@ -79,7 +56,7 @@ TEST_F(TowerSystemTest, OfTwoShipsAtTheSameDistanceTheLowerSlotIsTargeted)
     AddShip(Gun + glm::vec3(300.0f, 0.0f, 0.0f));
     AddShip(Gun + glm::vec3(0.0f, 0.0f, 350.0f));
     m_towers.Run(0.25f, 0);
-    ASSERT_EQ(1, Bullets());
+    ASSERT_EQ(1, ValidBullets());
     EXPECT_EQ(glm::vec3(0.0f, 0.0f, 1.0f), tower.aim);
 }
 
@@ -102,7 +79,7 @@ TEST_F(TowerSystemTest, TheCooldownCarriesItsOvershootSoTheRateHolds)
     for (int frame = 0; frame < 600; ++frame)
     {
         m_towers.Run(1.0f / 60.0f, 0);
-        shots = Bullets();
+        shots = ValidBullets();
     }
     EXPECT_GE(shots, 49);
     EXPECT_LE(shots, 51);
@@ -117,7 +94,7 @@ TEST_F(TowerSystemTest, LongFramesFireOneShotEachAndTheCooldownFallsBehind)
     for (int frame = 1; frame <= 4; ++frame)
     {
         m_towers.Run(0.5f, 0);
-        EXPECT_EQ(frame, Bullets());
+        EXPECT_EQ(frame, ValidBullets());
         EXPECT_LT(tower.stats[0].cooldown, previous);
         previous = tower.stats[0].cooldown;
     }
@@ -134,11 +111,11 @@ TEST_F(TowerSystemTest, ATargetLeavingRangeFreezesTheCooldownUntilTheNextOne)
     ship.transform.position = Gun + glm::vec3(900.0f, 0.0f, 0.0f);
     m_towers.Run(1.0f, 0);
     EXPECT_NEAR(0.075f, tower.stats[0].cooldown, 1e-6f);
-    EXPECT_EQ(0, Bullets());
+    EXPECT_EQ(0, ValidBullets());
 
     AddShip(Gun + glm::vec3(0.0f, 0.0f, -100.0f));
     m_towers.Run(0.1f, 0);
-    EXPECT_EQ(1, Bullets());
+    EXPECT_EQ(1, ValidBullets());
     EXPECT_NEAR(0.175f, tower.stats[0].cooldown, 1e-6f);
 }
 
@@ -149,7 +126,7 @@ TEST_F(TowerSystemTest, TheShotLeadsAMovingTarget)
     tower.stats[0].cooldown = 0.0f;
     AddShip(Gun + glm::vec3(0.0f, 0.0f, -1500.0f), glm::vec3(100.0f, 0.0f, 0.0f));
     m_towers.Run(0.01f, 0);
-    ASSERT_EQ(1, Bullets());
+    ASSERT_EQ(1, ValidBullets());
     // Lead time 1500 / 1500 = 1 s: aimed 100 units further along the ship's motion.
     glm::vec3 expected = glm::normalize(glm::vec3(100.0f, 0.0f, -1500.0f));
     EXPECT_NEAR(0.0f, glm::length(expected - tower.aim), 1e-6f);
@@ -168,7 +145,7 @@ TEST_F(TowerSystemTest, AShipOnTheGunGetsAStillBulletInsteadOfANaNOne)
     tower.stats[0].cooldown = 0.0f;
     AddShip(Gun);
     m_towers.Run(0.01f, 0);
-    ASSERT_EQ(1, Bullets());
+    ASSERT_EQ(1, ValidBullets());
     EXPECT_EQ(glm::vec3(0.0f), World().bullets.Get(0)->physics.GetVelocity());
     EXPECT_EQ(glm::vec3(0.0f), tower.aim);
 }

@@ -17,6 +17,8 @@
 
 using namespace Zorva;
 using Zorva::Test::GameUiDriver;
+using Zorva::Test::GreyedButton;
+using Zorva::Test::LiveButton;
 using Zorva::Test::ScreenRect;
 using Zorva::Test::ScreenTextRun;
 
@@ -26,17 +28,7 @@ namespace
     constexpr GridCell CellA{-2, 2};
     constexpr GridCell CellB{2, 2};
 
-    ImU32 LiveButton() { return ImGui::ColorConvertFloat4ToU32(ImGui::GetStyle().Colors[ImGuiCol_Button]); }
-    ImU32 GreyedButton() { return ImGui::ColorConvertFloat4ToU32(ImVec4(0.5f, 0.5f, 0.5f, 0.5f)); }
     ImU32 SellRed() { return ImGui::ColorConvertFloat4ToU32(ImVec4(0.5f, 0.0f, 0.0f, 1.0f)); }
-
-    Tower* TowerAt(GameUiDriver& game, GridCell cell)
-    {
-        for (Handle<Tower> tower : game.World().towers)
-            if (tower->gridCell == cell)
-                return &*tower;
-        return nullptr;
-    }
 
     ImGuiWindow* Menu()
     {
@@ -68,16 +60,11 @@ namespace
     {
         game.World().coins = 1000.0f;
         ASSERT_TRUE(game.Match().BuyTower(kind, cell));
-        Tower* pTower = TowerAt(game, cell);
+        Tower* pTower = game.TowerAt(cell);
         ASSERT_NE(pTower, nullptr);
         for (int l = 1; l < level; ++l)
             pTower->Upgrade();
     }
-}
-
-namespace Zorva
-{
-    void PrintTo(GridCell c, std::ostream* os) { *os << "(" << c.x << ", " << c.y << ")"; }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -236,7 +223,7 @@ TEST(UpgradeMenu, UpgradingTakesThePriceAndShowsTheNextLevel)
     game.ClickCell(CellA);
     ASSERT_TRUE(game.Click("Upgrade Tower (300 Coins)"));
 
-    const Tower* pTower = TowerAt(game, CellA);
+    const Tower* pTower = game.TowerAt(CellA);
     ASSERT_NE(pTower, nullptr);
     EXPECT_EQ(pTower->level, 2);
     EXPECT_FLOAT_EQ(pTower->stats[0].damage, 70.0f);
@@ -263,7 +250,7 @@ TEST(UpgradeMenu, AMaxLevelTowerOffersNoUpgrade)
     game.World().coins = 5000.0f;
     game.ClickCell(CellA);
     ASSERT_TRUE(game.Click("Tower is already max level"));
-    EXPECT_EQ(TowerAt(game, CellA)->level, 3);
+    EXPECT_EQ(game.TowerAt(CellA)->level, 3);
     EXPECT_FLOAT_EQ(game.World().coins, 5000.0f);
     EXPECT_FALSE(game.Shows("Upgrade Tower"));
 }
@@ -304,7 +291,7 @@ TEST_P(SellTest, RefundsAndHalvesThePrice)
     ASSERT_TRUE(game.Click("Sell Tower"));
     EXPECT_FLOAT_EQ(game.World().coins, coins + c.refund);
     EXPECT_FLOAT_EQ(c.kind == TowerKind::Archer ? game.World().archerPrice : game.World().canonPrice, c.priceAfter);
-    EXPECT_EQ(TowerAt(game, CellA), nullptr);
+    EXPECT_EQ(game.TowerAt(CellA), nullptr);
     EXPECT_EQ(game.World().towers.Count(), c.purchases - 1);
     EXPECT_FALSE(MenuOpen(game));
     EXPECT_EQ(game.Layer().GetSelectedTowerCell(), (GridCell{0, 0}));
@@ -329,19 +316,19 @@ TEST(Selection, AClickOnAnotherTowerMovesTheSelection)
     BuildTower(game, TowerKind::Archer, CellA);
     BuildTower(game, TowerKind::Canon, CellB);
     game.ClickCell(CellA);
-    EXPECT_TRUE(TowerAt(game, CellA)->selected);
+    EXPECT_TRUE(game.TowerAt(CellA)->selected);
     EXPECT_TRUE(game.Shows("Archer Tower (Level 1)"));
 
     game.ClickCell(CellB);
-    EXPECT_FALSE(TowerAt(game, CellA)->selected);
-    EXPECT_TRUE(TowerAt(game, CellB)->selected);
+    EXPECT_FALSE(game.TowerAt(CellA)->selected);
+    EXPECT_TRUE(game.TowerAt(CellB)->selected);
     EXPECT_EQ(game.Layer().GetSelectedTowerCell(), CellB);
     EXPECT_TRUE(game.Shows("Canon Tower (Level 1)"));
     EXPECT_FALSE(game.Shows("Archer Tower (Level 1)"));
 
     // A second click on the selected tower keeps it.
     game.ClickCell(CellB);
-    EXPECT_TRUE(TowerAt(game, CellB)->selected);
+    EXPECT_TRUE(game.TowerAt(CellB)->selected);
     EXPECT_TRUE(MenuOpen(game));
 }
 
@@ -363,9 +350,9 @@ TEST(Selection, ClickingAWindowOverAnotherTowerActsOnTheSelectedOne)
     ASSERT_TRUE(game.Match().BuyTower(TowerKind::Canon, behind));
 
     ASSERT_TRUE(game.Click("Sell Tower"));
-    EXPECT_EQ(TowerAt(game, CellA), nullptr);
-    ASSERT_NE(TowerAt(game, behind), nullptr);
-    EXPECT_FALSE(TowerAt(game, behind)->selected);
+    EXPECT_EQ(game.TowerAt(CellA), nullptr);
+    ASSERT_NE(game.TowerAt(behind), nullptr);
+    EXPECT_FALSE(game.TowerAt(behind)->selected);
 }
 
 struct CloseCase
@@ -386,14 +373,14 @@ TEST_P(CloseTest, ClosesTheMenuAndClearsTheHighlight)
     BuildTower(game, TowerKind::Archer, CellA);
     game.ClickCell(CellA);
     ASSERT_TRUE(MenuOpen(game));
-    ASSERT_TRUE(TowerAt(game, CellA)->selected);
+    ASSERT_TRUE(game.TowerAt(CellA)->selected);
 
     GetParam().act(game);
     game.Frame();
     EXPECT_FALSE(MenuOpen(game));
     EXPECT_EQ(Menu(), nullptr);
-    ASSERT_NE(TowerAt(game, CellA), nullptr);
-    EXPECT_FALSE(TowerAt(game, CellA)->selected);
+    ASSERT_NE(game.TowerAt(CellA), nullptr);
+    EXPECT_FALSE(game.TowerAt(CellA)->selected);
     EXPECT_EQ(game.Layer().GetSelectedTowerCell(), (GridCell{0, 0}));
     EXPECT_EQ(game.Layer().GetSelectedTower().level, 1);
     EXPECT_EQ(game.Layer().GetSelectedTower().kind, TowerKind::None);
@@ -419,7 +406,7 @@ TEST(Selection, NoClickSelectsWhilePlacing)
     BuildTower(game, TowerKind::Archer, CellA);
     ASSERT_TRUE(game.Click("Buy Archer Tower"));
     game.ClickCell(CellA);
-    EXPECT_FALSE(TowerAt(game, CellA)->selected);
+    EXPECT_FALSE(game.TowerAt(CellA)->selected);
     EXPECT_FALSE(MenuOpen(game));
     EXPECT_EQ(game.World().towers.Count(), 1);
 }
