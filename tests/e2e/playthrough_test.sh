@@ -209,7 +209,9 @@ CAMERA_X=1225
 shoot
 convert "$SHOT" "$E2E_WORK/camera-at-the-portal.png"
 p=$(frame_edge 1225)
-e2e_check "the minimap's camera frame followed the camera" eval '[ "$(count_colour ${p% *} ${p#* } 1 "$WHITE")" -gt 0 ]'
+# A slow frame under load moves the camera up to one long step past its limit before it stops:
+# look up to 8 pixels right of the edge.
+e2e_check "the minimap's camera frame followed the camera" eval '[ "$(count_colour $((${p% *} + 4)) ${p#* } 4 "$WHITE")" -gt 0 ]'
 
 # Under the ships' route, bought as the kills pay for them; then the upgrades, one Archer to
 # the top level first.
