@@ -214,15 +214,15 @@ namespace Zorva
                                               uint32_t indexCount)
     {
         CommandQueue* pQueue = m_pWindow->GetCommandQueue();
-        VkCommandBuffer list = pQueue->GetCommandList();
+        VkCommandBuffer commandBuffer = pQueue->GetCommandBuffer();
 
         VulkanMesh mesh;
         VulkanBuffer vertexIntermediate;
         VulkanBuffer indexIntermediate;
         bool uploaded =
-            UploadBuffer(list, &mesh.vertexBuffer, &vertexIntermediate, vertexCount, sizeof(Vertex), vertices,
+            UploadBuffer(commandBuffer, &mesh.vertexBuffer, &vertexIntermediate, vertexCount, sizeof(Vertex), vertices,
                          VK_BUFFER_USAGE_VERTEX_BUFFER_BIT) &&
-            UploadBuffer(list, &mesh.indexBuffer, &indexIntermediate, indexCount, sizeof(uint16_t), indices,
+            UploadBuffer(commandBuffer, &mesh.indexBuffer, &indexIntermediate, indexCount, sizeof(uint16_t), indices,
                          VK_BUFFER_USAGE_INDEX_BUFFER_BIT);
         if (uploaded)
         {
@@ -239,10 +239,10 @@ namespace Zorva
         barrier.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;
         barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
         barrier.dstAccessMask = VK_ACCESS_VERTEX_ATTRIBUTE_READ_BIT | VK_ACCESS_INDEX_READ_BIT;
-        vkCmdPipelineBarrier(list, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_VERTEX_INPUT_BIT, 0, 1, &barrier,
+        vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_VERTEX_INPUT_BIT, 0, 1, &barrier,
                              0, nullptr, 0, nullptr);
         // Wait, so the intermediate buffers can go now.
-        pQueue->WaitForFenceValue(pQueue->Submit(list));
+        pQueue->WaitForTimelineValue(pQueue->Submit(commandBuffer));
         DestroyBuffer(*m_device, &vertexIntermediate);
         DestroyBuffer(*m_device, &indexIntermediate);
         if (!uploaded)
@@ -256,7 +256,7 @@ namespace Zorva
         return id;
     }
 
-    bool VulkanGraphicsDevice::UploadBuffer(VkCommandBuffer list, VulkanBuffer* pDestination,
+    bool VulkanGraphicsDevice::UploadBuffer(VkCommandBuffer commandBuffer, VulkanBuffer* pDestination,
                                             VulkanBuffer* pIntermediate, uint32_t count, uint32_t elementSize,
                                             const void* pData, VkBufferUsageFlags usage)
     {
@@ -277,18 +277,18 @@ namespace Zorva
         vkUnmapMemory(m_device->GetDevice(), pIntermediate->memory);
 
         VkBufferCopy region{0, 0, size};
-        vkCmdCopyBuffer(list, pIntermediate->buffer, pDestination->buffer, 1, &region);
+        vkCmdCopyBuffer(commandBuffer, pIntermediate->buffer, pDestination->buffer, 1, &region);
         return true;
     }
 
     void VulkanGraphicsDevice::BeginRender()
     {
-        VkCommandBuffer list = m_pWindow->GetCommandList();
+        VkCommandBuffer commandBuffer = m_pWindow->GetCommandBuffer();
         m_haveViewProjection = false;
-        m_boundMeshId = UINT32_MAX; // a new frame list has nothing bound
-        if (list == VK_NULL_HANDLE || m_pipeline == VK_NULL_HANDLE)
+        m_boundMeshId = UINT32_MAX; // a new frame command buffer has nothing bound
+        if (commandBuffer == VK_NULL_HANDLE || m_pipeline == VK_NULL_HANDLE)
             return;
-        vkCmdBindPipeline(list, VK_PIPELINE_BIND_POINT_GRAPHICS, m_pipeline);
+        vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, m_pipeline);
 
         // The game's matrices are Y-up: a negative height turns the image upright, with y = 0 at
         // the bottom. The viewport follows every resize.
@@ -296,8 +296,8 @@ namespace Zorva
         VkExtent2D most = m_pWindow->GetMaxRenderExtent();
         extent = {std::min(extent.width, most.width), std::min(extent.height, most.height)};
         m_viewport = {0.0f, float(extent.height), float(extent.width), -float(extent.height), 0.0f, 1.0f};
-        vkCmdSetViewport(list, 0, 1, &m_viewport);
-        vkCmdSetScissor(list, 0, 1, &m_scissorRect);
+        vkCmdSetViewport(commandBuffer, 0, 1, &m_viewport);
+        vkCmdSetScissor(commandBuffer, 0, 1, &m_scissorRect);
     }
 
     void VulkanGraphicsDevice::Draw(const RenderCommand& command)
@@ -306,17 +306,17 @@ namespace Zorva
         ZORVA_ASSERT(it != m_meshMap.end());
         if (it == m_meshMap.end())
             return;
-        VkCommandBuffer list = m_pWindow->GetCommandList();
+        VkCommandBuffer commandBuffer = m_pWindow->GetCommandBuffer();
         const VulkanMesh& mesh = it->second;
-        if (list == VK_NULL_HANDLE || m_pipeline == VK_NULL_HANDLE || mesh.indexCount == 0)
+        if (commandBuffer == VK_NULL_HANDLE || m_pipeline == VK_NULL_HANDLE || mesh.indexCount == 0)
             return;
 
         // Consecutive draws of one mesh keep its buffers bound.
         if (command.meshId != m_boundMeshId)
         {
             VkDeviceSize offset = 0;
-            vkCmdBindVertexBuffers(list, 0, 1, &mesh.vertexBuffer.buffer, &offset);
-            vkCmdBindIndexBuffer(list, mesh.indexBuffer.buffer, 0, VK_INDEX_TYPE_UINT16);
+            vkCmdBindVertexBuffers(commandBuffer, 0, 1, &mesh.vertexBuffer.buffer, &offset);
+            vkCmdBindIndexBuffer(commandBuffer, mesh.indexBuffer.buffer, 0, VK_INDEX_TYPE_UINT16);
             m_boundMeshId = command.meshId;
         }
         // Every command of a frame carries the same camera: its product is formed once.
@@ -329,8 +329,8 @@ namespace Zorva
             m_haveViewProjection = true;
         }
         DrawConstants constants = MakeDrawConstants(command, m_viewProjection);
-        vkCmdPushConstants(list, m_pipelineLayout, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
+        vkCmdPushConstants(commandBuffer, m_pipelineLayout, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
                            sizeof(constants), &constants);
-        vkCmdDrawIndexed(list, mesh.indexCount, 1, 0, 0, 0);
+        vkCmdDrawIndexed(commandBuffer, mesh.indexCount, 1, 0, 0, 0);
     }
 }

@@ -39,7 +39,7 @@ namespace Zorva
     DrawConstants MakeDrawConstants(const RenderCommand& command, const glm::mat4& viewProjection);
 
     // The scene pipeline (the two shader programs the window read), mesh upload through staging
-    // buffers, and one indexed draw per render command into the window's frame list.
+    // buffers, and one indexed draw per render command into the window's frame command buffer.
     class VulkanGraphicsDevice final : public GraphicsDevice
     {
     public:
@@ -54,7 +54,7 @@ namespace Zorva
         void Draw(const RenderCommand& command) override;
 
     private:
-        bool UploadBuffer(VkCommandBuffer list, VulkanBuffer* pDestination, VulkanBuffer* pIntermediate,
+        bool UploadBuffer(VkCommandBuffer commandBuffer, VulkanBuffer* pDestination, VulkanBuffer* pIntermediate,
                           uint32_t count, uint32_t elementSize, const void* pData, VkBufferUsageFlags usage);
 
         VkPipelineLayout m_pipelineLayout = VK_NULL_HANDLE;
@@ -65,7 +65,7 @@ namespace Zorva
         VulkanWindow* m_pWindow = nullptr;
         std::shared_ptr<VulkanDevice> m_device;
 
-        // Draw state kept within one frame's list: projection x view of the last camera, and
+        // Draw state kept within one frame's command buffer: projection x view of the last camera, and
         // the mesh whose buffers are bound (UINT32_MAX for none).
         glm::mat4 m_lastView{0.0f};
         glm::mat4 m_lastProjection{0.0f};
