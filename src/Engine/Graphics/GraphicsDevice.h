@@ -26,5 +26,13 @@ namespace Zorva
         virtual void BeginRender() = 0;
         // One indexed draw of the command's mesh into the frame's command buffer.
         virtual void Draw(const RenderCommand& command) = 0;
+        // `count` consecutive commands of one mesh, in order; a device may record them as one
+        // instanced draw, with the same image as one draw each (the default). The commands
+        // live in the engine's queue: nothing may be submitted while they are drawn.
+        virtual void DrawRun(const RenderCommand* commands, uint32_t count)
+        {
+            for (uint32_t i = 0; i < count; ++i)
+                Draw(commands[i]);
+        }
     };
 }

@@ -328,6 +328,7 @@ namespace Zorva
         beginInfo.pClearValues = clearValues;
         vkCmdBeginRenderPass(m_commandBuffer, &beginInfo, VK_SUBPASS_CONTENTS_INLINE);
         m_frameActive = true;
+        ++m_frameNumber;
     }
 
     void VulkanWindow::Present()

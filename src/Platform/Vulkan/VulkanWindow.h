@@ -61,6 +61,11 @@ namespace Zorva
         // The command buffer recorded this frame, inside the render pass; null when the frame is skipped
         // (the window is minimised or has no swap chain), so nothing may be recorded.
         VkCommandBuffer GetCommandBuffer() const { return m_frameActive ? m_commandBuffer : VK_NULL_HANDLE; }
+        // The frame slot being recorded (0 .. kBackBufferCount - 1): the GPU has finished the
+        // slot's previous frame, so per-frame data kept per slot may be written again.
+        uint32_t GetFrameIndex() const { return m_frameIndex; }
+        // Counts the frames begun with a command buffer.
+        uint64_t GetFrameNumber() const { return m_frameNumber; }
         VkRenderPass GetRenderPass() const { return m_renderPass; }
         // The size of the back buffers being drawn into.
         VkExtent2D GetRenderExtent() const { return m_swapchain.extent; }
@@ -111,6 +116,7 @@ namespace Zorva
         uint64_t m_frameTimelineValues[kBackBufferCount] = {};
         VkSemaphore m_imageAcquired[kBackBufferCount] = {};
         uint32_t m_frameIndex = 0;
+        uint64_t m_frameNumber = 0;
 
         Swapchain m_swapchain;
         VkSurfaceFormatKHR m_surfaceFormat{};
