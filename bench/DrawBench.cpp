@@ -2,8 +2,9 @@
 // (GraphicsEngine::Submit and Render, the Vulkan device, the frame's command buffer) against N
 // bare vkCmdDrawIndexed calls into the same frame's command buffer on the same device.
 // Only the recording is timed, as this thread's CPU time: the frame is then submitted and the
-// software driver's rendering threads run outside the measurement. After the runs it prints
-// one table: ns per draw for both and their ratio.
+// software driver's rendering threads run outside the measurement. The engine runs twice: runs
+// of one mesh merged into instanced draws (as the game draws), and one draw per command. After
+// the runs it prints one table: ns per draw of each and their ratios to the bare draw.
 //
 // Needs an X display and a Vulkan driver (Mesa's lavapipe does):
 //   tests/e2e/with-display.sh build/bin/Release/DrawBench
@@ -71,6 +72,8 @@ namespace
             benchmark::Counter(double(draws), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     }
 
+    // The second argument: 1 merges each run of one mesh into an instanced draw (the engine's
+    // default), 0 records one draw per command from the same instance records.
     void BM_EngineDraws(benchmark::State& state)
     {
         if (!g_pRenderer || !g_pRenderer->ready)
@@ -79,6 +82,7 @@ namespace
             return;
         }
         Renderer& r = *g_pRenderer;
+        r.device.SetInstancing(state.range(1) != 0);
         const size_t n = size_t(state.range(0));
         const std::vector<RenderCommand> commands =
             MakeCommands(n, r.engine.GetPrimitiveMeshId(Primitive::Cube));
@@ -93,6 +97,7 @@ namespace
             state.SetIterationTime(ThreadSeconds() - start);
             r.window.Present();
         }
+        r.device.SetInstancing(true);
         SetDrawCounter(state, n);
     }
 
@@ -126,7 +131,7 @@ namespace
         SetDrawCounter(state, n);
     }
 
-    BENCHMARK(BM_EngineDraws)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    BENCHMARK(BM_EngineDraws)->ArgsProduct({{100, 1000, 10000}, {1, 0}})->UseManualTime()->Unit(benchmark::kMicrosecond);
     BENCHMARK(BM_BareDraws)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
     // Shows every run as usual and keeps the recording time per draw of each plain run, to
@@ -141,11 +146,16 @@ namespace
             {
                 if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
                     continue;
-                const int64_t draws = run.run_name.args.empty() ? 0 : std::atoll(run.run_name.args.substr(run.run_name.args.find(':') + 1).c_str());
+                // args: "draws" or "draws/instancing".
+                const std::string& args = run.run_name.args;
+                const int64_t draws = std::atoll(args.c_str());
                 if (draws <= 0)
                     continue;
+                std::string name = run.run_name.function_name;
+                if (args.size() > 2 && args.compare(args.size() - 2, 2, "/0") == 0)
+                    name += "Separate";
                 const double ns = run.real_accumulated_time / double(run.iterations) / double(draws) * 1e9;
-                m_nsPerDraw[run.run_name.function_name][draws].push_back(ns);
+                m_nsPerDraw[name][draws].push_back(ns);
             }
         }
 
@@ -155,7 +165,17 @@ namespace
             auto bare = m_nsPerDraw.find("BM_BareDraws");
             if (engine == m_nsPerDraw.end() || bare == m_nsPerDraw.end())
                 return;
-            std::printf("\n%8s  %16s  %14s  %7s\n", "draws", "engine ns/draw", "bare ns/draw", "ratio");
+            auto lookup = [&](const char* name, int64_t n) {
+                auto f = m_nsPerDraw.find(name);
+                if (f == m_nsPerDraw.end())
+                    return 0.0;
+                auto it = f->second.find(n);
+                return it == f->second.end() ? 0.0 : Median(it->second);
+            };
+            // engine: runs of one mesh as instanced draws; one each: the same path, one
+            // vkCmdDrawIndexed per command; ratios are over the bare draw.
+            std::printf("\n%8s  %16s  %14s  %7s  %18s  %14s\n", "draws", "engine ns/draw", "bare ns/draw", "ratio",
+                        "one each ns/draw", "one each ratio");
             for (const auto& [n, engineTimes] : engine->second)
             {
                 auto it = bare->second.find(n);
@@ -163,7 +183,9 @@ namespace
                     continue;
                 const double ours = Median(engineTimes);
                 const double theirs = Median(it->second);
-                std::printf("%8lld  %16.1f  %14.1f  %7.2f\n", static_cast<long long>(n), ours, theirs, ours / theirs);
+                const double separate = lookup("BM_EngineDrawsSeparate", n);
+                std::printf("%8lld  %16.1f  %14.1f  %7.2f  %18.1f  %14.2f\n", static_cast<long long>(n), ours, theirs,
+                            ours / theirs, separate, separate / theirs);
             }
         }
 
