@@ -47,7 +47,7 @@ namespace
     }
 
     // Commands as the game makes them: one camera, a model matrix and tint of their own. The
-    // cubes sit behind the camera, so the driver culls them and the frames stay cheap to run.
+    // cubes sit high above the view, so the driver clips them away and the frames stay cheap.
     std::vector<RenderCommand> MakeCommands(size_t count, uint32_t meshId)
     {
         const glm::mat4 view = glm::lookAt(glm::vec3(0, 900, 450), glm::vec3(0, 0, 0), glm::vec3(0, 1, 0));
@@ -57,8 +57,8 @@ namespace
         {
             RenderCommand& command = commands[i];
             command.meshId = meshId;
-            command.model = glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(float(i % 100), 2000.0f, float(i / 100))),
-                                       glm::vec3(2.0f));
+            const glm::vec3 position(float(i % 100), 2000.0f, float(i / 100));
+            command.model = glm::scale(glm::translate(glm::mat4(1.0f), position), glm::vec3(2.0f));
             command.color = glm::vec4(0.5f + 0.5f * float(i % 2), 1.0f, 1.0f, 1.0f);
             command.view = view;
             command.projection = projection;
@@ -68,8 +68,8 @@ namespace
 
     void SetDrawCounter(benchmark::State& state, size_t draws)
     {
-        state.counters["per_draw"] =
-            benchmark::Counter(double(draws), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        state.counters["per_draw"] = benchmark::Counter(
+            double(draws), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     }
 
     // The second argument: 1 merges each run of one mesh into an instanced draw (the engine's
@@ -131,7 +131,10 @@ namespace
         SetDrawCounter(state, n);
     }
 
-    BENCHMARK(BM_EngineDraws)->ArgsProduct({{100, 1000, 10000}, {1, 0}})->UseManualTime()->Unit(benchmark::kMicrosecond);
+    BENCHMARK(BM_EngineDraws)
+        ->ArgsProduct({{100, 1000, 10000}, {1, 0}})
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
     BENCHMARK(BM_BareDraws)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
     // Shows every run as usual and keeps the recording time per draw of each plain run, to

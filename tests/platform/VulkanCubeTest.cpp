@@ -415,12 +415,14 @@ namespace
                 glm::ivec2 pixel = ToPixel(*capture, viewProjection, cube.position + glm::vec3(0, 0, 0.22f));
                 Rgba seen = PixelAt(*capture, pixel.x, pixel.y);
                 const int channels[3] = {seen.r, seen.g, seen.b};
+                std::string where = "cube at " + std::to_string(cube.position.x) + ", " +
+                                    std::to_string(cube.position.y) + ": " + Describe(seen);
                 for (int c = 0; c < 3; ++c)
                 {
                     if (cube.color[c] > 0.5f)
-                        EXPECT_GT(channels[c], 60) << "cube at " << cube.position.x << ", " << cube.position.y << ": " << Describe(seen);
+                        EXPECT_GT(channels[c], 60) << where;
                     else
-                        EXPECT_EQ(channels[c], 0) << "cube at " << cube.position.x << ", " << cube.position.y << ": " << Describe(seen);
+                        EXPECT_EQ(channels[c], 0) << where;
                 }
             }
     }
