@@ -3,16 +3,10 @@
 // ambient term, times the vertex colour, times the draw's tint. Tuned for the game's camera,
 // high above the map looking down: tops read brightest, faces towards the viewer next.
 
-layout(push_constant) uniform DrawConstants
-{
-    mat4 mvp;
-    vec4 modelRows[3];
-    vec4 color;
-} draw;
-
 layout(location = 0) in vec3 inWorldNormal;
 layout(location = 1) in vec3 inColor;
 layout(location = 2) in vec3 inWorldPosition;
+layout(location = 3) flat in vec4 inTint;
 
 layout(location = 0) out vec4 outColor;
 
@@ -35,5 +29,5 @@ void main()
     float diffuse = max(dot(normal, kTowardsLight), 0.0);
     vec3 ambient = mix(kGroundAmbient, kSkyAmbient, 0.5 + 0.5 * normal.y);
     vec3 lit = ambient + kLightColor * diffuse;
-    outColor = vec4(lit * inColor * draw.color.rgb, draw.color.a);
+    outColor = vec4(lit * inColor * inTint.rgb, inTint.a);
 }

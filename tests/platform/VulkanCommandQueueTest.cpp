@@ -1,4 +1,4 @@
-// The command queue's fence and pool recycling on a real Vulkan device without a window (Mesa's
+// The command queue's timeline semaphore and pool recycling on a real Vulkan device without a window (Mesa's
 // software driver does), plus the pure pieces of the Vulkan layer: adapter choice and the
 // per-draw constants. Runs with the validation layer on.
 
@@ -141,17 +141,17 @@ namespace
         uint32_t m_validationBefore = 0;
     };
 
-    TEST_F(VulkanCommandQueueTest, FirstListMakesAPoolAndAFinishedOneIsReused)
+    TEST_F(VulkanCommandQueueTest, FirstCommandBufferMakesAPoolAndAFinishedOneIsReused)
     {
-        VkCommandBuffer first = m_queue->GetCommandList();
+        VkCommandBuffer first = m_queue->GetCommandBuffer();
         EXPECT_EQ(m_queue->GetCommandPoolCount(), 1u);
         uint64_t value = m_queue->Submit(first);
         EXPECT_EQ(value, 1u);
-        m_queue->WaitForFenceValue(value);
+        m_queue->WaitForTimelineValue(value);
 
-        VkCommandBuffer second = m_queue->GetCommandList();
+        VkCommandBuffer second = m_queue->GetCommandBuffer();
         EXPECT_EQ(m_queue->GetCommandPoolCount(), 1u);
-        EXPECT_EQ(second, first) << "the list travels with its pool";
+        EXPECT_EQ(second, first) << "the command buffer travels with its pool";
         m_queue->Submit(second);
     }
 
@@ -162,22 +162,22 @@ namespace
         heldBack.wait = gate;
         heldBack.waitValue = 1;
 
-        VkCommandBuffer first = m_queue->GetCommandList();
+        VkCommandBuffer first = m_queue->GetCommandBuffer();
         uint64_t firstValue = m_queue->Submit(first, &heldBack);
-        EXPECT_FALSE(m_queue->IsFenceComplete(firstValue));
+        EXPECT_FALSE(m_queue->IsTimelineValueReached(firstValue));
 
-        VkCommandBuffer second = m_queue->GetCommandList();
+        VkCommandBuffer second = m_queue->GetCommandBuffer();
         EXPECT_NE(second, first);
         EXPECT_EQ(m_queue->GetCommandPoolCount(), 2u);
         uint64_t secondValue = m_queue->Submit(second);
         EXPECT_EQ(secondValue, firstValue + 1);
 
         Open(gate);
-        m_queue->WaitForFenceValue(secondValue);
-        EXPECT_TRUE(m_queue->IsFenceComplete(firstValue));
+        m_queue->WaitForTimelineValue(secondValue);
+        EXPECT_TRUE(m_queue->IsTimelineValueReached(firstValue));
 
-        EXPECT_EQ(m_queue->GetCommandList(), first) << "oldest submission first";
-        EXPECT_EQ(m_queue->GetCommandList(), second);
+        EXPECT_EQ(m_queue->GetCommandBuffer(), first) << "oldest submission first";
+        EXPECT_EQ(m_queue->GetCommandBuffer(), second);
         EXPECT_EQ(m_queue->GetCommandPoolCount(), 2u);
         m_queue->Submit(first);
         m_queue->Submit(second);
@@ -185,21 +185,21 @@ namespace
 
     TEST_F(VulkanCommandQueueTest, FlushWithNothingSubmittedStillSignalsAndReturns)
     {
-        EXPECT_TRUE(m_queue->IsFenceComplete(0));
+        EXPECT_TRUE(m_queue->IsTimelineValueReached(0));
         m_queue->Flush();
-        EXPECT_TRUE(m_queue->IsFenceComplete(1));
+        EXPECT_TRUE(m_queue->IsTimelineValueReached(1));
         EXPECT_EQ(m_queue->Signal(), 2u);
         m_queue->Flush();
-        EXPECT_TRUE(m_queue->IsFenceComplete(3));
-        EXPECT_FALSE(m_queue->IsFenceComplete(4));
+        EXPECT_TRUE(m_queue->IsTimelineValueReached(3));
+        EXPECT_FALSE(m_queue->IsTimelineValueReached(4));
     }
 
     TEST_F(VulkanCommandQueueTest, WaitForAValueAlreadyReachedReturnsAtOnce)
     {
-        m_queue->WaitForFenceValue(0);
+        m_queue->WaitForTimelineValue(0);
         m_queue->Flush();
-        m_queue->WaitForFenceValue(1);
-        m_queue->WaitForFenceValue(0);
+        m_queue->WaitForTimelineValue(1);
+        m_queue->WaitForTimelineValue(0);
         SUCCEED();
     }
 
@@ -209,11 +209,11 @@ namespace
         CommandQueue::SubmitSync heldBack;
         heldBack.wait = gate;
         heldBack.waitValue = 1;
-        uint64_t value = m_queue->Submit(m_queue->GetCommandList(), &heldBack);
-        EXPECT_FALSE(m_queue->IsFenceComplete(value));
+        uint64_t value = m_queue->Submit(m_queue->GetCommandBuffer(), &heldBack);
+        EXPECT_FALSE(m_queue->IsTimelineValueReached(value));
         Open(gate);
         m_queue->Flush();
-        EXPECT_TRUE(m_queue->IsFenceComplete(value));
+        EXPECT_TRUE(m_queue->IsTimelineValueReached(value));
     }
 
     TEST_F(VulkanCommandQueueTest, ValidationMessagesAreCountedAndPrintedWithTheirPrefix)

@@ -350,6 +350,83 @@ namespace
         }
     }
 
+    // A scene as the game makes it: runs of one mesh broken by other meshes, a tint per draw, two
+    // cubes in the same place (the first submitted must stay in front, as with separate draws),
+    // and more draws in one frame than the device's record buffer held, so it grows mid-frame.
+    // Merged into instanced draws or drawn one by one, the image is the same to the byte.
+    TEST_F(VulkanCubeTest, InstancedDrawsGiveTheSameImageAsOneDrawEach)
+    {
+        std::vector<Vertex> flat(GraphicsEngine::s_cubeVertices, GraphicsEngine::s_cubeVertices + 24);
+        for (Vertex& vertex : flat)
+            vertex.normal = glm::vec3(0.0f);
+        const uint32_t flatMesh = s_engine->CreateMesh(flat.data(), 24, GraphicsEngine::s_cubeIndices, 36);
+        const uint32_t cubeMesh = s_engine->GetPrimitiveMeshId(Primitive::Cube);
+
+        const glm::mat4 projection = Perspective();
+        const glm::mat4 viewProjection = projection * kFrontView;
+        // The eight tints with each channel fully on or off, so every cube shows whose it is.
+        auto tint = [](size_t i) { return glm::vec4(float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1), 1.0f); };
+        struct Placed
+        {
+            glm::vec3 position;
+            glm::vec4 color;
+        };
+        std::vector<Placed> visible;
+        std::vector<RenderCommand> commands;
+        auto place = [&](const glm::vec3& position, const glm::vec4& color, uint32_t meshId) {
+            commands.push_back(Cube(position, 0.22f, color, kFrontView, projection, meshId));
+            visible.push_back({position, color});
+        };
+        // A grid before the buffer grows; every fifth cube is the other mesh, some runs are long.
+        for (int row = 0; row < 6; ++row)
+            for (int column = 0; column < 8; ++column)
+            {
+                const size_t i = visible.size();
+                place({-3.5f + float(column), -2.5f + float(row), 0.0f}, tint(i + 1), i % 5 == 4 ? flatMesh : cubeMesh);
+            }
+        // Behind the camera, culled, enough to outgrow every frame's buffer.
+        const uint32_t capacityBefore = s_device->GetInstanceCapacity();
+        for (uint32_t i = 0; i < capacityBefore; ++i)
+            commands.push_back(Cube({0.0f, 0.0f, 50.0f}, 0.2f, {1, 1, 1, 1}, kFrontView, projection, cubeMesh));
+        // After the growth: a row of its own, and two cubes in one place, red before green.
+        for (int column = 0; column < 8; ++column)
+            place({-3.5f + float(column), 3.5f, 0.0f}, tint(size_t(column) + 1), column % 3 == 1 ? flatMesh : cubeMesh);
+        const glm::vec3 tied(0.0f, -3.5f, 0.0f);
+        place(tied, {1, 0, 0, 1}, cubeMesh);
+        commands.push_back(Cube(tied, 0.22f, {0, 1, 0, 1}, kFrontView, projection, cubeMesh));
+
+        s_device->SetInstancing(false);
+        const Capture separate = RenderFrame(commands);
+        s_device->SetInstancing(true);
+        const Capture instanced = RenderFrame(commands);
+        EXPECT_GT(s_device->GetInstanceCapacity(), capacityBefore) << "the record buffer grew during the frame";
+
+        ASSERT_EQ(instanced.width, separate.width);
+        ASSERT_EQ(instanced.height, separate.height);
+        size_t differing = 0;
+        for (size_t i = 0; i < separate.rgba.size(); ++i)
+            differing += instanced.rgba[i] != separate.rgba[i];
+        EXPECT_EQ(differing, 0u) << "bytes that differ between the instanced and the separate draws";
+
+        // Both show every cube in its own tint: no record skipped, repeated or moved.
+        for (const Capture* capture : {&separate, &instanced})
+            for (const Placed& cube : visible)
+            {
+                glm::ivec2 pixel = ToPixel(*capture, viewProjection, cube.position + glm::vec3(0, 0, 0.22f));
+                Rgba seen = PixelAt(*capture, pixel.x, pixel.y);
+                const int channels[3] = {seen.r, seen.g, seen.b};
+                std::string where = "cube at " + std::to_string(cube.position.x) + ", " +
+                                    std::to_string(cube.position.y) + ": " + Describe(seen);
+                for (int c = 0; c < 3; ++c)
+                {
+                    if (cube.color[c] > 0.5f)
+                        EXPECT_GT(channels[c], 60) << where;
+                    else
+                        EXPECT_EQ(channels[c], 0) << where;
+                }
+            }
+    }
+
     TEST_F(VulkanCubeTest, DrawOfAnUnknownMeshAssertsAndDrawsNothing)
     {
         AssertHandler previous = SetAssertHandler(&RecordAssert);

@@ -57,13 +57,19 @@ namespace Zorva
     void GraphicsEngine::Render()
     {
         m_pDevice->BeginRender();
-        // Submission order. The size is read on every pass, as the old queue would have drawn
-        // a command submitted while drawing too.
-        for (size_t i = 0; i < m_renderQueue.size(); ++i)
+        // Submission order, in runs of consecutive commands of one mesh: the device may draw a
+        // run at once. The device reads the runs in place, so nothing may be submitted meanwhile.
+        const size_t count = m_renderQueue.size();
+        for (size_t begin = 0; begin < count;)
         {
-            const RenderCommand command = m_renderQueue[i]; // a copy: a submission may move the storage
-            m_pDevice->Draw(command);
+            const uint32_t meshId = m_renderQueue[begin].meshId;
+            size_t end = begin + 1;
+            while (end < count && m_renderQueue[end].meshId == meshId)
+                ++end;
+            m_pDevice->DrawRun(&m_renderQueue[begin], uint32_t(end - begin));
+            begin = end;
         }
+        ZORVA_ASSERT_MSG(m_renderQueue.size() == count, "nothing is submitted while the queue is drawn");
         m_renderQueue.clear();
     }
 }

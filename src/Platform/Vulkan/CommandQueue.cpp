@@ -18,31 +18,31 @@ namespace Zorva
         VkSemaphoreCreateInfo info{};
         info.sType = VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO;
         info.pNext = &typeInfo;
-        vkCreateSemaphore(m_device->GetDevice(), &info, nullptr, &m_fence);
+        vkCreateSemaphore(m_device->GetDevice(), &info, nullptr, &m_timeline);
     }
 
     CommandQueue::~CommandQueue()
     {
         VkDevice device = m_device->GetDevice();
-        while (!m_commandAllocatorQueue.empty())
+        while (!m_submittedPools.empty())
         {
-            vkDestroyCommandPool(device, m_commandAllocatorQueue.front().commandPool, nullptr);
-            m_commandAllocatorQueue.pop();
+            vkDestroyCommandPool(device, m_submittedPools.front().commandPool, nullptr);
+            m_submittedPools.pop();
         }
-        for (const CommandAllocatorEntry& entry : m_openLists)
+        for (const CommandPoolEntry& entry : m_openBuffers)
             vkDestroyCommandPool(device, entry.commandPool, nullptr);
-        vkDestroySemaphore(device, m_fence, nullptr);
+        vkDestroySemaphore(device, m_timeline, nullptr);
     }
 
-    VkCommandBuffer CommandQueue::GetCommandList()
+    VkCommandBuffer CommandQueue::GetCommandBuffer()
     {
         VkDevice device = m_device->GetDevice();
-        CommandAllocatorEntry entry{};
+        CommandPoolEntry entry{};
         // Only the oldest pool is considered: if it is still in use, all younger ones are too.
-        if (!m_commandAllocatorQueue.empty() && IsFenceComplete(m_commandAllocatorQueue.front().fenceValue))
+        if (!m_submittedPools.empty() && IsTimelineValueReached(m_submittedPools.front().timelineValue))
         {
-            entry = m_commandAllocatorQueue.front();
-            m_commandAllocatorQueue.pop();
+            entry = m_submittedPools.front();
+            m_submittedPools.pop();
             vkResetCommandPool(device, entry.commandPool, 0);
         }
         else
@@ -59,7 +59,7 @@ namespace Zorva
             allocInfo.commandPool = entry.commandPool;
             allocInfo.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
             allocInfo.commandBufferCount = 1;
-            vkAllocateCommandBuffers(device, &allocInfo, &entry.commandList);
+            vkAllocateCommandBuffers(device, &allocInfo, &entry.commandBuffer);
             ++m_poolCount;
         }
 
@@ -67,36 +67,38 @@ namespace Zorva
 
         beginInfo.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
         beginInfo.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-        vkBeginCommandBuffer(entry.commandList, &beginInfo);
-        m_openLists.push_back(entry);
-        return entry.commandList;
+        vkBeginCommandBuffer(entry.commandBuffer, &beginInfo);
+        m_openBuffers.push_back(entry);
+        return entry.commandBuffer;
     }
 
-    uint64_t CommandQueue::Submit(VkCommandBuffer list, const SubmitSync* pSync)
+    uint64_t CommandQueue::Submit(VkCommandBuffer commandBuffer, const SubmitSync* pSync)
     {
-        auto it = std::find_if(m_openLists.begin(), m_openLists.end(),
-                               [list](const CommandAllocatorEntry& entry) { return entry.commandList == list; });
-        ZORVA_ASSERT_MSG(it != m_openLists.end(), "list comes from this queue's GetCommandList");
-        if (it == m_openLists.end())
-            return m_fenceValue;
+        auto it = std::find_if(m_openBuffers.begin(), m_openBuffers.end(),
+                               [commandBuffer](const CommandPoolEntry& entry) {
+                                   return entry.commandBuffer == commandBuffer;
+                               });
+        ZORVA_ASSERT_MSG(it != m_openBuffers.end(), "the command buffer comes from this queue's GetCommandBuffer");
+        if (it == m_openBuffers.end())
+            return m_timelineValue;
 
-        CommandAllocatorEntry entry = *it;
-        m_openLists.erase(it);
-        vkEndCommandBuffer(list);
-        entry.fenceValue = QueueSubmit(list, pSync);
-        m_commandAllocatorQueue.push(entry);
-        return entry.fenceValue;
+        CommandPoolEntry entry = *it;
+        m_openBuffers.erase(it);
+        vkEndCommandBuffer(commandBuffer);
+        entry.timelineValue = QueueSubmit(commandBuffer, pSync);
+        m_submittedPools.push(entry);
+        return entry.timelineValue;
     }
 
     uint64_t CommandQueue::Signal() { return QueueSubmit(VK_NULL_HANDLE, nullptr); }
 
-    uint64_t CommandQueue::QueueSubmit(VkCommandBuffer list, const SubmitSync* pSync)
+    uint64_t CommandQueue::QueueSubmit(VkCommandBuffer commandBuffer, const SubmitSync* pSync)
     {
-        ++m_fenceValue;
+        ++m_timelineValue;
 
         // Binary semaphores ignore their entry in the value arrays.
-        VkSemaphore signalSemaphores[2] = {m_fence, pSync ? pSync->signal : VK_NULL_HANDLE};
-        uint64_t signalValues[2] = {m_fenceValue, 0};
+        VkSemaphore signalSemaphores[2] = {m_timeline, pSync ? pSync->signal : VK_NULL_HANDLE};
+        uint64_t signalValues[2] = {m_timelineValue, 0};
         uint64_t waitValue = pSync ? pSync->waitValue : 0;
 
         VkTimelineSemaphoreSubmitInfo timelineInfo{};
@@ -117,32 +119,32 @@ namespace Zorva
             submit.pWaitSemaphores = &pSync->wait;
             submit.pWaitDstStageMask = &pSync->waitStage;
         }
-        submit.commandBufferCount = list != VK_NULL_HANDLE ? 1 : 0;
-        submit.pCommandBuffers = &list;
+        submit.commandBufferCount = commandBuffer != VK_NULL_HANDLE ? 1 : 0;
+        submit.pCommandBuffers = &commandBuffer;
         submit.signalSemaphoreCount = timelineInfo.signalSemaphoreValueCount;
         submit.pSignalSemaphores = signalSemaphores;
         vkQueueSubmit(m_queue, 1, &submit, VK_NULL_HANDLE);
-        return m_fenceValue;
+        return m_timelineValue;
     }
 
-    bool CommandQueue::IsFenceComplete(uint64_t fenceValue) const
+    bool CommandQueue::IsTimelineValueReached(uint64_t timelineValue) const
     {
         uint64_t completed = 0;
-        vkGetSemaphoreCounterValue(m_device->GetDevice(), m_fence, &completed);
-        return completed >= fenceValue;
+        vkGetSemaphoreCounterValue(m_device->GetDevice(), m_timeline, &completed);
+        return completed >= timelineValue;
     }
 
-    void CommandQueue::WaitForFenceValue(uint64_t fenceValue)
+    void CommandQueue::WaitForTimelineValue(uint64_t timelineValue)
     {
-        if (IsFenceComplete(fenceValue))
+        if (IsTimelineValueReached(timelineValue))
             return;
         VkSemaphoreWaitInfo waitInfo{};
         waitInfo.sType = VK_STRUCTURE_TYPE_SEMAPHORE_WAIT_INFO;
         waitInfo.semaphoreCount = 1;
-        waitInfo.pSemaphores = &m_fence;
-        waitInfo.pValues = &fenceValue;
+        waitInfo.pSemaphores = &m_timeline;
+        waitInfo.pValues = &timelineValue;
         vkWaitSemaphores(m_device->GetDevice(), &waitInfo, UINT64_MAX);
     }
 
-    void CommandQueue::Flush() { WaitForFenceValue(Signal()); }
+    void CommandQueue::Flush() { WaitForTimelineValue(Signal()); }
 }

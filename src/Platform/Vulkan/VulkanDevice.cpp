@@ -234,7 +234,7 @@ namespace Zorva
         queueInfo.queueCount = 1;
         queueInfo.pQueuePriorities = &priority;
 
-        // The command queue's fence is a timeline semaphore.
+        // The command queue counts its submissions on a timeline semaphore.
         VkPhysicalDeviceVulkan12Features features12{};
         features12.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES;
         features12.timelineSemaphore = VK_TRUE;

@@ -62,11 +62,20 @@ namespace Zorva
         m_device = m_pWindow->GetDevice();
         VkDevice device = m_device->GetDevice();
 
-        VkPushConstantRange range{VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof(DrawConstants)};
+        // The vertex input below stays within what every Vulkan device must offer; a driver
+        // that reports less is told apart from a broken pipeline.
+        const VkPhysicalDeviceLimits& limits = m_device->GetProperties().limits;
+        if (limits.maxVertexInputBindings < 2 || limits.maxVertexInputAttributes < 11 ||
+            limits.maxVertexInputBindingStride < sizeof(DrawConstants) ||
+            limits.maxVertexInputAttributeOffset < sizeof(DrawConstants) - 16)
+        {
+            Log("Graphics", "the graphics driver takes too few vertex inputs for the scene pipeline");
+            return false;
+        }
+
+        // Everything a draw needs comes from its vertex and instance buffers: no descriptors.
         VkPipelineLayoutCreateInfo layoutInfo{};
         layoutInfo.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
-        layoutInfo.pushConstantRangeCount = 1;
-        layoutInfo.pPushConstantRanges = &range;
         VkResult result = vkCreatePipelineLayout(device, &layoutInfo, nullptr, &m_pipelineLayout);
         if (result != VK_SUCCESS)
         {
@@ -96,17 +105,29 @@ namespace Zorva
         stages[1].module = fragmentShader;
         stages[1].pName = "main";
 
-        VkVertexInputBindingDescription binding{0, sizeof(Vertex), VK_VERTEX_INPUT_RATE_VERTEX};
-        VkVertexInputAttributeDescription attributes[3] = {
+        // Binding 0: the mesh's vertices. Binding 1: one DrawConstants record per instance, as
+        // eight vec4 attributes (mvp columns, model rows, tint) at locations 3 to 10.
+        VkVertexInputBindingDescription bindings[2] = {
+            {0, sizeof(Vertex), VK_VERTEX_INPUT_RATE_VERTEX},
+            {1, sizeof(DrawConstants), VK_VERTEX_INPUT_RATE_INSTANCE},
+        };
+        VkVertexInputAttributeDescription attributes[11] = {
             {0, 0, VK_FORMAT_R32G32B32_SFLOAT, offsetof(Vertex, position)},
             {1, 0, VK_FORMAT_R32G32B32_SFLOAT, offsetof(Vertex, normal)},
             {2, 0, VK_FORMAT_R32G32B32_SFLOAT, offsetof(Vertex, color)},
         };
+        for (uint32_t column = 0; column < 4; ++column)
+            attributes[3 + column] = {3 + column, 1, VK_FORMAT_R32G32B32A32_SFLOAT,
+                                      uint32_t(offsetof(DrawConstants, mvp) + column * 16)};
+        for (uint32_t row = 0; row < 3; ++row)
+            attributes[7 + row] = {7 + row, 1, VK_FORMAT_R32G32B32A32_SFLOAT,
+                                   uint32_t(offsetof(DrawConstants, modelRows) + row * 16)};
+        attributes[10] = {10, 1, VK_FORMAT_R32G32B32A32_SFLOAT, uint32_t(offsetof(DrawConstants, color))};
         VkPipelineVertexInputStateCreateInfo vertexInput{};
         vertexInput.sType = VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO;
-        vertexInput.vertexBindingDescriptionCount = 1;
-        vertexInput.pVertexBindingDescriptions = &binding;
-        vertexInput.vertexAttributeDescriptionCount = 3;
+        vertexInput.vertexBindingDescriptionCount = 2;
+        vertexInput.pVertexBindingDescriptions = bindings;
+        vertexInput.vertexAttributeDescriptionCount = 11;
         vertexInput.pVertexAttributeDescriptions = attributes;
 
         VkPipelineInputAssemblyStateCreateInfo inputAssembly{};
@@ -184,10 +205,56 @@ namespace Zorva
             return false;
         }
 
+        for (InstanceBuffer& instances : m_instances)
+            if (!CreateInstanceBuffer(&instances, kInitialInstanceCapacity))
+            {
+                Log("Graphics", "cannot allocate the buffers of %u draws per frame", kInitialInstanceCapacity);
+                return false;
+            }
+
         VkExtent2D extent = m_pWindow->GetRenderExtent();
         m_viewport = {0.0f, 0.0f, float(extent.width), float(extent.height), 0.0f, 1.0f};
         m_scissorRect = {{0, 0}, {uint32_t(INT_MAX), uint32_t(INT_MAX)}};
         return true;
+    }
+
+    bool VulkanGraphicsDevice::CreateInstanceBuffer(InstanceBuffer* pInstances, uint32_t capacity)
+    {
+        VulkanBuffer buffer;
+        if (!CreateBuffer(*m_device, VkDeviceSize(capacity) * sizeof(DrawConstants), VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
+                          VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, &buffer))
+            return false;
+        void* pMapped = nullptr;
+        if (vkMapMemory(m_device->GetDevice(), buffer.memory, 0, VK_WHOLE_SIZE, 0, &pMapped) != VK_SUCCESS)
+        {
+            DestroyBuffer(*m_device, &buffer);
+            return false;
+        }
+        if (pInstances->buffer.buffer != VK_NULL_HANDLE)
+            pInstances->outgrown.push_back(pInstances->buffer);
+        pInstances->buffer = buffer;
+        pInstances->pRecords = static_cast<DrawConstants*>(pMapped);
+        pInstances->capacity = capacity;
+        return true;
+    }
+
+    // Freeing the memory unmaps it.
+    void VulkanGraphicsDevice::DestroyInstanceBuffer(InstanceBuffer* pInstances)
+    {
+        for (VulkanBuffer& buffer : pInstances->outgrown)
+            DestroyBuffer(*m_device, &buffer);
+        pInstances->outgrown.clear();
+        DestroyBuffer(*m_device, &pInstances->buffer);
+        pInstances->pRecords = nullptr;
+        pInstances->capacity = 0;
+    }
+
+    uint32_t VulkanGraphicsDevice::GetInstanceCapacity() const
+    {
+        uint32_t capacity = 0;
+        for (const InstanceBuffer& instances : m_instances)
+            capacity = std::max(capacity, instances.capacity);
+        return capacity;
     }
 
     void VulkanGraphicsDevice::Shutdown()
@@ -200,6 +267,10 @@ namespace Zorva
             DestroyBuffer(*m_device, &mesh.indexBuffer);
         }
         m_meshMap.clear();
+        for (InstanceBuffer& instances : m_instances)
+            DestroyInstanceBuffer(&instances);
+        m_pFrameInstances = nullptr;
+        m_instanceFrame = UINT64_MAX;
         VkDevice device = m_device->GetDevice();
         if (m_pipeline)
             vkDestroyPipeline(device, m_pipeline, nullptr);
@@ -214,15 +285,15 @@ namespace Zorva
                                               uint32_t indexCount)
     {
         CommandQueue* pQueue = m_pWindow->GetCommandQueue();
-        VkCommandBuffer list = pQueue->GetCommandList();
+        VkCommandBuffer commandBuffer = pQueue->GetCommandBuffer();
 
         VulkanMesh mesh;
         VulkanBuffer vertexIntermediate;
         VulkanBuffer indexIntermediate;
         bool uploaded =
-            UploadBuffer(list, &mesh.vertexBuffer, &vertexIntermediate, vertexCount, sizeof(Vertex), vertices,
+            UploadBuffer(commandBuffer, &mesh.vertexBuffer, &vertexIntermediate, vertexCount, sizeof(Vertex), vertices,
                          VK_BUFFER_USAGE_VERTEX_BUFFER_BIT) &&
-            UploadBuffer(list, &mesh.indexBuffer, &indexIntermediate, indexCount, sizeof(uint16_t), indices,
+            UploadBuffer(commandBuffer, &mesh.indexBuffer, &indexIntermediate, indexCount, sizeof(uint16_t), indices,
                          VK_BUFFER_USAGE_INDEX_BUFFER_BIT);
         if (uploaded)
         {
@@ -239,10 +310,10 @@ namespace Zorva
         barrier.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;
         barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
         barrier.dstAccessMask = VK_ACCESS_VERTEX_ATTRIBUTE_READ_BIT | VK_ACCESS_INDEX_READ_BIT;
-        vkCmdPipelineBarrier(list, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_VERTEX_INPUT_BIT, 0, 1, &barrier,
+        vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_VERTEX_INPUT_BIT, 0, 1, &barrier,
                              0, nullptr, 0, nullptr);
         // Wait, so the intermediate buffers can go now.
-        pQueue->WaitForFenceValue(pQueue->Submit(list));
+        pQueue->WaitForTimelineValue(pQueue->Submit(commandBuffer));
         DestroyBuffer(*m_device, &vertexIntermediate);
         DestroyBuffer(*m_device, &indexIntermediate);
         if (!uploaded)
@@ -256,7 +327,7 @@ namespace Zorva
         return id;
     }
 
-    bool VulkanGraphicsDevice::UploadBuffer(VkCommandBuffer list, VulkanBuffer* pDestination,
+    bool VulkanGraphicsDevice::UploadBuffer(VkCommandBuffer commandBuffer, VulkanBuffer* pDestination,
                                             VulkanBuffer* pIntermediate, uint32_t count, uint32_t elementSize,
                                             const void* pData, VkBufferUsageFlags usage)
     {
@@ -277,18 +348,18 @@ namespace Zorva
         vkUnmapMemory(m_device->GetDevice(), pIntermediate->memory);
 
         VkBufferCopy region{0, 0, size};
-        vkCmdCopyBuffer(list, pIntermediate->buffer, pDestination->buffer, 1, &region);
+        vkCmdCopyBuffer(commandBuffer, pIntermediate->buffer, pDestination->buffer, 1, &region);
         return true;
     }
 
     void VulkanGraphicsDevice::BeginRender()
     {
-        VkCommandBuffer list = m_pWindow->GetCommandList();
+        VkCommandBuffer commandBuffer = m_pWindow->GetCommandBuffer();
         m_haveViewProjection = false;
-        m_boundMeshId = UINT32_MAX; // a new frame list has nothing bound
-        if (list == VK_NULL_HANDLE || m_pipeline == VK_NULL_HANDLE)
+        m_boundMeshId = UINT32_MAX; // a new frame command buffer has nothing bound
+        if (commandBuffer == VK_NULL_HANDLE || m_pipeline == VK_NULL_HANDLE)
             return;
-        vkCmdBindPipeline(list, VK_PIPELINE_BIND_POINT_GRAPHICS, m_pipeline);
+        vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, m_pipeline);
 
         // The game's matrices are Y-up: a negative height turns the image upright, with y = 0 at
         // the bottom. The viewport follows every resize.
@@ -296,41 +367,98 @@ namespace Zorva
         VkExtent2D most = m_pWindow->GetMaxRenderExtent();
         extent = {std::min(extent.width, most.width), std::min(extent.height, most.height)};
         m_viewport = {0.0f, float(extent.height), float(extent.width), -float(extent.height), 0.0f, 1.0f};
-        vkCmdSetViewport(list, 0, 1, &m_viewport);
-        vkCmdSetScissor(list, 0, 1, &m_scissorRect);
+        vkCmdSetViewport(commandBuffer, 0, 1, &m_viewport);
+        vkCmdSetScissor(commandBuffer, 0, 1, &m_scissorRect);
+
+        // The slot's previous frame has finished on the GPU: its records and outgrown buffers
+        // are free. A second render pass in the same frame appends to the frame's records.
+        if (m_pWindow->GetFrameNumber() != m_instanceFrame)
+        {
+            m_instanceFrame = m_pWindow->GetFrameNumber();
+            m_pFrameInstances = &m_instances[m_pWindow->GetFrameIndex() % VulkanWindow::kBackBufferCount];
+            for (VulkanBuffer& buffer : m_pFrameInstances->outgrown)
+                DestroyBuffer(*m_device, &buffer);
+            m_pFrameInstances->outgrown.clear();
+            m_instanceCount = 0;
+        }
+        VkDeviceSize offset = 0;
+        vkCmdBindVertexBuffers(commandBuffer, 1, 1, &m_pFrameInstances->buffer.buffer, &offset);
     }
 
-    void VulkanGraphicsDevice::Draw(const RenderCommand& command)
+    bool VulkanGraphicsDevice::ReserveInstances(VkCommandBuffer commandBuffer, uint32_t count)
     {
-        auto it = m_meshMap.find(command.meshId);
+        if (count <= m_pFrameInstances->capacity - m_instanceCount)
+            return true;
+        // Grown past the busiest frame so far, so later frames find the room. The draws
+        // recorded so far keep reading the old buffer; the rest of the frame starts the new one.
+        uint64_t wanted = std::max<uint64_t>(uint64_t(m_pFrameInstances->capacity) * 2, count);
+        wanted = std::min<uint64_t>(wanted, UINT32_MAX / sizeof(DrawConstants));
+        if (wanted < count || !CreateInstanceBuffer(m_pFrameInstances, uint32_t(wanted)))
+        {
+            if (!m_reportedFull)
+                Log("Graphics", "cannot grow the draw buffer to %llu draws: the frame's further draws are left out",
+                    static_cast<unsigned long long>(wanted));
+            m_reportedFull = true;
+            return false;
+        }
+        m_instanceCount = 0;
+        VkDeviceSize offset = 0;
+        vkCmdBindVertexBuffers(commandBuffer, 1, 1, &m_pFrameInstances->buffer.buffer, &offset);
+        return true;
+    }
+
+    void VulkanGraphicsDevice::Draw(const RenderCommand& command) { DrawRun(&command, 1); }
+
+    void VulkanGraphicsDevice::DrawRun(const RenderCommand* commands, uint32_t count)
+    {
+        if (count == 0)
+            return;
+        const uint32_t meshId = commands[0].meshId;
+        auto it = m_meshMap.find(meshId);
         ZORVA_ASSERT(it != m_meshMap.end());
         if (it == m_meshMap.end())
             return;
-        VkCommandBuffer list = m_pWindow->GetCommandList();
+        VkCommandBuffer commandBuffer = m_pWindow->GetCommandBuffer();
         const VulkanMesh& mesh = it->second;
-        if (list == VK_NULL_HANDLE || m_pipeline == VK_NULL_HANDLE || mesh.indexCount == 0)
+        if (commandBuffer == VK_NULL_HANDLE || m_pipeline == VK_NULL_HANDLE || m_pFrameInstances == nullptr ||
+            mesh.indexCount == 0)
+            return;
+        if (!ReserveInstances(commandBuffer, count))
             return;
 
-        // Consecutive draws of one mesh keep its buffers bound.
-        if (command.meshId != m_boundMeshId)
+        // Consecutive runs of one mesh keep its buffers bound.
+        if (meshId != m_boundMeshId)
         {
             VkDeviceSize offset = 0;
-            vkCmdBindVertexBuffers(list, 0, 1, &mesh.vertexBuffer.buffer, &offset);
-            vkCmdBindIndexBuffer(list, mesh.indexBuffer.buffer, 0, VK_INDEX_TYPE_UINT16);
-            m_boundMeshId = command.meshId;
+            vkCmdBindVertexBuffers(commandBuffer, 0, 1, &mesh.vertexBuffer.buffer, &offset);
+            vkCmdBindIndexBuffer(commandBuffer, mesh.indexBuffer.buffer, 0, VK_INDEX_TYPE_UINT16);
+            m_boundMeshId = meshId;
         }
-        // Every command of a frame carries the same camera: its product is formed once.
-        if (!m_haveViewProjection || std::memcmp(&command.view, &m_lastView, sizeof(glm::mat4)) != 0 ||
-            std::memcmp(&command.projection, &m_lastProjection, sizeof(glm::mat4)) != 0)
+
+        const uint32_t first = m_instanceCount;
+        DrawConstants* pRecord = m_pFrameInstances->pRecords + first;
+        for (uint32_t i = 0; i < count; ++i)
         {
-            m_lastView = command.view;
-            m_lastProjection = command.projection;
-            m_viewProjection = command.projection * command.view;
-            m_haveViewProjection = true;
+            const RenderCommand& command = commands[i];
+            // Every command of a frame carries the same camera: its product is formed once.
+            if (!m_haveViewProjection || std::memcmp(&command.view, &m_lastView, sizeof(glm::mat4)) != 0 ||
+                std::memcmp(&command.projection, &m_lastProjection, sizeof(glm::mat4)) != 0)
+            {
+                m_lastView = command.view;
+                m_lastProjection = command.projection;
+                m_viewProjection = command.projection * command.view;
+                m_haveViewProjection = true;
+            }
+            pRecord[i] = MakeDrawConstants(command, m_viewProjection);
         }
-        DrawConstants constants = MakeDrawConstants(command, m_viewProjection);
-        vkCmdPushConstants(list, m_pipelineLayout, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
-                           sizeof(constants), &constants);
-        vkCmdDrawIndexed(list, mesh.indexCount, 1, 0, 0, 0);
+        m_instanceCount += count;
+
+        // A run is one instanced draw; in the pipeline's primitive order instance by instance,
+        // so depth ties resolve as with one draw per command.
+        if (m_instancing)
+            vkCmdDrawIndexed(commandBuffer, mesh.indexCount, count, 0, 0, first);
+        else
+            for (uint32_t i = 0; i < count; ++i)
+                vkCmdDrawIndexed(commandBuffer, mesh.indexCount, 1, 0, 0, first + i);
     }
 }

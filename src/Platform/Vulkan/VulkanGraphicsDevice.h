@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VulkanDevice.h"
+#include "VulkanWindow.h"
 
 #include "Engine/Graphics/GraphicsDevice.h"
 
@@ -9,11 +10,10 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace Zorva
 {
-    class VulkanWindow;
-
     // One uploaded mesh in device-local memory.
     struct VulkanMesh
     {
@@ -23,14 +23,15 @@ namespace Zorva
         uint32_t indexCount = 0;
     };
 
-    // What every draw pushes: 128 bytes, the most every Vulkan device guarantees.
+    // What every draw hands the shaders, as one 128-byte instance record of the frame's
+    // instance buffer.
     struct DrawConstants
     {
         float mvp[16];       // projection x view x model, column-major
         float modelRows[12]; // the model matrix's upper three rows (it is always affine)
         float color[4];      // tint
     };
-    static_assert(sizeof(DrawConstants) == 128, "push constants must fit the guaranteed 128 bytes");
+    static_assert(sizeof(DrawConstants) == 128, "the instance records are read as eight vec4 attributes");
 
     // Fills the constants of one draw from its matrices and tint.
     DrawConstants MakeDrawConstants(const RenderCommand& command);
@@ -39,7 +40,9 @@ namespace Zorva
     DrawConstants MakeDrawConstants(const RenderCommand& command, const glm::mat4& viewProjection);
 
     // The scene pipeline (the two shader programs the window read), mesh upload through staging
-    // buffers, and one indexed draw per render command into the window's frame list.
+    // buffers, and the draws of render commands into the window's frame command buffer: each
+    // command's constants go to an instance record, and a run of commands of one mesh is one
+    // instanced draw (or, with instancing off, one draw per command on the same records).
     class VulkanGraphicsDevice final : public GraphicsDevice
     {
     public:
@@ -52,9 +55,33 @@ namespace Zorva
                             uint32_t indexCount) override;
         void BeginRender() override;
         void Draw(const RenderCommand& command) override;
+        void DrawRun(const RenderCommand* commands, uint32_t count) override;
+
+        // On by default; off, each command is its own draw (the image is the same).
+        void SetInstancing(bool enabled) { m_instancing = enabled; }
+        // Instance records one frame's buffer holds before it grows.
+        uint32_t GetInstanceCapacity() const;
+
+        static constexpr uint32_t kInitialInstanceCapacity = 4096;
 
     private:
-        bool UploadBuffer(VkCommandBuffer list, VulkanBuffer* pDestination, VulkanBuffer* pIntermediate,
+        // The instance records of one frame in flight. A buffer outgrown during a frame is kept
+        // until that frame slot comes round again, as the frame's earlier draws read it.
+        struct InstanceBuffer
+        {
+            VulkanBuffer buffer;
+            DrawConstants* pRecords = nullptr; // mapped for the buffer's life
+            uint32_t capacity = 0;
+            std::vector<VulkanBuffer> outgrown;
+        };
+
+        bool CreateInstanceBuffer(InstanceBuffer* pInstances, uint32_t capacity);
+        void DestroyInstanceBuffer(InstanceBuffer* pInstances);
+        // Room for `count` more records in this frame's buffer, growing it when it is full;
+        // false (after one console line) when it cannot grow.
+        bool ReserveInstances(VkCommandBuffer commandBuffer, uint32_t count);
+
+        bool UploadBuffer(VkCommandBuffer commandBuffer, VulkanBuffer* pDestination, VulkanBuffer* pIntermediate,
                           uint32_t count, uint32_t elementSize, const void* pData, VkBufferUsageFlags usage);
 
         VkPipelineLayout m_pipelineLayout = VK_NULL_HANDLE;
@@ -65,12 +92,19 @@ namespace Zorva
         VulkanWindow* m_pWindow = nullptr;
         std::shared_ptr<VulkanDevice> m_device;
 
-        // Draw state kept within one frame's list: projection x view of the last camera, and
+        // Draw state kept within one frame's command buffer: projection x view of the last camera, and
         // the mesh whose buffers are bound (UINT32_MAX for none).
         glm::mat4 m_lastView{0.0f};
         glm::mat4 m_lastProjection{0.0f};
         glm::mat4 m_viewProjection{0.0f};
         bool m_haveViewProjection = false;
         uint32_t m_boundMeshId = UINT32_MAX;
+
+        InstanceBuffer m_instances[VulkanWindow::kBackBufferCount];
+        InstanceBuffer* m_pFrameInstances = nullptr; // this frame's, set by BeginRender
+        uint32_t m_instanceCount = 0;                // records written this frame
+        uint64_t m_instanceFrame = UINT64_MAX;       // the window frame they belong to
+        bool m_instancing = true;
+        bool m_reportedFull = false;
     };
 }

@@ -31,9 +31,9 @@ namespace Zorva
 
     void UploadUserInterfaceFonts(CommandQueue* pQueue)
     {
-        VkCommandBuffer list = pQueue->GetCommandList();
-        ImGui_ImplVulkan_CreateFontsTexture(list);
-        pQueue->WaitForFenceValue(pQueue->Submit(list));
+        VkCommandBuffer commandBuffer = pQueue->GetCommandBuffer();
+        ImGui_ImplVulkan_CreateFontsTexture(commandBuffer);
+        pQueue->WaitForTimelineValue(pQueue->Submit(commandBuffer));
         ImGui_ImplVulkan_DestroyFontUploadObjects();
     }
 
@@ -122,8 +122,8 @@ namespace Zorva
         ImGui::Render();
         // The user interface goes into the render pass the scene was drawn in; its pipeline has
         // no depth test, so it lies on top.
-        VkCommandBuffer list = m_pWindow->GetCommandList();
-        if (list != VK_NULL_HANDLE)
-            ImGui_ImplVulkan_RenderDrawData(ImGui::GetDrawData(), list);
+        VkCommandBuffer commandBuffer = m_pWindow->GetCommandBuffer();
+        if (commandBuffer != VK_NULL_HANDLE)
+            ImGui_ImplVulkan_RenderDrawData(ImGui::GetDrawData(), commandBuffer);
     }
 }

@@ -18,7 +18,7 @@ namespace Zorva
     class CommandQueue;
     class VulkanWindow;
 
-    // Uploads the font atlas on a list of `pQueue` and waits for it.
+    // Uploads the font atlas on a command buffer of `pQueue` and waits for it.
     void UploadUserInterfaceFonts(CommandQueue* pQueue);
 
     // Dear ImGui on the window (GLFW backend) and its render pass (Vulkan backend). The user

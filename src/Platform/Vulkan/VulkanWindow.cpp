@@ -208,7 +208,7 @@ namespace Zorva
         if (m_device && m_device->GetDevice() != VK_NULL_HANDLE)
         {
             VkDevice device = m_device->GetDevice();
-            // Presentation is not covered by the fence: wait for the queue before semaphores go.
+            // Presentation is not covered by the timeline: wait for the queue before semaphores go.
             vkQueueWaitIdle(m_device->GetQueue());
             if (m_pCommandQueue)
             {
@@ -314,7 +314,7 @@ namespace Zorva
         if (result != VK_SUCCESS && result != VK_SUBOPTIMAL_KHR)
             return;
 
-        m_commandList = m_pCommandQueue->GetCommandList();
+        m_commandBuffer = m_pCommandQueue->GetCommandBuffer();
 
         VkClearValue clearValues[2];
         std::memcpy(clearValues[0].color.float32, m_clearColor, sizeof(m_clearColor));
@@ -326,15 +326,16 @@ namespace Zorva
         beginInfo.renderArea = {{0, 0}, m_swapchain.extent};
         beginInfo.clearValueCount = 2;
         beginInfo.pClearValues = clearValues;
-        vkCmdBeginRenderPass(m_commandList, &beginInfo, VK_SUBPASS_CONTENTS_INLINE);
+        vkCmdBeginRenderPass(m_commandBuffer, &beginInfo, VK_SUBPASS_CONTENTS_INLINE);
         m_frameActive = true;
+        ++m_frameNumber;
     }
 
     void VulkanWindow::Present()
     {
         if (m_frameActive)
         {
-            vkCmdEndRenderPass(m_commandList);
+            vkCmdEndRenderPass(m_commandBuffer);
             if (m_pCapture)
                 RecordCapture();
 
@@ -342,8 +343,8 @@ namespace Zorva
             sync.wait = m_imageAcquired[m_frameIndex];
             sync.waitStage = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
             sync.signal = m_swapchain.readyToPresent[m_imageIndex];
-            m_frameFenceValues[m_frameIndex] = m_pCommandQueue->Submit(m_commandList, &sync);
-            m_captureFenceValue = m_frameFenceValues[m_frameIndex];
+            m_frameTimelineValues[m_frameIndex] = m_pCommandQueue->Submit(m_commandBuffer, &sync);
+            m_captureTimelineValue = m_frameTimelineValues[m_frameIndex];
             m_frameActive = false;
 
             VkPresentInfoKHR presentInfo{};
@@ -360,7 +361,7 @@ namespace Zorva
 
             // The next frame slot's last submission must be done before it is recorded again.
             m_frameIndex = (m_frameIndex + 1) % kBackBufferCount;
-            m_pCommandQueue->WaitForFenceValue(m_frameFenceValues[m_frameIndex]);
+            m_pCommandQueue->WaitForTimelineValue(m_frameTimelineValues[m_frameIndex]);
 
             if (m_pCapture)
                 ReadCapture();
@@ -662,13 +663,13 @@ namespace Zorva
         toCopy.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
         toCopy.image = image;
         toCopy.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-        vkCmdPipelineBarrier(m_commandList, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+        vkCmdPipelineBarrier(m_commandBuffer, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
                              VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1, &toCopy);
 
         VkBufferImageCopy region{};
         region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
         region.imageExtent = {m_swapchain.extent.width, m_swapchain.extent.height, 1};
-        vkCmdCopyImageToBuffer(m_commandList, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, m_captureBuffer.buffer, 1,
+        vkCmdCopyImageToBuffer(m_commandBuffer, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, m_captureBuffer.buffer, 1,
                                &region);
 
         VkImageMemoryBarrier toPresent = toCopy;
@@ -684,14 +685,14 @@ namespace Zorva
         toHost.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
         toHost.buffer = m_captureBuffer.buffer;
         toHost.size = VK_WHOLE_SIZE;
-        vkCmdPipelineBarrier(m_commandList, VK_PIPELINE_STAGE_TRANSFER_BIT,
+        vkCmdPipelineBarrier(m_commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT,
                              VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT | VK_PIPELINE_STAGE_HOST_BIT, 0, 0, nullptr, 1,
                              &toHost, 1, &toPresent);
     }
 
     void VulkanWindow::ReadCapture()
     {
-        m_pCommandQueue->WaitForFenceValue(m_captureFenceValue);
+        m_pCommandQueue->WaitForTimelineValue(m_captureTimelineValue);
         FrameCapture& capture = *m_pCapture;
         m_pCapture = nullptr;
         capture.width = m_swapchain.extent.width;

@@ -58,9 +58,14 @@ namespace Zorva
         GLFWwindow* GetGLFWWindow() const { return m_pWindow; }
         std::shared_ptr<VulkanDevice> GetDevice() const { return m_device; }
         CommandQueue* GetCommandQueue() const { return m_pCommandQueue; }
-        // The list recorded this frame, inside the render pass; null when the frame is skipped
+        // The command buffer recorded this frame, inside the render pass; null when the frame is skipped
         // (the window is minimised or has no swap chain), so nothing may be recorded.
-        VkCommandBuffer GetCommandList() const { return m_frameActive ? m_commandList : VK_NULL_HANDLE; }
+        VkCommandBuffer GetCommandBuffer() const { return m_frameActive ? m_commandBuffer : VK_NULL_HANDLE; }
+        // The frame slot being recorded (0 .. kBackBufferCount - 1): the GPU has finished the
+        // slot's previous frame, so per-frame data kept per slot may be written again.
+        uint32_t GetFrameIndex() const { return m_frameIndex; }
+        // Counts the frames begun with a command buffer.
+        uint64_t GetFrameNumber() const { return m_frameNumber; }
         VkRenderPass GetRenderPass() const { return m_renderPass; }
         // The size of the back buffers being drawn into.
         VkExtent2D GetRenderExtent() const { return m_swapchain.extent; }
@@ -108,9 +113,10 @@ namespace Zorva
         // Frames are counted round the three back buffers, in submission order: Vulkan may hand
         // the images out in any order, but what the wait after presenting must guarantee is that
         // at most two frames are in flight while the third is recorded.
-        uint64_t m_frameFenceValues[kBackBufferCount] = {};
+        uint64_t m_frameTimelineValues[kBackBufferCount] = {};
         VkSemaphore m_imageAcquired[kBackBufferCount] = {};
         uint32_t m_frameIndex = 0;
+        uint64_t m_frameNumber = 0;
 
         Swapchain m_swapchain;
         VkSurfaceFormatKHR m_surfaceFormat{};
@@ -125,7 +131,7 @@ namespace Zorva
         VkImageView m_depthView = VK_NULL_HANDLE;
         VkRenderPass m_renderPass = VK_NULL_HANDLE;
 
-        VkCommandBuffer m_commandList = VK_NULL_HANDLE;
+        VkCommandBuffer m_commandBuffer = VK_NULL_HANDLE;
         uint32_t m_imageIndex = 0;
         bool m_frameActive = false;
 
@@ -133,6 +139,6 @@ namespace Zorva
 
         FrameCapture* m_pCapture = nullptr;
         VulkanBuffer m_captureBuffer;
-        uint64_t m_captureFenceValue = 0;
+        uint64_t m_captureTimelineValue = 0;
     };
 }
