@@ -728,6 +728,8 @@ namespace
                 AddRandomBody();
         }
 
+        void SetWorkerThreads(int count) { m_engine.SetWorkerThreads(count); }
+
         void Step()
         {
             m_engine.Update(m_params.dt, 0);
@@ -899,3 +901,21 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
+
+// The worker thread started, stopped and started again between steps: every step still gives
+// the transcription's results, and a restarted worker does not miss or repeat a step's share.
+TEST(PhysicsEngineWorkerThread, StartsAndStopsBetweenSteps)
+{
+    const SceneParams params{"worker toggled", 700, {500.0f, 200.0f, 500.0f}, 0, 1.0f / 60.0f, 6, 10u, 0.1f, 1};
+    Mirror mirror(params);
+    for (int i = 0; i < params.bodies; ++i)
+        mirror.AddRandomBody();
+    for (int step = 0; step < params.steps; ++step)
+    {
+        mirror.SetWorkerThreads(step % 3 == 1 ? 0 : 1);
+        mirror.Step();
+        const std::string difference = mirror.Compare();
+        ASSERT_TRUE(difference.empty()) << "step " << step << ": " << difference;
+        mirror.Disturb();
+    }
+}
