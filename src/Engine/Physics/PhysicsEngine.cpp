@@ -514,45 +514,49 @@ namespace Zorva
 #endif
     }
 
-    // Whether the prescribed walk reaches the body at layout index: the cell of every node on its
-    // path meets the cube of half-size queryRadius + that node's reach around p. When cells nest,
-    // the body's position lies in each of those cells, so a position strictly inside the smallest
-    // of those cubes (the path's smallest reach; rounding is monotonic) settles it at once.
-    // Otherwise the path is tested from the body up; the memo keeps the verdicts of the paths
-    // above nodes already tested in this search, so shared ancestors are tested about once.
-    bool PhysicsEngine::MeetsPathCubes(int index, const Lanes& p4, float queryRadius, const SearchPoint& point,
-                                       float pathReach, PathMemo& memo) const
+    // Whether the body's position lies strictly inside the cube of half-size r around p. When cells
+    // nest, the position lies in the cell of every node on its path, and with r from the path's
+    // smallest reach every cube test on the path then passes (rounding is monotonic).
+    bool PhysicsEngine::InsideCube(const SearchPoint& point, const Lanes& p4, float r)
     {
 #if defined(__SSE2__)
-        const Lanes position = _mm_setr_ps(point.x, point.y, point.z, 0.0f);
-        auto inCube = [&](const float* low, const float* high, float r) {
-            const __m128 r4 = _mm_set1_ps(r);
-            const __m128 inside = _mm_and_ps(_mm_cmpgt_ps(_mm_add_ps(p4, r4), _mm_loadu_ps(low)),
-                                             _mm_cmpgt_ps(_mm_loadu_ps(high), _mm_sub_ps(p4, r4)));
+        // The fourth lane holds the index; only the first three count.
+        const __m128 position = _mm_loadu_ps(&point.x);
+        const __m128 r4 = _mm_set1_ps(r);
+        const __m128 inside = _mm_and_ps(_mm_cmpgt_ps(_mm_add_ps(p4, r4), position),
+                                         _mm_cmpgt_ps(position, _mm_sub_ps(p4, r4)));
+        return (_mm_movemask_ps(inside) & 7) == 7;
+#else
+        const float at[3] = {point.x, point.y, point.z};
+        bool inside = true;
+        for (int axis = 0; axis < 3; ++axis)
+            inside &= (p4.v[axis] + r > at[axis]) & (at[axis] > p4.v[axis] - r);
+        return inside;
+#endif
+    }
+
+    // Whether the prescribed walk reaches the body at layout index: the cell of every node on its
+    // path meets the cube of half-size queryRadius + that node's reach around p, tested from the
+    // body up. The memo keeps the verdicts of the paths above nodes already tested in this search,
+    // so shared ancestors are tested about once.
+    bool PhysicsEngine::MeetsPathCubes(int index, const Lanes& p4, float queryRadius, PathMemo& memo) const
+    {
+#if defined(__SSE2__)
+        auto inCube = [&](const SearchCell& cell) {
+            const __m128 r4 = _mm_set1_ps(queryRadius + cell.low[3]);
+            const __m128 inside = _mm_and_ps(_mm_cmpgt_ps(_mm_add_ps(p4, r4), _mm_loadu_ps(cell.low)),
+                                             _mm_cmpgt_ps(_mm_loadu_ps(cell.high), _mm_sub_ps(p4, r4)));
             return (_mm_movemask_ps(inside) & 7) == 7;
         };
 #else
-        const Lanes position{{point.x, point.y, point.z}};
-        auto inCube = [&](const float* low, const float* high, float r) {
+        auto inCube = [&](const SearchCell& cell) {
+            const float r = queryRadius + cell.low[3];
             bool inside = true;
             for (int axis = 0; axis < 3; ++axis)
-                inside &= (p4.v[axis] + r > low[axis]) & (high[axis] > p4.v[axis] - r);
+                inside &= (p4.v[axis] + r > cell.low[axis]) & (cell.high[axis] > p4.v[axis] - r);
             return inside;
         };
 #endif
-        if (m_cellsNest)
-        {
-            // The position as a cell of no size: the same compares as the cube test.
-            alignas(16) float at[4];
-#if defined(__SSE2__)
-            _mm_store_ps(at, position);
-#else
-            at[0] = position.v[0], at[1] = position.v[1], at[2] = position.v[2], at[3] = 0.0f;
-#endif
-            if (inCube(at, at, queryRadius + pathReach))
-                return true;
-        }
-
         int visited[PhysicsConstants::MAX_KDTREE_DEPTH + 1];
         int count = 0;
         bool meets = true;
@@ -566,8 +570,7 @@ namespace Zorva
             }
             ZORVA_ASSERT(count <= PhysicsConstants::MAX_KDTREE_DEPTH);
             visited[count++] = a;
-            const SearchCell& cell = m_cells[size_t(a)];
-            if (!inCube(cell.low, cell.high, queryRadius + cell.low[3]))
+            if (!inCube(m_cells[size_t(a)]))
             {
                 meets = false;
                 break;
@@ -637,8 +640,10 @@ namespace Zorva
                     if (!(key < farthestKey))
                         continue;
                     const SearchPointInfo& info = infos[s];
-                    if ((mask & info.category) == 0 ||
-                        !MeetsPathCubes(int(point.index), p4, queryRadius, point, info.pathReach, memo))
+                    if ((mask & info.category) == 0)
+                        continue;
+                    if (!(m_cellsNest && InsideCube(point, p4, queryRadius + info.pathReach)) &&
+                        !MeetsPathCubes(int(point.index), p4, queryRadius, memo))
                         continue;
                     int slot = found < K ? found++ : K - 1;
                     for (; slot > 0 && keys[slot - 1] > key; --slot)

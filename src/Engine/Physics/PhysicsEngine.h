@@ -243,8 +243,8 @@ namespace Zorva
             bool meets[Size];
         };
         static float BoxGap(const Bucket& bucket, const Lanes& p);
-        bool MeetsPathCubes(int index, const Lanes& p4, float queryRadius, const SearchPoint& point, float pathReach,
-                            PathMemo& memo) const;
+        static bool InsideCube(const SearchPoint& point, const Lanes& p4, float r);
+        bool MeetsPathCubes(int index, const Lanes& p4, float queryRadius, PathMemo& memo) const;
         int BuildBuckets(int begin, int end);
 
         void Integrate(float dt, glm::vec3& lo, glm::vec3& hi);
