@@ -360,7 +360,11 @@ namespace Zorva
         for (int s = 0; s < n; ++s)
         {
             const uint32_t i = m_points[size_t(s)].index;
-            m_pointInfo[size_t(s)] = {m_links[i].category, m_pathReach[i]};
+            const SearchCell& cell = m_cells[size_t(m_pathStart[i])];
+            m_pointInfo[size_t(s)] = {{cell.low[0], cell.low[1], cell.low[2]},
+                                      m_pathReach[i],
+                                      {cell.high[0], cell.high[1], cell.high[2]},
+                                      m_links[i].category};
         }
     }
 
@@ -514,23 +518,21 @@ namespace Zorva
 #endif
     }
 
-    // Whether the body's position lies strictly inside the cube of half-size r around p. When cells
-    // nest, the position lies in the cell of every node on its path, and with r from the path's
-    // smallest reach every cube test on the path then passes (rounding is monotonic).
-    bool PhysicsEngine::InsideCube(const SearchPoint& point, const Lanes& p4, float r)
+    // Whether the cell where the walk first tests the body's path meets the cube of half-size r
+    // around p. When cells nest, every cell further up the path holds that one, and with r from the
+    // path's smallest reach every cube test on the path then passes (rounding is monotonic).
+    bool PhysicsEngine::CellInCube(const SearchPointInfo& info, const Lanes& p4, float r)
     {
 #if defined(__SSE2__)
-        // The fourth lane holds the index; only the first three count.
-        const __m128 position = _mm_loadu_ps(&point.x);
+        // The fourth lanes hold the reach and the category; only the first three count.
         const __m128 r4 = _mm_set1_ps(r);
-        const __m128 inside = _mm_and_ps(_mm_cmpgt_ps(_mm_add_ps(p4, r4), position),
-                                         _mm_cmpgt_ps(position, _mm_sub_ps(p4, r4)));
+        const __m128 inside = _mm_and_ps(_mm_cmpgt_ps(_mm_add_ps(p4, r4), _mm_loadu_ps(info.cellLow)),
+                                         _mm_cmpgt_ps(_mm_loadu_ps(info.cellHigh), _mm_sub_ps(p4, r4)));
         return (_mm_movemask_ps(inside) & 7) == 7;
 #else
-        const float at[3] = {point.x, point.y, point.z};
         bool inside = true;
         for (int axis = 0; axis < 3; ++axis)
-            inside &= (p4.v[axis] + r > at[axis]) & (at[axis] > p4.v[axis] - r);
+            inside &= (p4.v[axis] + r > info.cellLow[axis]) & (info.cellHigh[axis] > p4.v[axis] - r);
         return inside;
 #endif
     }
@@ -642,7 +644,7 @@ namespace Zorva
                     const SearchPointInfo& info = infos[s];
                     if ((mask & info.category) == 0)
                         continue;
-                    if (!(m_cellsNest && InsideCube(point, p4, queryRadius + info.pathReach)) &&
+                    if (!(m_cellsNest && CellInCube(info, p4, queryRadius + info.pathReach)) &&
                         !MeetsPathCubes(int(point.index), p4, queryRadius, memo))
                         continue;
                     int slot = found < K ? found++ : K - 1;

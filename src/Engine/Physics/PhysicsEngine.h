@@ -203,8 +203,8 @@ namespace Zorva
         };
         // The nearest searches run on a second, balanced tree over the same positions: buckets of
         // a few points split at the median of their longest side. A body's layout index comes
-        // with its position, its category and the smallest reach on its kd-tree path, read only
-        // for bodies near enough to enter a list.
+        // with its position; its category, first cell and the smallest reach on its kd-tree path
+        // are read only for bodies near enough to enter a list.
         struct SearchPoint
         {
             float x, y, z;
@@ -212,8 +212,10 @@ namespace Zorva
         };
         struct SearchPointInfo
         {
-            uint32_t category;
+            float cellLow[3]; // the cell of the node where the walk tests the body's path first
             float pathReach;
+            float cellHigh[3];
+            uint32_t category;
         };
         struct alignas(16) Bucket
         {
@@ -243,7 +245,7 @@ namespace Zorva
             bool meets[Size];
         };
         static float BoxGap(const Bucket& bucket, const Lanes& p);
-        static bool InsideCube(const SearchPoint& point, const Lanes& p4, float r);
+        static bool CellInCube(const SearchPointInfo& info, const Lanes& p4, float r);
         bool MeetsPathCubes(int index, const Lanes& p4, float queryRadius, PathMemo& memo) const;
         int BuildBuckets(int begin, int end);
 
@@ -285,8 +287,8 @@ namespace Zorva
         std::vector<int> m_parent;    // layout index of the parent node, -1 for the root
         std::vector<int> m_pathStart; // the node itself, or for a chained body the node it is chained to
         std::vector<float> m_pathReach;
-        // Every tracked body has a radius of at least zero: then each position lies in the cell of
-        // every node on its path, which the quick path test relies on.
+        // Every tracked body has a radius of at least zero: then the root cell holds every position
+        // and each cell lies in its parent's, which the quick path test relies on.
         bool m_cellsNest = true;
         std::vector<SearchPoint> m_points;
         std::vector<SearchPointInfo> m_pointInfo;
