@@ -28,6 +28,8 @@ namespace Zorva
         // Points per leaf of the search tree. Halving at the median keeps it at most 32 levels
         // deep for any int count, so a stack of QUERY_STACK_SIZE holds every pending sibling.
         constexpr int BUCKET_SIZE = 8;
+        // Leaves a bucket search scans with its list not yet full before it hands over to the walk.
+        constexpr int BUCKET_PATIENCE = 12;
 
         float ManhattanDistance(const glm::vec3& a, const glm::vec3& b)
         {
@@ -117,7 +119,7 @@ namespace Zorva
         m_buildRight.resize(n);
         m_buildNextInCell.resize(n);
         m_buildLastInCell.resize(n);
-        m_cells.resize(n);
+        m_nodes.resize(n);
         m_positions.resize(n);
         m_links.resize(n);
         m_bodies.resize(n);
@@ -280,21 +282,23 @@ namespace Zorva
         const int n = m_trackedCount;
         if (n == 0)
             return;
-        SearchCell* cells = m_cells.data();
+        SearchNode* nodes = m_nodes.data();
         SearchLinks* links = m_links.data();
         SearchBody* bodies = m_bodies.data();
         auto place = [&](int i, int k, int axis, int parent, int pathStart) {
             const PhysicsObject& b = *m_tracked[size_t(k)];
             const glm::vec3& cellMin = m_buildCellMin[size_t(k)];
             const glm::vec3& cellMax = m_buildCellMax[size_t(k)];
-            SearchCell& cell = cells[i];
+            SearchNode& node = nodes[i];
             for (int axis = 0; axis < 3; ++axis)
             {
-                cell.low[axis] = cellMin[axis];
-                cell.high[axis] = cellMax[axis];
+                node.low[axis] = cellMin[axis];
+                node.high[axis] = cellMax[axis];
             }
-            cell.low[3] = b.m_reach;
-            cell.high[3] = 0.0f;
+            node.low[3] = b.m_reach;
+            node.high[3] = b.m_position.x;
+            node.boundsLow[3] = b.m_position.y;
+            node.boundsHigh[3] = b.m_position.z;
             m_positions[size_t(i)] = b.m_position;
             links[i] = {b.m_category, -1, -1, 0};
             bodies[i] = {m_tracked[size_t(k)], b.m_mask, axis};
@@ -342,6 +346,32 @@ namespace Zorva
             if (m_buildLeft[size_t(k)] >= 0)
                 stack[top++] = {m_buildLeft[size_t(k)], i, 0};
         }
+
+        // Children and chains come after their node, so one backward pass fills the boxes.
+        for (int i = n - 1; i >= 0; --i)
+        {
+            SearchNode& node = nodes[i];
+            glm::vec3 boundsMin = m_positions[size_t(i)];
+            glm::vec3 boundsMax = boundsMin;
+            auto include = [&](int j) {
+                for (int axis = 0; axis < 3; ++axis)
+                {
+                    boundsMin[axis] = std::min(boundsMin[axis], nodes[j].boundsLow[axis]);
+                    boundsMax[axis] = std::max(boundsMax[axis], nodes[j].boundsHigh[axis]);
+                }
+            };
+            for (int j = i + 1; j <= i + links[i].chained; ++j)
+                include(j);
+            if (links[i].left >= 0)
+                include(links[i].left);
+            if (links[i].right >= 0)
+                include(links[i].right);
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                node.boundsLow[axis] = boundsMin[axis];
+                node.boundsHigh[axis] = boundsMax[axis];
+            }
+        }
     }
 
     // The balanced search tree over the laid-out positions.
@@ -360,7 +390,7 @@ namespace Zorva
         for (int s = 0; s < n; ++s)
         {
             const uint32_t i = m_points[size_t(s)].index;
-            const SearchCell& cell = m_cells[size_t(m_pathStart[i])];
+            const SearchNode& cell = m_nodes[size_t(m_pathStart[i])];
             m_pointInfo[size_t(s)] = {{cell.low[0], cell.low[1], cell.low[2]},
                                       m_pathReach[i],
                                       {cell.high[0], cell.high[1], cell.high[2]},
@@ -544,14 +574,14 @@ namespace Zorva
     bool PhysicsEngine::MeetsPathCubes(int index, const Lanes& p4, float queryRadius, PathMemo& memo) const
     {
 #if defined(__SSE2__)
-        auto inCube = [&](const SearchCell& cell) {
+        auto inCube = [&](const SearchNode& cell) {
             const __m128 r4 = _mm_set1_ps(queryRadius + cell.low[3]);
             const __m128 inside = _mm_and_ps(_mm_cmpgt_ps(_mm_add_ps(p4, r4), _mm_loadu_ps(cell.low)),
                                              _mm_cmpgt_ps(_mm_loadu_ps(cell.high), _mm_sub_ps(p4, r4)));
             return (_mm_movemask_ps(inside) & 7) == 7;
         };
 #else
-        auto inCube = [&](const SearchCell& cell) {
+        auto inCube = [&](const SearchNode& cell) {
             const float r = queryRadius + cell.low[3];
             bool inside = true;
             for (int axis = 0; axis < 3; ++axis)
@@ -572,7 +602,7 @@ namespace Zorva
             }
             ZORVA_ASSERT(count <= PhysicsConstants::MAX_KDTREE_DEPTH);
             visited[count++] = a;
-            if (!inCube(m_cells[size_t(a)]))
+            if (!inCube(m_nodes[size_t(a)]))
             {
                 meets = false;
                 break;
@@ -587,30 +617,90 @@ namespace Zorva
         return meets;
     }
 
+    // The distance from p to the box of the positions below node, or NaN when the node's cell
+    // misses the cube of half-size queryRadius + its reach around p. Lane by lane these are the
+    // same float operations as the scalar tests.
+    float PhysicsEngine::Gap(const SearchNode& node, const Lanes& p, float queryRadius)
+    {
+        const float r = queryRadius + node.Reach();
+#if defined(__SSE2__)
+        const __m128 r4 = _mm_set1_ps(r);
+        const __m128 inCube = _mm_and_ps(_mm_cmpgt_ps(_mm_add_ps(p, r4), _mm_load_ps(node.low)),
+                                         _mm_cmpgt_ps(_mm_load_ps(node.high), _mm_sub_ps(p, r4)));
+        // max(max(low - p, p - high), 0): the operand order of std::max differs only for equal
+        // values, where it can pick the other zero sign; the sum compares the same.
+        const __m128 d = _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(node.boundsLow), p),
+                                               _mm_sub_ps(p, _mm_load_ps(node.boundsHigh))),
+                                    _mm_setzero_ps());
+        alignas(16) float gap[4];
+        _mm_store_ps(gap, d);
+        return (_mm_movemask_ps(inCube) & 7) == 7 ? gap[0] + gap[1] + gap[2] : NAN;
+#else
+        bool inside = true;
+        float gap = 0.0f;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            inside &= (p.v[axis] + r > node.low[axis]) & (node.high[axis] > p.v[axis] - r);
+            gap += std::max(std::max(node.boundsLow[axis] - p.v[axis], p.v[axis] - node.boundsHigh[axis]), 0.0f);
+        }
+        return inside ? gap : NAN;
+#endif
+    }
+
     // The neighbour search of the body at layout index self, with the result of the prescribed
     // walk: among the bodies whose kd-tree nodes and every ancestor meet the search cube, the ten
     // nearest, equal distances in walk order (the layout index). The set and its order do not
-    // depend on how it is searched, so the search runs on the balanced bucket tree: nearer bucket
-    // first, a bucket farther than the tenth entry skipped, and the cube test only for bodies
-    // near enough to enter the list.
+    // depend on how it is searched. The bucket search finds them fast where enough bodies qualify
+    // near the searcher; where few do, it would scan far, and the walk of the kd-tree, which
+    // prunes by the cubes themselves, takes over.
     int PhysicsEngine::Search(int self, PhysicsObject** objects, float* distances, uint32_t mask) const
     {
-        constexpr int K = QueryResult::Capacity;
         if (mask == 0)
             return 0;
+        uint64_t keys[QueryResult::Capacity];
+        int found = BucketSearch(self, keys, mask);
+        if (found < 0)
+            found = WalkSearch(self, keys, mask);
+
+        for (int k = 0; k < found; ++k)
+        {
+            objects[k] = m_bodies[uint32_t(keys[k])].pObj;
+            distances[k] = DistanceOf(keys[k]);
+        }
+
+        // Count the nearest entries up to the first whose reach sphere misses the query sphere.
+        const glm::vec3 p = m_positions[size_t(self)];
+        const float queryRadius = m_nodes[size_t(self)].Reach();
+        int count = 0;
+        for (; count < found; ++count)
+        {
+            const uint32_t entry = uint32_t(keys[count]);
+            const float limit = m_nodes[entry].Reach() + queryRadius;
+            if (!(DistanceSquared(p, m_positions[entry]) <= limit * limit))
+                break;
+        }
+        return count;
+    }
+
+    // Nearer bucket first, a bucket farther than the tenth entry skipped, and the cube tests only
+    // for bodies near enough to enter the list.
+    int PhysicsEngine::BucketSearch(int self, uint64_t* keys, uint32_t mask) const
+    {
+        constexpr int K = QueryResult::Capacity;
         const Bucket* buckets = m_buckets.data();
         const SearchPoint* points = m_points.data();
         const SearchPointInfo* infos = m_pointInfo.data();
         const glm::vec3 p = m_positions[size_t(self)];
-        const float queryRadius = m_cells[size_t(self)].low[3];
+        const float queryRadius = m_nodes[size_t(self)].Reach();
 
         // Entries are ordered by (distance, layout index) packed in one key: a distance here is a
         // sum of absolute values, never negative or NaN, so its bits order as it does. Until the
         // list is full, every wanted body enters: the tenth key is above every key then.
-        uint64_t keys[K];
         int found = 0;
         float farthest = INFINITY;
         uint64_t farthestKey = UINT64_MAX;
+        // Leaves scanned without filling the list before the walk takes over.
+        int patience = BUCKET_PATIENCE;
 
         struct Pending
         {
@@ -631,6 +721,8 @@ namespace Zorva
             const Bucket& bucket = buckets[pending.bucket];
             if (bucket.right < 0)
             {
+                if (found < K && --patience < 0)
+                    return -1;
                 for (int s = bucket.begin; s < bucket.end; ++s)
                 {
                     const SearchPoint& point = points[s];
@@ -669,22 +761,87 @@ namespace Zorva
             top += first.gap <= farthest;
         }
 
-        for (int k = 0; k < found; ++k)
+        return found;
+    }
+
+    // The prescribed walk in pre-order, near child first: a node is tested once, from its parent,
+    // and stacked with the distance to the box of the positions below it only if its cell meets
+    // the cube; a subtree farther than the tenth entry is skipped.
+    int PhysicsEngine::WalkSearch(int self, uint64_t* keys, uint32_t mask) const
+    {
+        constexpr int K = QueryResult::Capacity;
+        const SearchNode* nodes = m_nodes.data();
+        const SearchLinks* links = m_links.data();
+        const glm::vec3 p = m_positions[size_t(self)];
+        const float queryRadius = nodes[self].Reach();
+
+        // Entries are ordered by (distance, layout index) packed in one key: a distance here is a
+        // sum of absolute values, never negative or NaN, so its bits order as it does. Until the
+        // list is full, every wanted body enters: the tenth key is above every key then.
+        int found = 0;
+        float farthest = INFINITY;
+        uint64_t farthestKey = UINT64_MAX;
+        auto consider = [&](int j) {
+            const SearchNode& node = nodes[j];
+            const float distance = std::fabs(p.x - node.high[3]) + std::fabs(p.y - node.boundsLow[3]) +
+                                   std::fabs(p.z - node.boundsHigh[3]);
+            uint32_t bits;
+            std::memcpy(&bits, &distance, sizeof bits);
+            const uint64_t key = uint64_t(bits) << 32 | uint32_t(j);
+            if (!(((mask & links[j].category) != 0) & (key < farthestKey)))
+                return;
+            int slot = found < K ? found++ : K - 1;
+            for (; slot > 0 && keys[slot - 1] > key; --slot)
+                keys[slot] = keys[slot - 1];
+            keys[slot] = key;
+            if (found == K)
+            {
+                farthestKey = keys[K - 1];
+                farthest = DistanceOf(farthestKey);
+            }
+        };
+
+        // A node is tested once, when its parent is entered: nodes whose cell misses the cube are
+        // never stacked, and the rest wait with their box distance, so that one compare drops
+        // those the shrinking list has put out of reach without loading them again. The child
+        // with the nearer box goes first.
+        struct Pending
         {
-            objects[k] = m_bodies[uint32_t(keys[k])].pObj;
-            distances[k] = DistanceOf(keys[k]);
+            int node;
+            float gap;
+        };
+        const Lanes p4 = LoadPoint(p);
+        Pending stack[QUERY_STACK_SIZE];
+        int top = 0;
+        stack[top++] = {0, Gap(nodes[0], p4, queryRadius)};
+        while (top > 0)
+        {
+            const Pending pending = stack[--top];
+            if (!(pending.gap <= farthest))
+                continue;
+
+            const int i = pending.node;
+            const SearchLinks& link = links[i];
+            consider(i);
+            for (int j = i + 1; j <= i + link.chained; ++j)
+                consider(j);
+            Pending left{link.left, NAN};
+            Pending right{link.right, NAN};
+            if (left.node >= 0)
+                left.gap = Gap(nodes[left.node], p4, queryRadius);
+            if (right.node >= 0)
+                right.gap = Gap(nodes[right.node], p4, queryRadius);
+            // A child out of the cube has a NaN gap, which fails every compare.
+            const bool leftFirst = !(right.gap < left.gap);
+            const Pending& first = leftFirst ? left : right;
+            const Pending& second = leftFirst ? right : left;
+            stack[top] = second;
+            top += second.gap <= farthest;
+            stack[top] = first;
+            top += first.gap <= farthest;
         }
 
-        // Count the nearest entries up to the first whose reach sphere misses the query sphere.
-        int count = 0;
-        for (; count < found; ++count)
-        {
-            const uint32_t entry = uint32_t(keys[count]);
-            const float limit = m_cells[entry].low[3] + queryRadius;
-            if (!(DistanceSquared(p, m_positions[entry]) <= limit * limit))
-                break;
-        }
-        return count;
+        return found;
     }
 
     PhysicsEngine::~PhysicsEngine()

@@ -180,13 +180,19 @@ namespace Zorva
         int GetWorkerThreads() const { return m_worker.joinable() ? 1 : 0; }
 
     private:
-        // A kd-tree node as the prescribed cube test reads it: cell minimum and reach, cell maximum.
-        struct SearchCell
+        // One kd-tree node in pre-order: what the walk reads of a node, in one cache line, as four
+        // lanes each so that the cube and box tests run on whole rows. The position sits in the
+        // fourth lanes of the last three rows.
+        struct alignas(64) SearchNode
         {
-            float low[4];  // cell minimum, reach
-            float high[4]; // cell maximum, unused
+            float low[4];        // cell minimum, reach
+            float high[4];       // cell maximum, position x
+            float boundsLow[4];  // minimum of the positions of the node, its chain and its subtrees, position y
+            float boundsHigh[4]; // their maximum, position z
+
+            float Reach() const { return low[3]; }
         };
-        // What the layout keeps of a node besides its cell.
+        // What a walk reads of an entered node besides its line, four to a cache line.
         struct SearchLinks
         {
             uint32_t category;
@@ -245,6 +251,11 @@ namespace Zorva
             bool meets[Size];
         };
         static float BoxGap(const Bucket& bucket, const Lanes& p);
+        static float Gap(const SearchNode& node, const Lanes& p, float queryRadius);
+        // The two ways to the same ten keys (distance bits, layout index), nearest first; each
+        // returns how many it found. The bucket search gives up (-1) when few bodies qualify.
+        int BucketSearch(int self, uint64_t* keys, uint32_t mask) const;
+        int WalkSearch(int self, uint64_t* keys, uint32_t mask) const;
         static bool CellInCube(const SearchPointInfo& info, const Lanes& p4, float r);
         bool MeetsPathCubes(int index, const Lanes& p4, float queryRadius, PathMemo& memo) const;
         int BuildBuckets(int begin, int end);
@@ -280,7 +291,7 @@ namespace Zorva
         std::vector<int> m_buildRight;
         std::vector<int> m_buildNextInCell;
         std::vector<int> m_buildLastInCell;
-        std::vector<SearchCell> m_cells;
+        std::vector<SearchNode> m_nodes;
         std::vector<glm::vec3> m_positions;
         std::vector<SearchLinks> m_links;
         std::vector<SearchBody> m_bodies;
