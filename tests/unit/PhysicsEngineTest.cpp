@@ -589,6 +589,9 @@ namespace
         // Odd bodies go to 3e38 instead of 1e36: distances across the origin overflow to
         // infinity, so many tie there, and so do the distances to whole subtrees.
         bool overflow = false;
+        // Share of bodies given a negative radius: the root cell may then miss positions, and
+        // cells need not lie in their parents'.
+        float negativeShare = 0.0f;
     };
 
     // Bitwise equality: NaN equals NaN, 0 differs from -0.
@@ -675,6 +678,9 @@ namespace
                     break;
                 }
             }
+
+            if (m_params.negativeShare > 0.0f && unit(m_random) < m_params.negativeShare)
+                radius = -8.0f * radius;
 
             auto body = std::make_unique<PhysicsObject>(&m_engine);
             auto reference = std::make_unique<Reference::Body>();
@@ -895,7 +901,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SceneParams{"overflowing distances", 800, {600.0f, 200.0f, 600.0f}, 0, 1.0f / 60.0f, 5, 8u, 0.4f, 0,
                                   true},
                       SceneParams{"overflowing distances short lists", 400, {600.0f, 200.0f, 600.0f}, 0, 1.0f / 60.0f, 8,
-                                  9u, 0.6f, 0, true}),
+                                  9u, 0.6f, 0, true},
+                      SceneParams{"negative radii", 600, {400.0f, 150.0f, 400.0f}, 0, 1.0f / 60.0f, 6, 11u, 0.0f, 0,
+                                  false, 0.3f}),
     [](const ::testing::TestParamInfo<SceneParams>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
