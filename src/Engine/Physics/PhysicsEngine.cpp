@@ -44,6 +44,32 @@ namespace Zorva
             return distance;
         }
 
+        // The nearest keys so far, sorted: (distance bits, layout index). A distance here is a sum
+        // of absolute values, never negative or NaN, so its bits order as it does. Until the list
+        // is full, every wanted body enters: the tenth key is above every key then.
+        struct NearestKeys
+        {
+            static constexpr int K = QueryResult::Capacity;
+
+            void Insert(uint64_t key)
+            {
+                int slot = found < K ? found++ : K - 1;
+                for (; slot > 0 && keys[slot - 1] > key; --slot)
+                    keys[slot] = keys[slot - 1];
+                keys[slot] = key;
+                if (found == K)
+                {
+                    farthestKey = keys[K - 1];
+                    farthest = DistanceOf(farthestKey);
+                }
+            }
+
+            uint64_t* keys;
+            int found = 0;
+            uint64_t farthestKey = UINT64_MAX;
+            float farthest = INFINITY;
+        };
+
         float DistanceSquared(const glm::vec3& a, const glm::vec3& b)
         {
             const glm::vec3 d = a - b;
@@ -693,12 +719,7 @@ namespace Zorva
         const glm::vec3 p = m_positions[size_t(self)];
         const float queryRadius = m_nodes[size_t(self)].Reach();
 
-        // Entries are ordered by (distance, layout index) packed in one key: a distance here is a
-        // sum of absolute values, never negative or NaN, so its bits order as it does. Until the
-        // list is full, every wanted body enters: the tenth key is above every key then.
-        int found = 0;
-        float farthest = INFINITY;
-        uint64_t farthestKey = UINT64_MAX;
+        NearestKeys list{keys};
         // Leaves scanned without filling the list before the walk takes over.
         int patience = BUCKET_PATIENCE;
 
@@ -716,12 +737,12 @@ namespace Zorva
         while (top > 0)
         {
             const Pending pending = stack[--top];
-            if (!(pending.gap <= farthest))
+            if (!(pending.gap <= list.farthest))
                 continue;
             const Bucket& bucket = buckets[pending.bucket];
             if (bucket.right < 0)
             {
-                if (found < K && --patience < 0)
+                if (list.found < K && --patience < 0)
                     return -1;
                 for (int s = bucket.begin; s < bucket.end; ++s)
                 {
@@ -731,7 +752,7 @@ namespace Zorva
                     uint32_t bits;
                     std::memcpy(&bits, &distance, sizeof bits);
                     const uint64_t key = uint64_t(bits) << 32 | point.index;
-                    if (!(key < farthestKey))
+                    if (!(key < list.farthestKey))
                         continue;
                     const SearchPointInfo& info = infos[s];
                     if ((mask & info.category) == 0)
@@ -739,15 +760,7 @@ namespace Zorva
                     if (!(m_cellsNest && CellInCube(info, p4, queryRadius + info.pathReach)) &&
                         !MeetsPathCubes(int(point.index), p4, queryRadius, memo))
                         continue;
-                    int slot = found < K ? found++ : K - 1;
-                    for (; slot > 0 && keys[slot - 1] > key; --slot)
-                        keys[slot] = keys[slot - 1];
-                    keys[slot] = key;
-                    if (found == K)
-                    {
-                        farthestKey = keys[K - 1];
-                        farthest = DistanceOf(farthestKey);
-                    }
+                    list.Insert(key);
                 }
                 continue;
             }
@@ -756,12 +769,12 @@ namespace Zorva
             if (second.gap < first.gap)
                 std::swap(first, second);
             stack[top] = second;
-            top += second.gap <= farthest;
+            top += second.gap <= list.farthest;
             stack[top] = first;
-            top += first.gap <= farthest;
+            top += first.gap <= list.farthest;
         }
 
-        return found;
+        return list.found;
     }
 
     // The prescribed walk in pre-order, near child first: a node is tested once, from its parent,
@@ -769,18 +782,12 @@ namespace Zorva
     // the cube; a subtree farther than the tenth entry is skipped.
     int PhysicsEngine::WalkSearch(int self, uint64_t* keys, uint32_t mask) const
     {
-        constexpr int K = QueryResult::Capacity;
         const SearchNode* nodes = m_nodes.data();
         const SearchLinks* links = m_links.data();
         const glm::vec3 p = m_positions[size_t(self)];
         const float queryRadius = nodes[self].Reach();
 
-        // Entries are ordered by (distance, layout index) packed in one key: a distance here is a
-        // sum of absolute values, never negative or NaN, so its bits order as it does. Until the
-        // list is full, every wanted body enters: the tenth key is above every key then.
-        int found = 0;
-        float farthest = INFINITY;
-        uint64_t farthestKey = UINT64_MAX;
+        NearestKeys list{keys};
         auto consider = [&](int j) {
             const SearchNode& node = nodes[j];
             const float distance = std::fabs(p.x - node.high[3]) + std::fabs(p.y - node.boundsLow[3]) +
@@ -788,17 +795,9 @@ namespace Zorva
             uint32_t bits;
             std::memcpy(&bits, &distance, sizeof bits);
             const uint64_t key = uint64_t(bits) << 32 | uint32_t(j);
-            if (!(((mask & links[j].category) != 0) & (key < farthestKey)))
+            if (!(((mask & links[j].category) != 0) & (key < list.farthestKey)))
                 return;
-            int slot = found < K ? found++ : K - 1;
-            for (; slot > 0 && keys[slot - 1] > key; --slot)
-                keys[slot] = keys[slot - 1];
-            keys[slot] = key;
-            if (found == K)
-            {
-                farthestKey = keys[K - 1];
-                farthest = DistanceOf(farthestKey);
-            }
+            list.Insert(key);
         };
 
         // A node is tested once, when its parent is entered: nodes whose cell misses the cube are
@@ -817,7 +816,7 @@ namespace Zorva
         while (top > 0)
         {
             const Pending pending = stack[--top];
-            if (!(pending.gap <= farthest))
+            if (!(pending.gap <= list.farthest))
                 continue;
 
             const int i = pending.node;
@@ -836,12 +835,12 @@ namespace Zorva
             const Pending& first = leftFirst ? left : right;
             const Pending& second = leftFirst ? right : left;
             stack[top] = second;
-            top += second.gap <= farthest;
+            top += second.gap <= list.farthest;
             stack[top] = first;
-            top += first.gap <= farthest;
+            top += first.gap <= list.farthest;
         }
 
-        return found;
+        return list.found;
     }
 
     PhysicsEngine::~PhysicsEngine()
