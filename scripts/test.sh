@@ -50,14 +50,16 @@ thread() {
   local targets
   targets=$(cmake --build build-tsan --target help | sed -n 's/^\.\.\. \(PortAudio[A-Za-z]*Test\)$/\1/p')
   [ -n "$targets" ] || { echo "no audio engine tests found"; return 1; }
+  # The physics step's worker thread: the identity scenes that share their searches with it.
+  local physics='PhysicsEngineWorkerThread\.|PhysicsEngineMatchesTranscription\.StepByStep/(lattice|odd_bodies_long_frames)( |$)'
   # shellcheck disable=SC2086
-  cmake --build build-tsan -j"$jobs" --target $targets &&
-    (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R PortAudio)
+  cmake --build build-tsan -j"$jobs" --target $targets PhysicsEngineTest &&
+    (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R "PortAudio|$physics")
 }
 
 stage "Release build: unit, platform and end-to-end tests" release
 stage "ASan + UBSan build: unit and platform tests, loader fuzzing" sanitized
-stage "ThreadSanitizer build: audio engine tests" thread
+stage "ThreadSanitizer build: audio engine and physics worker tests" thread
 
 if [ ${#failed[@]} -ne 0 ]; then
   printf 'FAILED: %s\n' "${failed[@]}"

@@ -149,3 +149,66 @@ TEST(MatchEffects, ShotsHitsKillsAndCoreHitsShowAsEffects)
         ring = ring || (effects.At(i).lifetime > 0.0f && effects.At(i).ring);
     EXPECT_TRUE(ring);
 }
+
+// The pool picks the same slot as a plain scan would: the first free one from just after the
+// last pick, else the one with the oldest serial. Checked against that scan over a long run of
+// emits and updates that keeps the pool sometimes full, sometimes half empty.
+TEST(EffectPool, PicksTheSlotsOfAPlainScan)
+{
+    static EffectPool pool;
+    pool.Clear();
+    struct Slot
+    {
+        float lifetime = 0.0f, age = 0.0f;
+        unsigned serial = 0;
+    };
+    static Slot model[EffectPool::Capacity];
+    for (Slot& slot : model)
+        slot = {};
+    int cursor = 0;
+    unsigned serial = 0;
+    unsigned state = 12345u;
+    auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    for (int round = 0; round < 400; ++round)
+    {
+        const int emits = int(next() >> 24) % 60;
+        for (int e = 0; e < emits; ++e)
+        {
+            // Long lives first (the pool fills up), then short ones (it drains); some are already
+            // spent and leave their slot free.
+            const float lifetime = float(int(next() >> 28) - 1) * (round < 200 ? 0.2f : 0.05f);
+            int slot = -1;
+            for (int n = 0; n < EffectPool::Capacity && slot < 0; ++n)
+                if (model[(cursor + n) % EffectPool::Capacity].lifetime <= 0.0f)
+                    slot = (cursor + n) % EffectPool::Capacity;
+            if (slot < 0)
+            {
+                slot = 0;
+                for (int i = 1; i < EffectPool::Capacity; ++i)
+                    if (model[i].serial - model[slot].serial > 0x80000000u)
+                        slot = i;
+            }
+            cursor = (slot + 1) % EffectPool::Capacity;
+            model[slot] = {lifetime, 0.0f, serial++};
+
+            const Particle& p = pool.Emit(glm::vec3(float(slot), 0.0f, 0.0f), glm::vec3(0.0f), glm::vec4(1.0f), 1.0f,
+                                          lifetime);
+            ASSERT_EQ(&p, &pool.At(slot)) << "round " << round << ", emit " << e;
+        }
+        if (round % 3 != 0)
+            continue;
+        pool.Update(0.05f);
+        for (Slot& slot : model)
+        {
+            if (slot.lifetime <= 0.0f)
+                continue;
+            slot.age += 0.05f;
+            if (slot.age >= slot.lifetime)
+                slot.lifetime = 0.0f;
+        }
+    }
+    int live = 0;
+    for (const Slot& slot : model)
+        live += slot.lifetime > 0.0f;
+    EXPECT_EQ(pool.LiveCount(), live);
+}

@@ -1,4 +1,5 @@
 #include "AssertRecorder.h"
+#include "PhysicsReference.h"
 
 #include "Engine/Physics/PhysicsEngine.h"
 
@@ -564,262 +565,11 @@ TEST(PhysicsEngine, ContractViolationsAssertAndChangeNothing)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The engine against a literal transcription of the step: random scenes, several steps, bodies
-// added and removed between steps. Every tree link, cell, reach, neighbour entry, flag and ring
-// link must be identical.
+// The engine against the literal transcription of the step (PhysicsReference): random scenes,
+// several steps, bodies added and removed between steps. Every tree link, cell, reach, neighbour
+// entry, flag and ring link must be identical.
 
-namespace Reference
-{
-    struct Body
-    {
-        int id = 0;
-        glm::vec3 previousPosition{0.0f};
-        glm::vec3 position{0.0f};
-        glm::vec3 velocity{0.0f};
-        glm::vec3 force{0.0f};
-        float radius = 1.0f;
-        float inverseMass = 1.0f;
-        uint32_t category = 0;
-        uint32_t mask = 0xFFFFFFFFu;
-        uint32_t collisionFlags = 0;
-        Body* nextInCell = nullptr;
-        glm::vec3 cellMin{0.0f};
-        glm::vec3 cellMax{0.0f};
-        Body* left = nullptr;
-        Body* right = nullptr;
-        int count = 0;
-        Body* objects[10] = {};
-        float distances[10] = {};
-        float reach = 1.0f;
-        Body* nextContact = nullptr;
-    };
-
-    // A body with a non-finite position or reach takes no part in a step: it stays out of the
-    // bounds, the tree and every search, and keeps an empty neighbour list.
-    bool Tracked(const Body& b)
-    {
-        return std::isfinite(b.position.x) && std::isfinite(b.position.y) && std::isfinite(b.position.z) &&
-               std::isfinite(b.reach);
-    }
-
-    struct World
-    {
-        std::vector<Body*> list; // head first
-        Body* root = nullptr;
-
-        void Remove(Body* b)
-        {
-            std::erase(list, b);
-            root = nullptr;
-        }
-
-        void Update(float dt)
-        {
-            if (list.empty())
-                return;
-            glm::vec3 lo(FLT_MAX), hi(-FLT_MAX);
-            for (Body* b : list)
-            {
-                b->collisionFlags = 0;
-                b->nextInCell = nullptr;
-                b->cellMin = b->cellMax = glm::vec3(0.0f);
-                b->left = b->right = nullptr;
-                b->nextContact = nullptr;
-                b->velocity += b->force * b->inverseMass * dt;
-                b->previousPosition = b->position;
-                b->position += b->velocity * dt;
-                b->reach = std::fabs(b->position.x - b->previousPosition.x) +
-                           std::fabs(b->position.y - b->previousPosition.y) +
-                           std::fabs(b->position.z - b->previousPosition.z) + b->radius * 10.0f;
-                if (!Tracked(*b))
-                    continue;
-                lo = glm::min(lo, b->position - b->radius);
-                hi = glm::max(hi, b->position + b->radius);
-            }
-
-            root = nullptr;
-            size_t first = 0;
-            while (first < list.size() && !Tracked(*list[first]))
-                ++first;
-            if (first < list.size())
-            {
-                root = list[first];
-                root->cellMin = lo;
-                root->cellMax = hi;
-                for (size_t i = first + 1; i < list.size(); ++i)
-                    if (Tracked(*list[i]))
-                        Insert(list[i], root, 0);
-            }
-
-            for (Body* b : list)
-                b->count = Tracked(*b) ? Query(b->position, b->reach, 10, b->objects, b->distances, b->mask) : 0;
-
-            for (Body* p : list)
-            {
-                for (int i = 0; i < p->count; ++i)
-                {
-                    Body* q = p->objects[i];
-                    if (q == p || (p->mask & q->mask) == 0)
-                        continue;
-                    const glm::vec3 d = p->position - q->position;
-                    const float r = p->radius + q->radius;
-                    if (!(d.x * d.x + d.y * d.y + d.z * d.z <= r * r))
-                        continue;
-                    p->collisionFlags |= q->category;
-                    q->collisionFlags |= p->category;
-                    if (!SameRing(p, q))
-                        Link(p, q);
-                }
-            }
-        }
-
-        static void Insert(Body* b, Body* node, int depth)
-        {
-            if (depth == 50)
-            {
-                Body* last = node;
-                while (last->nextInCell != nullptr)
-                    last = last->nextInCell;
-                b->cellMin = node->cellMin;
-                b->cellMax = node->cellMax;
-                last->nextInCell = b;
-                return;
-            }
-            const int axis = depth % 3;
-            const float c = b->position[axis];
-            const float d = node->position[axis];
-            if (c <= d)
-            {
-                if (node->left == nullptr)
-                {
-                    b->cellMin = node->cellMin;
-                    b->cellMax = node->cellMax;
-                    b->cellMax[axis] = d;
-                    node->left = b;
-                }
-                else
-                    Insert(b, node->left, depth + 1);
-            }
-            else if (c > d)
-            {
-                if (node->right == nullptr)
-                {
-                    b->cellMin = node->cellMin;
-                    b->cellMax = node->cellMax;
-                    b->cellMin[axis] = d;
-                    node->right = b;
-                }
-                else
-                    Insert(b, node->right, depth + 1);
-            }
-        }
-
-        int Query(glm::vec3 point, float radius, int maxCount, Body** objects, float* distances, uint32_t mask)
-        {
-            int found = 0;
-            if (root == nullptr)
-                return 0;
-            auto consider = [&](Body* b) {
-                if ((mask & b->category) == 0)
-                    return;
-                const float distance = std::fabs(point.x - b->position.x) + std::fabs(point.y - b->position.y) +
-                                       std::fabs(point.z - b->position.z);
-                if (found < maxCount)
-                {
-                    objects[found] = b;
-                    distances[found] = distance;
-                    ++found;
-                }
-                else if (distances[found - 1] > distance)
-                {
-                    objects[found - 1] = b;
-                    distances[found - 1] = distance;
-                }
-                else
-                    return;
-                for (int pass = 0; pass < found; ++pass)
-                    for (int i = 0; i + 1 < found - pass; ++i)
-                        if (distances[i] > distances[i + 1])
-                        {
-                            std::swap(distances[i], distances[i + 1]);
-                            std::swap(objects[i], objects[i + 1]);
-                        }
-            };
-            auto collect = [&](auto& self, Body* node, int depth) -> void {
-                if (node == nullptr)
-                    return;
-                const float r = radius + node->reach;
-                for (int axis = 0; axis < 3; ++axis)
-                    if (!(point[axis] + r > node->cellMin[axis] && node->cellMax[axis] > point[axis] - r))
-                        return;
-                consider(node);
-                if (depth == 50)
-                {
-                    for (Body* b = node->nextInCell; b != nullptr; b = b->nextInCell)
-                        consider(b);
-                    return;
-                }
-                self(self, node->left, depth + 1);
-                self(self, node->right, depth + 1);
-            };
-            collect(collect, root, 0);
-
-            int count = 0;
-            while (count < found)
-            {
-                const Body* e = objects[count];
-                const glm::vec3 d = point - e->position;
-                const float r = e->reach + radius;
-                if (!(d.x * d.x + d.y * d.y + d.z * d.z <= r * r))
-                    break;
-                ++count;
-            }
-            return count;
-        }
-
-        static bool SameRing(Body* p, Body* q)
-        {
-            for (Body* b = p->nextContact; b != nullptr && b != p; b = b->nextContact)
-                if (b == q)
-                    return true;
-            return false;
-        }
-
-        static Body* Predecessor(Body* x)
-        {
-            for (Body* b = x->nextContact; b != nullptr && b != x; b = b->nextContact)
-                if (b->nextContact == x)
-                    return b;
-            return nullptr;
-        }
-
-        static void Link(Body* p, Body* q)
-        {
-            Body* pp = Predecessor(p);
-            Body* pq = Predecessor(q);
-            if (pp == nullptr && pq == nullptr)
-            {
-                p->nextContact = q;
-                q->nextContact = p;
-            }
-            else if (pp == nullptr)
-            {
-                p->nextContact = q;
-                pq->nextContact = p;
-            }
-            else if (pq == nullptr)
-            {
-                pp->nextContact = q;
-                q->nextContact = p;
-            }
-            else
-            {
-                pp->nextContact = q;
-                pq->nextContact = p;
-            }
-        }
-    };
-}
+namespace Reference = Zorva::Test::PhysicsReference;
 
 namespace
 {
@@ -839,6 +589,9 @@ namespace
         // Odd bodies go to 3e38 instead of 1e36: distances across the origin overflow to
         // infinity, so many tie there, and so do the distances to whole subtrees.
         bool overflow = false;
+        // Share of bodies given a negative radius: the root cell may then miss positions, and
+        // cells need not lie in their parents'.
+        float negativeShare = 0.0f;
     };
 
     // Bitwise equality: NaN equals NaN, 0 differs from -0.
@@ -926,6 +679,9 @@ namespace
                 }
             }
 
+            if (m_params.negativeShare > 0.0f && unit(m_random) < m_params.negativeShare)
+                radius = -8.0f * radius;
+
             auto body = std::make_unique<PhysicsObject>(&m_engine);
             auto reference = std::make_unique<Reference::Body>();
             reference->id = int(m_bodies.size());
@@ -977,6 +733,8 @@ namespace
             for (int i = 0; i < additions; ++i)
                 AddRandomBody();
         }
+
+        void SetWorkerThreads(int count) { m_engine.SetWorkerThreads(count); }
 
         void Step()
         {
@@ -1143,9 +901,29 @@ INSTANTIATE_TEST_SUITE_P(
                       SceneParams{"overflowing distances", 800, {600.0f, 200.0f, 600.0f}, 0, 1.0f / 60.0f, 5, 8u, 0.4f, 0,
                                   true},
                       SceneParams{"overflowing distances short lists", 400, {600.0f, 200.0f, 600.0f}, 0, 1.0f / 60.0f, 8,
-                                  9u, 0.6f, 0, true}),
+                                  9u, 0.6f, 0, true},
+                      SceneParams{"negative radii", 600, {400.0f, 150.0f, 400.0f}, 0, 1.0f / 60.0f, 6, 11u, 0.0f, 0,
+                                  false, 0.3f}),
     [](const ::testing::TestParamInfo<SceneParams>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
+
+// The worker thread started, stopped and started again between steps: every step still gives
+// the transcription's results, and a restarted worker does not miss or repeat a step's share.
+TEST(PhysicsEngineWorkerThread, StartsAndStopsBetweenSteps)
+{
+    const SceneParams params{"worker toggled", 700, {500.0f, 200.0f, 500.0f}, 0, 1.0f / 60.0f, 6, 10u, 0.1f, 1};
+    Mirror mirror(params);
+    for (int i = 0; i < params.bodies; ++i)
+        mirror.AddRandomBody();
+    for (int step = 0; step < params.steps; ++step)
+    {
+        mirror.SetWorkerThreads(step % 3 == 1 ? 0 : 1);
+        mirror.Step();
+        const std::string difference = mirror.Compare();
+        ASSERT_TRUE(difference.empty()) << "step " << step << ": " << difference;
+        mirror.Disturb();
+    }
+}

@@ -25,6 +25,12 @@ namespace Zorva
         constexpr int QUERY_STACK_SIZE = 64;
         static_assert(PhysicsConstants::MAX_KDTREE_DEPTH + 2 <= QUERY_STACK_SIZE);
 
+        // Points per leaf of the search tree. Halving at the median keeps it at most 32 levels
+        // deep for any int count, so a stack of QUERY_STACK_SIZE holds every pending sibling.
+        constexpr int BUCKET_SIZE = 8;
+        // Leaves a bucket search scans with its list not yet full before it hands over to the walk.
+        constexpr int BUCKET_PATIENCE = 12;
+
         float ManhattanDistance(const glm::vec3& a, const glm::vec3& b)
         {
             return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z);
@@ -37,6 +43,32 @@ namespace Zorva
             std::memcpy(&distance, &bits, sizeof distance);
             return distance;
         }
+
+        // The nearest keys so far, sorted: (distance bits, layout index). A distance here is a sum
+        // of absolute values, never negative or NaN, so its bits order as it does. Until the list
+        // is full, every wanted body enters: the tenth key is above every key then.
+        struct NearestKeys
+        {
+            static constexpr int K = QueryResult::Capacity;
+
+            void Insert(uint64_t key)
+            {
+                int slot = found < K ? found++ : K - 1;
+                for (; slot > 0 && keys[slot - 1] > key; --slot)
+                    keys[slot] = keys[slot - 1];
+                keys[slot] = key;
+                if (found == K)
+                {
+                    farthestKey = keys[K - 1];
+                    farthest = DistanceOf(farthestKey);
+                }
+            }
+
+            uint64_t* keys;
+            int found = 0;
+            uint64_t farthestKey = UINT64_MAX;
+            float farthest = INFINITY;
+        };
 
         float DistanceSquared(const glm::vec3& a, const glm::vec3& b)
         {
@@ -114,8 +146,17 @@ namespace Zorva
         m_buildNextInCell.resize(n);
         m_buildLastInCell.resize(n);
         m_nodes.resize(n);
+        m_positions.resize(n);
         m_links.resize(n);
         m_bodies.resize(n);
+        m_parent.resize(n);
+        m_pathStart.resize(n);
+        m_pathReach.resize(n);
+        m_points.resize(n);
+        m_pointInfo.resize(n);
+        // Buckets split only above BUCKET_SIZE points, into halves of at least half that many.
+        const size_t leaves = n / size_t((BUCKET_SIZE + 1) / 2) + 1;
+        m_buckets.resize(2 * leaves);
     }
 
     void PhysicsEngine::Update(float dt, int pass)
@@ -130,6 +171,7 @@ namespace Zorva
         Integrate(dt, lo, hi);
         Build(lo, hi);
         LayOut();
+        BuildSearchTree();
         RefreshNeighbours();
         DetectCollisions();
         OnStepEnd(pass);
@@ -138,6 +180,7 @@ namespace Zorva
     void PhysicsEngine::Integrate(float dt, glm::vec3& lo, glm::vec3& hi)
     {
         int tracked = 0;
+        bool cellsNest = true;
         for (PhysicsObject* pObj = m_pFirst; pObj != nullptr; pObj = pObj->m_pNext)
         {
             PhysicsObject& b = *pObj;
@@ -162,6 +205,7 @@ namespace Zorva
                 b.m_neighbours.m_count = 0; // the rest of its list stays as it was
                 continue;
             }
+            cellsNest &= b.m_radius >= 0.0f;
             m_tracked[size_t(tracked)] = pObj;
             m_buildPosition[size_t(tracked)] = b.m_position;
             ++tracked;
@@ -176,6 +220,7 @@ namespace Zorva
             }
         }
         m_trackedCount = tracked;
+        m_cellsNest = cellsNest;
     }
 
     // Plain insertion in list order, on compact copies of the positions (the bodies themselves
@@ -257,7 +302,7 @@ namespace Zorva
 
     // The tree again in pre-order (node, its chain, left subtree, right subtree), which is the
     // order the prescribed walk meets the bodies in: a body's index is its place in that walk.
-    // Each node also gets the box of all positions below it, for skipping subtrees in a search.
+    // Each body also gets the smallest reach on its path from the root, for the quick path test.
     void PhysicsEngine::LayOut()
     {
         const int n = m_trackedCount;
@@ -266,7 +311,7 @@ namespace Zorva
         SearchNode* nodes = m_nodes.data();
         SearchLinks* links = m_links.data();
         SearchBody* bodies = m_bodies.data();
-        auto place = [&](int i, int k, int axis) {
+        auto place = [&](int i, int k, int axis, int parent, int pathStart) {
             const PhysicsObject& b = *m_tracked[size_t(k)];
             const glm::vec3& cellMin = m_buildCellMin[size_t(k)];
             const glm::vec3& cellMax = m_buildCellMax[size_t(k)];
@@ -280,8 +325,11 @@ namespace Zorva
             node.high[3] = b.m_position.x;
             node.boundsLow[3] = b.m_position.y;
             node.boundsHigh[3] = b.m_position.z;
+            m_positions[size_t(i)] = b.m_position;
             links[i] = {b.m_category, -1, -1, 0};
             bodies[i] = {m_tracked[size_t(k)], b.m_mask, axis};
+            m_parent[size_t(i)] = parent;
+            m_pathStart[size_t(i)] = pathStart;
         };
 
         // Pending right subtrees along the current path: one per level at most.
@@ -300,17 +348,23 @@ namespace Zorva
             const Pending pending = stack[--top];
             const int i = next++;
             int axis = 0;
+            float pathReach = m_tracked[size_t(pending.k)]->m_reach;
             if (pending.parent >= 0)
             {
                 SearchLinks& parent = links[pending.parent];
                 (pending.side == 0 ? parent.left : parent.right) = i;
                 axis = bodies[pending.parent].axis == 2 ? 0 : bodies[pending.parent].axis + 1;
+                pathReach = std::min(pathReach, m_pathReach[size_t(pending.parent)]);
             }
             const int k = pending.k;
-            place(i, k, axis);
+            place(i, k, axis, pending.parent, i);
+            m_pathReach[size_t(i)] = pathReach;
             for (int c = m_buildNextInCell[size_t(k)]; c >= 0; c = m_buildNextInCell[size_t(c)])
             {
-                place(next++, c, 0);
+                // A chain is found or missed with its node: the node's path is its path.
+                const int j = next++;
+                place(j, c, 0, i, i);
+                m_pathReach[size_t(j)] = pathReach;
                 ++links[i].chained;
             }
             if (m_buildRight[size_t(k)] >= 0)
@@ -323,7 +377,7 @@ namespace Zorva
         for (int i = n - 1; i >= 0; --i)
         {
             SearchNode& node = nodes[i];
-            glm::vec3 boundsMin = node.Position();
+            glm::vec3 boundsMin = m_positions[size_t(i)];
             glm::vec3 boundsMax = boundsMin;
             auto include = [&](int j) {
                 for (int axis = 0; axis < 3; ++axis)
@@ -344,6 +398,66 @@ namespace Zorva
                 node.boundsHigh[axis] = boundsMax[axis];
             }
         }
+    }
+
+    // The balanced search tree over the laid-out positions.
+    void PhysicsEngine::BuildSearchTree()
+    {
+        const int n = m_trackedCount;
+        m_bucketCount = 0;
+        if (n == 0)
+            return;
+        for (int i = 0; i < n; ++i)
+        {
+            const glm::vec3& p = m_positions[size_t(i)];
+            m_points[size_t(i)] = {p.x, p.y, p.z, uint32_t(i)};
+        }
+        BuildBuckets(0, n);
+        for (int s = 0; s < n; ++s)
+        {
+            const uint32_t i = m_points[size_t(s)].index;
+            const SearchNode& cell = m_nodes[size_t(m_pathStart[i])];
+            m_pointInfo[size_t(s)] = {{cell.low[0], cell.low[1], cell.low[2]},
+                                      m_pathReach[i],
+                                      {cell.high[0], cell.high[1], cell.high[2]},
+                                      m_links[i].category};
+        }
+    }
+
+    int PhysicsEngine::BuildBuckets(int begin, int end)
+    {
+        const int index = m_bucketCount++;
+        ZORVA_ASSERT(size_t(index) < m_buckets.size());
+        SearchPoint* points = m_points.data();
+        float low[3] = {points[begin].x, points[begin].y, points[begin].z};
+        float high[3] = {low[0], low[1], low[2]};
+        for (int s = begin + 1; s < end; ++s)
+        {
+            const float p[3] = {points[s].x, points[s].y, points[s].z};
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                low[axis] = std::min(low[axis], p[axis]);
+                high[axis] = std::max(high[axis], p[axis]);
+            }
+        }
+        Bucket& bucket = m_buckets[size_t(index)];
+        bucket = {{low[0], low[1], low[2], 0.0f}, {high[0], high[1], high[2], 0.0f}, begin, end, -1, 0};
+        if (end - begin <= BUCKET_SIZE)
+            return index;
+
+        // The longest side; a difference that overflows still compares as the longest.
+        int axis = 0;
+        for (int a = 1; a < 3; ++a)
+            if (high[a] - low[a] > high[axis] - low[axis])
+                axis = a;
+        const int middle = begin + (end - begin) / 2;
+        auto coordinate = [axis](const SearchPoint& q) { return axis == 0 ? q.x : axis == 1 ? q.y : q.z; };
+        std::nth_element(points + begin, points + middle, points + end,
+                         [&](const SearchPoint& a, const SearchPoint& b) { return coordinate(a) < coordinate(b); });
+        BuildBuckets(begin, middle);
+        const int right = BuildBuckets(middle, end);
+        m_buckets[size_t(index)].right = right;
+        return index;
     }
 
     int PhysicsEngine::Query(const glm::vec3& point, float radius, int maxCount, PhysicsObject** objects,
@@ -439,6 +553,96 @@ namespace Zorva
         return count;
     }
 
+    // The distance from p to the bucket's box. Lane by lane these are the same float operations
+    // as a body's distance, and rounding is monotonic, so it never exceeds the distance of a body
+    // in the box.
+    float PhysicsEngine::BoxGap(const Bucket& bucket, const Lanes& p)
+    {
+#if defined(__SSE2__)
+        // max(max(low - p, p - high), 0): the operand order of std::max differs only for equal
+        // values, where it can pick the other zero sign; the sum compares the same.
+        const __m128 d = _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(bucket.low), p),
+                                               _mm_sub_ps(p, _mm_load_ps(bucket.high))),
+                                    _mm_setzero_ps());
+        // (x + y) + z, the order of the scalar sum.
+        return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(d, _mm_shuffle_ps(d, d, 1)), _mm_movehl_ps(d, d)));
+#else
+        float gap = 0.0f;
+        for (int axis = 0; axis < 3; ++axis)
+            gap += std::max(std::max(bucket.low[axis] - p.v[axis], p.v[axis] - bucket.high[axis]), 0.0f);
+        return gap;
+#endif
+    }
+
+    // Whether the cell where the walk first tests the body's path meets the cube of half-size r
+    // around p. When cells nest, every cell further up the path holds that one, and with r from the
+    // path's smallest reach every cube test on the path then passes (rounding is monotonic).
+    bool PhysicsEngine::CellInCube(const SearchPointInfo& info, const Lanes& p4, float r)
+    {
+#if defined(__SSE2__)
+        // The fourth lanes hold the reach and the category; only the first three count.
+        const __m128 r4 = _mm_set1_ps(r);
+        const __m128 inside = _mm_and_ps(_mm_cmpgt_ps(_mm_add_ps(p4, r4), _mm_loadu_ps(info.cellLow)),
+                                         _mm_cmpgt_ps(_mm_loadu_ps(info.cellHigh), _mm_sub_ps(p4, r4)));
+        return (_mm_movemask_ps(inside) & 7) == 7;
+#else
+        bool inside = true;
+        for (int axis = 0; axis < 3; ++axis)
+            inside &= (p4.v[axis] + r > info.cellLow[axis]) & (info.cellHigh[axis] > p4.v[axis] - r);
+        return inside;
+#endif
+    }
+
+    // Whether the prescribed walk reaches the body at layout index: the cell of every node on its
+    // path meets the cube of half-size queryRadius + that node's reach around p, tested from the
+    // body up. The memo keeps the verdicts of the paths above nodes already tested in this search,
+    // so shared ancestors are tested about once.
+    bool PhysicsEngine::MeetsPathCubes(int index, const Lanes& p4, float queryRadius, PathMemo& memo) const
+    {
+#if defined(__SSE2__)
+        auto inCube = [&](const SearchNode& cell) {
+            const __m128 r4 = _mm_set1_ps(queryRadius + cell.low[3]);
+            const __m128 inside = _mm_and_ps(_mm_cmpgt_ps(_mm_add_ps(p4, r4), _mm_loadu_ps(cell.low)),
+                                             _mm_cmpgt_ps(_mm_loadu_ps(cell.high), _mm_sub_ps(p4, r4)));
+            return (_mm_movemask_ps(inside) & 7) == 7;
+        };
+#else
+        auto inCube = [&](const SearchNode& cell) {
+            const float r = queryRadius + cell.low[3];
+            bool inside = true;
+            for (int axis = 0; axis < 3; ++axis)
+                inside &= (p4.v[axis] + r > cell.low[axis]) & (cell.high[axis] > p4.v[axis] - r);
+            return inside;
+        };
+#endif
+        int visited[PhysicsConstants::MAX_KDTREE_DEPTH + 1];
+        int count = 0;
+        bool meets = true;
+        for (int a = m_pathStart[size_t(index)]; a >= 0; a = m_parent[size_t(a)])
+        {
+            const int slot = a & (PathMemo::Size - 1);
+            if (memo.node[slot] == a)
+            {
+                meets = memo.meets[slot];
+                break;
+            }
+            ZORVA_ASSERT(count <= PhysicsConstants::MAX_KDTREE_DEPTH);
+            visited[count++] = a;
+            if (!inCube(m_nodes[size_t(a)]))
+            {
+                meets = false;
+                break;
+            }
+        }
+        for (int v = 0; v < count; ++v)
+        {
+            const int slot = visited[v] & (PathMemo::Size - 1);
+            memo.node[slot] = visited[v];
+            memo.meets[slot] = meets;
+        }
+        return meets;
+    }
+
     // The distance from p to the box of the positions below node, or NaN when the node's cell
     // misses the cube of half-size queryRadius + its reach around p. Lane by lane these are the
     // same float operations as the scalar tests.
@@ -470,28 +674,120 @@ namespace Zorva
     }
 
     // The neighbour search of the body at layout index self, with the result of the prescribed
-    // walk: among the bodies whose nodes and every ancestor meet the search cube, the ten nearest,
-    // equal distances in walk order (the layout index). It visits the child with the nearer box
-    // first and skips a subtree whose box is farther than the tenth entry. The box distance uses
-    // the same operations as a body's distance and rounding is monotonic, so it never exceeds the
-    // distance of a body in the box: nothing that could enter the ten is skipped.
+    // walk: among the bodies whose kd-tree nodes and every ancestor meet the search cube, the ten
+    // nearest, equal distances in walk order (the layout index). The set and its order do not
+    // depend on how it is searched. The bucket search finds them fast where enough bodies qualify
+    // near the searcher; where few do, it would scan far, and the walk of the kd-tree, which
+    // prunes by the cubes themselves, takes over.
     int PhysicsEngine::Search(int self, PhysicsObject** objects, float* distances, uint32_t mask) const
     {
-        constexpr int K = QueryResult::Capacity;
         if (mask == 0)
             return 0;
+        uint64_t keys[QueryResult::Capacity];
+        int found = BucketSearch(self, keys, mask);
+        if (found < 0)
+            found = WalkSearch(self, keys, mask);
+
+        for (int k = 0; k < found; ++k)
+        {
+            objects[k] = m_bodies[uint32_t(keys[k])].pObj;
+            distances[k] = DistanceOf(keys[k]);
+        }
+
+        // Count the nearest entries up to the first whose reach sphere misses the query sphere.
+        const glm::vec3 p = m_positions[size_t(self)];
+        const float queryRadius = m_nodes[size_t(self)].Reach();
+        int count = 0;
+        for (; count < found; ++count)
+        {
+            const uint32_t entry = uint32_t(keys[count]);
+            const float limit = m_nodes[entry].Reach() + queryRadius;
+            if (!(DistanceSquared(p, m_positions[entry]) <= limit * limit))
+                break;
+        }
+        return count;
+    }
+
+    // Nearer bucket first, a bucket farther than the tenth entry skipped, and the cube tests only
+    // for bodies near enough to enter the list.
+    int PhysicsEngine::BucketSearch(int self, uint64_t* keys, uint32_t mask) const
+    {
+        constexpr int K = QueryResult::Capacity;
+        const Bucket* buckets = m_buckets.data();
+        const SearchPoint* points = m_points.data();
+        const SearchPointInfo* infos = m_pointInfo.data();
+        const glm::vec3 p = m_positions[size_t(self)];
+        const float queryRadius = m_nodes[size_t(self)].Reach();
+
+        NearestKeys list{keys};
+        // Leaves scanned without filling the list before the walk takes over.
+        int patience = BUCKET_PATIENCE;
+
+        struct Pending
+        {
+            int bucket;
+            float gap;
+        };
+        const Lanes p4 = LoadPoint(p);
+        PathMemo memo;
+        std::fill(std::begin(memo.node), std::end(memo.node), -1);
+        Pending stack[QUERY_STACK_SIZE];
+        int top = 0;
+        stack[top++] = {0, BoxGap(buckets[0], p4)};
+        while (top > 0)
+        {
+            const Pending pending = stack[--top];
+            if (!(pending.gap <= list.farthest))
+                continue;
+            const Bucket& bucket = buckets[pending.bucket];
+            if (bucket.right < 0)
+            {
+                if (list.found < K && --patience < 0)
+                    return -1;
+                for (int s = bucket.begin; s < bucket.end; ++s)
+                {
+                    const SearchPoint& point = points[s];
+                    const float distance =
+                        std::fabs(p.x - point.x) + std::fabs(p.y - point.y) + std::fabs(p.z - point.z);
+                    uint32_t bits;
+                    std::memcpy(&bits, &distance, sizeof bits);
+                    const uint64_t key = uint64_t(bits) << 32 | point.index;
+                    if (!(key < list.farthestKey))
+                        continue;
+                    const SearchPointInfo& info = infos[s];
+                    if ((mask & info.category) == 0)
+                        continue;
+                    if (!(m_cellsNest && CellInCube(info, p4, queryRadius + info.pathReach)) &&
+                        !MeetsPathCubes(int(point.index), p4, queryRadius, memo))
+                        continue;
+                    list.Insert(key);
+                }
+                continue;
+            }
+            Pending first{pending.bucket + 1, BoxGap(buckets[pending.bucket + 1], p4)};
+            Pending second{bucket.right, BoxGap(buckets[bucket.right], p4)};
+            if (second.gap < first.gap)
+                std::swap(first, second);
+            stack[top] = second;
+            top += second.gap <= list.farthest;
+            stack[top] = first;
+            top += first.gap <= list.farthest;
+        }
+
+        return list.found;
+    }
+
+    // The prescribed walk in pre-order, near child first: a node is tested once, from its parent,
+    // and stacked with the distance to the box of the positions below it only if its cell meets
+    // the cube; a subtree farther than the tenth entry is skipped.
+    int PhysicsEngine::WalkSearch(int self, uint64_t* keys, uint32_t mask) const
+    {
         const SearchNode* nodes = m_nodes.data();
         const SearchLinks* links = m_links.data();
-        const glm::vec3 p = nodes[self].Position();
+        const glm::vec3 p = m_positions[size_t(self)];
         const float queryRadius = nodes[self].Reach();
 
-        // Entries are ordered by (distance, layout index) packed in one key: a distance here is a
-        // sum of absolute values, never negative or NaN, so its bits order as it does. Until the
-        // list is full, every wanted body enters: the tenth key is above every key then.
-        uint64_t keys[K];
-        int found = 0;
-        float farthest = INFINITY;
-        uint64_t farthestKey = UINT64_MAX;
+        NearestKeys list{keys};
         auto consider = [&](int j) {
             const SearchNode& node = nodes[j];
             const float distance = std::fabs(p.x - node.high[3]) + std::fabs(p.y - node.boundsLow[3]) +
@@ -499,17 +795,9 @@ namespace Zorva
             uint32_t bits;
             std::memcpy(&bits, &distance, sizeof bits);
             const uint64_t key = uint64_t(bits) << 32 | uint32_t(j);
-            if (!(((mask & links[j].category) != 0) & (key < farthestKey)))
+            if (!(((mask & links[j].category) != 0) & (key < list.farthestKey)))
                 return;
-            int slot = found < K ? found++ : K - 1;
-            for (; slot > 0 && keys[slot - 1] > key; --slot)
-                keys[slot] = keys[slot - 1];
-            keys[slot] = key;
-            if (found == K)
-            {
-                farthestKey = keys[K - 1];
-                farthest = DistanceOf(farthestKey);
-            }
+            list.Insert(key);
         };
 
         // A node is tested once, when its parent is entered: nodes whose cell misses the cube are
@@ -528,7 +816,7 @@ namespace Zorva
         while (top > 0)
         {
             const Pending pending = stack[--top];
-            if (!(pending.gap <= farthest))
+            if (!(pending.gap <= list.farthest))
                 continue;
 
             const int i = pending.node;
@@ -547,27 +835,12 @@ namespace Zorva
             const Pending& first = leftFirst ? left : right;
             const Pending& second = leftFirst ? right : left;
             stack[top] = second;
-            top += second.gap <= farthest;
+            top += second.gap <= list.farthest;
             stack[top] = first;
-            top += first.gap <= farthest;
+            top += first.gap <= list.farthest;
         }
 
-        for (int k = 0; k < found; ++k)
-        {
-            objects[k] = m_bodies[uint32_t(keys[k])].pObj;
-            distances[k] = DistanceOf(keys[k]);
-        }
-
-        // Count the nearest entries up to the first whose reach sphere misses the query sphere.
-        int count = 0;
-        for (; count < found; ++count)
-        {
-            const SearchNode& entry = nodes[uint32_t(keys[count])];
-            const float limit = entry.Reach() + queryRadius;
-            if (!(DistanceSquared(p, entry.Position()) <= limit * limit))
-                break;
-        }
-        return count;
+        return list.found;
     }
 
     PhysicsEngine::~PhysicsEngine()

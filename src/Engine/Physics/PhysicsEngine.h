@@ -180,9 +180,9 @@ namespace Zorva
         int GetWorkerThreads() const { return m_worker.joinable() ? 1 : 0; }
 
     private:
-        // One tree node in the search layout: what a search reads of a node, in one cache line,
-        // as four lanes each so that the cube and box tests run on whole rows. The position sits
-        // in the fourth lanes of the last three rows.
+        // One kd-tree node in pre-order: what the walk reads of a node, in one cache line, as four
+        // lanes each so that the cube and box tests run on whole rows. The position sits in the
+        // fourth lanes of the last three rows.
         struct alignas(64) SearchNode
         {
             float low[4];        // cell minimum, reach
@@ -191,9 +191,8 @@ namespace Zorva
             float boundsHigh[4]; // their maximum, position z
 
             float Reach() const { return low[3]; }
-            glm::vec3 Position() const { return {high[3], boundsLow[3], boundsHigh[3]}; }
         };
-        // What a search reads of an entered node besides its line, four to a cache line.
+        // What a walk reads of an entered node besides its line, four to a cache line.
         struct SearchLinks
         {
             uint32_t category;
@@ -208,6 +207,31 @@ namespace Zorva
             uint32_t mask;
             int axis;
         };
+        // The nearest searches run on a second, balanced tree over the same positions: buckets of
+        // a few points split at the median of their longest side. A body's layout index comes
+        // with its position; its category, first cell and the smallest reach on its kd-tree path
+        // are read only for bodies near enough to enter a list.
+        struct SearchPoint
+        {
+            float x, y, z;
+            uint32_t index; // layout index
+        };
+        struct SearchPointInfo
+        {
+            float cellLow[3]; // the cell of the node where the walk tests the body's path first
+            float pathReach;
+            float cellHigh[3];
+            uint32_t category;
+        };
+        struct alignas(16) Bucket
+        {
+            float low[4];  // box of the bucket's positions
+            float high[4];
+            int begin;     // a leaf's points
+            int end;
+            int right;     // an inner bucket's second child (the first follows it), -1 for a leaf
+            int unused;
+        };
 
 #if defined(__SSE2__)
         using Lanes = __m128;
@@ -219,11 +243,27 @@ namespace Zorva
         };
         static Lanes LoadPoint(const glm::vec3& p) { return {{p.x, p.y, p.z}}; }
 #endif
+        // Verdicts of one search on whole paths (node to root), one per slot.
+        struct PathMemo
+        {
+            static constexpr int Size = 64;
+            int node[Size];
+            bool meets[Size];
+        };
+        static float BoxGap(const Bucket& bucket, const Lanes& p);
         static float Gap(const SearchNode& node, const Lanes& p, float queryRadius);
+        // The two ways to the same ten keys (distance bits, layout index), nearest first; each
+        // returns how many it found. The bucket search gives up (-1) when few bodies qualify.
+        int BucketSearch(int self, uint64_t* keys, uint32_t mask) const;
+        int WalkSearch(int self, uint64_t* keys, uint32_t mask) const;
+        static bool CellInCube(const SearchPointInfo& info, const Lanes& p4, float r);
+        bool MeetsPathCubes(int index, const Lanes& p4, float queryRadius, PathMemo& memo) const;
+        int BuildBuckets(int begin, int end);
 
         void Integrate(float dt, glm::vec3& lo, glm::vec3& hi);
         void Build(const glm::vec3& lo, const glm::vec3& hi);
         void LayOut();
+        void BuildSearchTree();
         void RefreshNeighbours();
         void RefreshShare();
         void WorkerLoop(uint64_t seen);
@@ -252,8 +292,19 @@ namespace Zorva
         std::vector<int> m_buildNextInCell;
         std::vector<int> m_buildLastInCell;
         std::vector<SearchNode> m_nodes;
+        std::vector<glm::vec3> m_positions;
         std::vector<SearchLinks> m_links;
         std::vector<SearchBody> m_bodies;
+        std::vector<int> m_parent;    // layout index of the parent node, -1 for the root
+        std::vector<int> m_pathStart; // the node itself, or for a chained body the node it is chained to
+        std::vector<float> m_pathReach;
+        // Every tracked body has a radius of at least zero: then the root cell holds every position
+        // and each cell lies in its parent's, which the quick path test relies on.
+        bool m_cellsNest = true;
+        std::vector<SearchPoint> m_points;
+        std::vector<SearchPointInfo> m_pointInfo;
+        std::vector<Bucket> m_buckets;
+        int m_bucketCount = 0;
 
         // The worker thread and its hand-over: a new generation starts a share of the searches,
         // busy drops when the worker's share is done. Searches are taken in chunks from m_nextChunk.

@@ -24,27 +24,11 @@ namespace Zorva
     Particle& EffectPool::Emit(const glm::vec3& position, const glm::vec3& velocity, const glm::vec4& colour,
                                float size, float lifetime)
     {
-        int slot = -1;
-        for (int n = 0; n < Capacity; ++n)
-        {
-            const int i = (m_cursor + n) % Capacity;
-            if (m_particles[i].lifetime <= 0.0f)
-            {
-                slot = i;
-                break;
-            }
-        }
-        if (slot < 0)
-        {
-            // Full: the oldest effect makes way.
-            slot = 0;
-            for (int i = 1; i < Capacity; ++i)
-            {
-                if (m_particles[i].serial - m_particles[slot].serial > 0x80000000u)
-                    slot = i;
-            }
-        }
+        // The first free slot from the cursor on, else the oldest effect makes way.
+        const int slot = m_live < Capacity ? FirstFreeFrom(m_cursor) : m_oldest;
         m_cursor = (slot + 1) % Capacity;
+        if (!(m_particles[slot].lifetime <= 0.0f))
+            Release(slot);
 
         Particle& p = m_particles[slot];
         p.position = position;
@@ -57,7 +41,56 @@ namespace Zorva
         p.axis = glm::normalize(glm::vec3(m_random.Range(-1.0f, 1.0f), 1.0f, m_random.Range(-1.0f, 1.0f)));
         p.spin = m_random.Range(-9.0f, 9.0f);
         p.serial = m_serial++;
+        if (!(lifetime <= 0.0f))
+            Occupy(slot);
         return p;
+    }
+
+    int EffectPool::FirstFreeFrom(int start) const
+    {
+        // The words from start's on, start's own masked below start, then the words before it.
+        for (int n = 0; n <= Words; ++n)
+        {
+            const int word = (start / 64 + n) % Words;
+            uint64_t bits = m_free[word];
+            if (n == 0)
+                bits &= ~uint64_t(0) << (start % 64);
+            else if (n == Words)
+                bits &= (uint64_t(1) << (start % 64)) - 1;
+            if (bits != 0)
+                return word * 64 + __builtin_ctzll(bits);
+        }
+        return -1; // unreachable while fewer than Capacity are live
+    }
+
+    // A slot turns live: it leaves the free bits and becomes the newest.
+    void EffectPool::Occupy(int slot)
+    {
+        m_free[slot / 64] &= ~(uint64_t(1) << (slot % 64));
+        ++m_live;
+        m_older[slot] = int16_t(m_newest);
+        m_newer[slot] = -1;
+        if (m_newest >= 0)
+            m_newer[m_newest] = int16_t(slot);
+        else
+            m_oldest = slot;
+        m_newest = slot;
+    }
+
+    void EffectPool::Release(int slot)
+    {
+        m_free[slot / 64] |= uint64_t(1) << (slot % 64);
+        --m_live;
+        const int older = m_older[slot];
+        const int newer = m_newer[slot];
+        if (older >= 0)
+            m_newer[older] = int16_t(newer);
+        else
+            m_oldest = newer;
+        if (newer >= 0)
+            m_older[newer] = int16_t(older);
+        else
+            m_newest = older;
     }
 
     void EffectPool::Spawn(const MatchEvents& events)
@@ -115,6 +148,7 @@ namespace Zorva
             if (p.age >= p.lifetime)
             {
                 p.lifetime = 0.0f;
+                Release(int(&p - m_particles));
                 continue;
             }
             p.position += p.velocity * dt;
@@ -148,6 +182,11 @@ namespace Zorva
         for (Particle& p : m_particles)
             p.lifetime = 0.0f;
         m_cursor = 0;
+        for (int slot = 0; slot < Capacity; ++slot)
+            m_free[slot / 64] |= uint64_t(1) << (slot % 64);
+        m_live = 0;
+        m_oldest = -1;
+        m_newest = -1;
     }
 
     int EffectPool::LiveCount() const

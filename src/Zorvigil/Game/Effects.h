@@ -11,6 +11,8 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <cstdint>
+
 namespace Zorva
 {
     struct SceneCanvas;
@@ -34,7 +36,7 @@ namespace Zorva
     public:
         static constexpr int Capacity = 768;
 
-        EffectPool() : m_random(0xC0FFEEu) {}
+        EffectPool() : m_random(0xC0FFEEu) { Clear(); }
 
         // Turns the frame's events into effects (they are not cleared here).
         void Spawn(const MatchEvents& events);
@@ -52,9 +54,23 @@ namespace Zorva
         const Particle& At(int i) const { return m_particles[i]; }
 
     private:
+        static constexpr int Words = (Capacity + 63) / 64;
+
+        int FirstFreeFrom(int start) const;
+        void Occupy(int slot);
+        void Release(int slot);
+
         Particle m_particles[Capacity];
         VisualRandom m_random;
         unsigned m_serial = 0;
         int m_cursor = 0; // where the search for a free slot starts
+        // Emitting stays cheap with a full pool: a bit per free slot, and the live slots linked
+        // in birth order, the oldest first.
+        uint64_t m_free[Words] = {};
+        int m_live = 0;
+        int16_t m_older[Capacity] = {};
+        int16_t m_newer[Capacity] = {};
+        int m_oldest = -1;
+        int m_newest = -1;
     };
 }

@@ -2,6 +2,12 @@
 
 namespace Zorva
 {
+    GameWorld::GameWorld(PhysicsEngine* pPhysics) : core(pPhysics)
+    {
+        if (pPhysics != nullptr)
+            pPhysics->Reserve(BodyCapacity);
+    }
+
     GameWorld::~GameWorld()
     {
         RemoveAll();

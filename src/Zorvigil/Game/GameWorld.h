@@ -46,7 +46,9 @@ namespace Zorva
     // the game layer read and write the fields directly.
     struct GameWorld : GameWorldValues
     {
-        explicit GameWorld(PhysicsEngine* pPhysics) : core(pPhysics) {}
+        // Sizes the engine's working arrays for every body the pools can hold, so that no
+        // physics step allocates.
+        explicit GameWorld(PhysicsEngine* pPhysics);
         // Destroys every record still pooled, so no body stays registered with the physics
         // engine after its storage is freed (pools free their storage without destroying).
         ~GameWorld();
@@ -71,6 +73,9 @@ namespace Zorva
         static constexpr int TowerCapacity = 1000;
         static constexpr int BulletCapacity = 10000;
         static constexpr int AsteroidCapacity = 1000;
+        // Bodies: the core and one per portal, ship, bullet and asteroid (towers have none).
+        static constexpr int BodyCapacity =
+            1 + PortalCapacity + ShipCapacity + BulletCapacity + AsteroidCapacity;
 
         Camera camera;
         Core core;
