@@ -1,3 +1,12 @@
+// The physics step: its rules case by case, then the whole step compared field by field with the
+// reference transcription on generated scenes.
+//
+// [SECTION] Step: integration, the tree and the neighbour lists
+// [SECTION] Collision flags and contact rings
+// [SECTION] Odd bodies, removal, queries and contract checks
+// [SECTION] Identity with the reference step (tests/support/PhysicsReference), scene by scene
+// [SECTION] Worker thread
+
 #include "AssertRecorder.h"
 #include "PhysicsReference.h"
 
@@ -92,6 +101,8 @@ namespace
         return list;
     }
 }
+
+// [SECTION] Step: integration, the tree and the neighbour lists
 
 TEST(PhysicsEngine, EmptyEngineStepDoesNothing)
 {
@@ -268,6 +279,8 @@ TEST(PhysicsEngine, CellOnTheSearchCubeFaceIsOutside)
     }
 }
 
+// [SECTION] Collision flags and contact rings
+
 TEST(PhysicsEngine, BulletAndShipFlagEachOtherAndShareARing)
 {
     Scene scene;
@@ -361,6 +374,8 @@ TEST(PhysicsEngine, MasksSharingNoBitAreNeverFlagged)
         EXPECT_EQ(second.GetNextContact(), nullptr);
     }
 }
+
+// [SECTION] Odd bodies, removal, queries and contract checks
 
 TEST(PhysicsEngine, CoincidentBodiesChainAtTheDepthLimit)
 {
@@ -570,6 +585,8 @@ TEST(PhysicsEngine, ContractViolationsAssertAndChangeNothing)
 // entry, flag and ring link must be identical.
 
 namespace Reference = Zorva::Test::PhysicsReference;
+
+// [SECTION] Identity with the reference step (tests/support/PhysicsReference), scene by scene
 
 namespace
 {
@@ -912,6 +929,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The worker thread started, stopped and started again between steps: every step still gives
 // the transcription's results, and a restarted worker does not miss or repeat a step's share.
+// [SECTION] Worker thread
+
 TEST(PhysicsEngineWorkerThread, StartsAndStopsBetweenSteps)
 {
     const SceneParams params{"worker toggled", 700, {500.0f, 200.0f, 500.0f}, 0, 1.0f / 60.0f, 6, 10u, 0.1f, 1};
