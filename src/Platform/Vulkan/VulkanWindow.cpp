@@ -2,9 +2,9 @@
 //
 // [SECTION] Start-up and shut-down
 // [SECTION] Frame
-// [SECTION] Swap chain, depth buffer and render pass (the swap chain itself: Swapchain.cpp)
+// [SECTION] Swap chain and render targets (themselves in Swapchain.cpp and RenderTargets.cpp)
 // [SECTION] Resize
-// [SECTION] Frame capture (tests)
+// The frame capture for tests: VulkanWindowCapture.cpp
 
 #include "VulkanWindow.h"
 
@@ -164,7 +164,7 @@ namespace Zorva
             }
         }
 
-        if (!CreateRenderPass() || !CreateSwapChain(m_width, m_height) || !UpdateRenderTargetViews())
+        if (!m_renderTargets.CreateRenderPass(m_device->GetDevice(), m_surfaceFormat.format) || !CreateSwapChain(m_width, m_height) || !UpdateRenderTargetViews())
             return false;
         SetClearColor(glm::vec4(0.05f, 0.05f, 0.1f, 1.0f));
         return ResizeDepthBuffer(m_width, m_height) && UpdateFramebuffers();
@@ -217,7 +217,7 @@ namespace Zorva
             }
             DestroyBuffer(*m_device, &m_captureBuffer);
             ReleaseBackBuffers();
-            DestroyDepthBuffer();
+            m_renderTargets.DestroyDepthBuffer(device);
             DestroySwapchain(&m_swapchain, device);
             DestroySwapchainSemaphores(&m_swapchain, device);
             for (VkSemaphore& semaphore : m_imageAcquired)
@@ -226,9 +226,7 @@ namespace Zorva
                     vkDestroySemaphore(device, semaphore, nullptr);
                 semaphore = VK_NULL_HANDLE;
             }
-            if (m_renderPass)
-                vkDestroyRenderPass(device, m_renderPass, nullptr);
-            m_renderPass = VK_NULL_HANDLE;
+            m_renderTargets.DestroyRenderPass(device);
         }
         if (m_surface)
             vkDestroySurfaceKHR(m_device->GetInstance(), m_surface, nullptr);
@@ -321,8 +319,8 @@ namespace Zorva
         clearValues[1].depthStencil = {1.0f, 0};
         VkRenderPassBeginInfo beginInfo{};
         beginInfo.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
-        beginInfo.renderPass = m_renderPass;
-        beginInfo.framebuffer = m_framebuffers[m_imageIndex];
+        beginInfo.renderPass = m_renderTargets.GetRenderPass();
+        beginInfo.framebuffer = m_renderTargets.GetFramebuffer(m_imageIndex);
         beginInfo.renderArea = {{0, 0}, m_swapchain.extent};
         beginInfo.clearValueCount = 2;
         beginInfo.pClearValues = clearValues;
@@ -390,7 +388,7 @@ namespace Zorva
     }
 
     // -----------------------------------------------------------------------------------------
-    // [SECTION] Swap chain, depth buffer and render pass (the swap chain itself: Swapchain.cpp)
+    // [SECTION] Swap chain and render targets (themselves in Swapchain.cpp and RenderTargets.cpp)
     // -----------------------------------------------------------------------------------------
 
     bool VulkanWindow::CreateSwapChain(int width, int height)
@@ -410,25 +408,8 @@ namespace Zorva
     void VulkanWindow::ReleaseBackBuffers()
     {
         VkDevice device = m_device->GetDevice();
-        for (VkFramebuffer framebuffer : m_framebuffers)
-            if (framebuffer)
-                vkDestroyFramebuffer(device, framebuffer, nullptr);
-        m_framebuffers.clear();
+        m_renderTargets.DestroyFramebuffers(device);
         DestroySwapchainViews(&m_swapchain, device);
-    }
-
-    void VulkanWindow::DestroyDepthBuffer()
-    {
-        VkDevice device = m_device->GetDevice();
-        if (m_depthView)
-            vkDestroyImageView(device, m_depthView, nullptr);
-        if (m_depthBuffer)
-            vkDestroyImage(device, m_depthBuffer, nullptr);
-        if (m_depthMemory)
-            vkFreeMemory(device, m_depthMemory, nullptr);
-        m_depthView = VK_NULL_HANDLE;
-        m_depthBuffer = VK_NULL_HANDLE;
-        m_depthMemory = VK_NULL_HANDLE;
     }
 
     bool VulkanWindow::ResizeSwapChain(int width, int height) { return CreateSwapChain(width, height); }
@@ -436,164 +417,10 @@ namespace Zorva
     bool VulkanWindow::ResizeDepthBuffer(int, int)
     {
         m_pCommandQueue->Flush();
-        VkDevice device = m_device->GetDevice();
-        DestroyDepthBuffer();
-        if (!m_swapchain.handle)
-            return true; // made with the back buffers it goes with
-
-        // Framebuffer attachments must match: the depth buffer follows the back buffers' size,
-        // never smaller than 1 x 1.
-        VkImageCreateInfo info{};
-        info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
-        info.imageType = VK_IMAGE_TYPE_2D;
-        info.format = kDepthFormat;
-        VkExtent2D most = GetMaxRenderExtent();
-        info.extent = {std::clamp(m_swapchain.extent.width, 1u, most.width), std::clamp(m_swapchain.extent.height, 1u, most.height), 1};
-        info.mipLevels = 1;
-        info.arrayLayers = 1;
-        info.samples = VK_SAMPLE_COUNT_1_BIT;
-        info.tiling = VK_IMAGE_TILING_OPTIMAL;
-        info.usage = VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
-        info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-        info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-        VkResult result = vkCreateImage(device, &info, nullptr, &m_depthBuffer);
-        if (result != VK_SUCCESS)
-        {
-            m_depthBuffer = VK_NULL_HANDLE;
-            Log("Vulkan", "cannot create the depth buffer of %u x %u (error %d)", info.extent.width,
-                        info.extent.height, result);
-            return false;
-        }
-
-        VkMemoryRequirements requirements;
-        vkGetImageMemoryRequirements(device, m_depthBuffer, &requirements);
-        VkMemoryAllocateInfo allocInfo{};
-        allocInfo.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-        allocInfo.allocationSize = requirements.size;
-        allocInfo.memoryTypeIndex =
-            m_device->FindMemoryType(requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-        result = VK_ERROR_OUT_OF_DEVICE_MEMORY;
-        if (allocInfo.memoryTypeIndex != UINT32_MAX)
-            result = vkAllocateMemory(device, &allocInfo, nullptr, &m_depthMemory);
-        if (result != VK_SUCCESS)
-            m_depthMemory = VK_NULL_HANDLE;
-        else
-            result = vkBindImageMemory(device, m_depthBuffer, m_depthMemory, 0);
-        if (result != VK_SUCCESS)
-        {
-            Log("Vulkan", "cannot allocate the depth buffer's %llu bytes (error %d)",
-                        static_cast<unsigned long long>(requirements.size), result);
-            DestroyDepthBuffer();
-            return false;
-        }
-
-        VkImageViewCreateInfo viewInfo{};
-
-        viewInfo.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
-        viewInfo.image = m_depthBuffer;
-        viewInfo.viewType = VK_IMAGE_VIEW_TYPE_2D;
-        viewInfo.format = kDepthFormat;
-        viewInfo.subresourceRange = {VK_IMAGE_ASPECT_DEPTH_BIT, 0, 1, 0, 1};
-        result = vkCreateImageView(device, &viewInfo, nullptr, &m_depthView);
-        if (result != VK_SUCCESS)
-        {
-            m_depthView = VK_NULL_HANDLE;
-            Log("Vulkan", "cannot create the depth buffer's view (error %d)", result);
-            DestroyDepthBuffer();
-            return false;
-        }
-        return true;
+        return m_renderTargets.CreateDepthBuffer(*m_device, m_swapchain, GetMaxRenderExtent());
     }
 
-    // A framebuffer pairs one back buffer with the depth buffer, so it follows both.
-    bool VulkanWindow::UpdateFramebuffers()
-    {
-        VkDevice device = m_device->GetDevice();
-        for (VkFramebuffer framebuffer : m_framebuffers)
-            if (framebuffer)
-                vkDestroyFramebuffer(device, framebuffer, nullptr);
-        m_framebuffers.assign(m_swapchain.views.size(), VK_NULL_HANDLE);
-        for (size_t i = 0; i < m_swapchain.views.size(); ++i)
-        {
-            VkImageView attachments[2] = {m_swapchain.views[i], m_depthView};
-            VkFramebufferCreateInfo info{};
-            info.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
-            info.renderPass = m_renderPass;
-            info.attachmentCount = 2;
-            info.pAttachments = attachments;
-            info.width = m_swapchain.extent.width;
-            info.height = m_swapchain.extent.height;
-            info.layers = 1;
-            VkResult result = vkCreateFramebuffer(device, &info, nullptr, &m_framebuffers[i]);
-            if (result != VK_SUCCESS)
-            {
-                m_framebuffers[i] = VK_NULL_HANDLE;
-                Log("Vulkan", "cannot create a framebuffer of %u x %u (error %d)", m_swapchain.extent.width,
-                            m_swapchain.extent.height, result);
-                return false;
-            }
-        }
-        return true;
-    }
-
-    bool VulkanWindow::CreateRenderPass()
-    {
-        VkAttachmentDescription attachments[2] = {};
-        attachments[0].format = m_surfaceFormat.format;
-        attachments[0].samples = VK_SAMPLE_COUNT_1_BIT;
-        attachments[0].loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
-        attachments[0].storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-        attachments[0].stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-        attachments[0].stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        attachments[0].initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-        attachments[0].finalLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
-        attachments[1].format = kDepthFormat;
-        attachments[1].samples = VK_SAMPLE_COUNT_1_BIT;
-        attachments[1].loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
-        attachments[1].storeOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        attachments[1].stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-        attachments[1].stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        attachments[1].initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-        attachments[1].finalLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
-
-        VkAttachmentReference colorReference{0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
-        VkAttachmentReference depthReference{1, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL};
-        VkSubpassDescription subpass{};
-        subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
-        subpass.colorAttachmentCount = 1;
-        subpass.pColorAttachments = &colorReference;
-        subpass.pDepthStencilAttachment = &depthReference;
-
-        // The clears wait for the image to be acquired and for the previous frame's depth writes.
-        VkSubpassDependency dependency{};
-        dependency.srcSubpass = VK_SUBPASS_EXTERNAL;
-        dependency.dstSubpass = 0;
-        dependency.srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT |
-                                  VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT;
-        dependency.srcAccessMask = VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
-        dependency.dstStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT |
-                                  VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT;
-        dependency.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT |
-                                   VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
-
-        VkRenderPassCreateInfo info{};
-
-        info.sType = VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO;
-        info.attachmentCount = 2;
-        info.pAttachments = attachments;
-        info.subpassCount = 1;
-        info.pSubpasses = &subpass;
-        info.dependencyCount = 1;
-        info.pDependencies = &dependency;
-        VkResult result = vkCreateRenderPass(m_device->GetDevice(), &info, nullptr, &m_renderPass);
-        if (result != VK_SUCCESS)
-        {
-            m_renderPass = VK_NULL_HANDLE;
-            Log("Vulkan", "cannot create the render pass (error %d)", result);
-            return false;
-        }
-        return true;
-    }
+    bool VulkanWindow::UpdateFramebuffers() { return m_renderTargets.CreateFramebuffers(m_device->GetDevice(), m_swapchain); }
 
     // -----------------------------------------------------------------------------------------
     // [SECTION] Resize
@@ -627,7 +454,7 @@ namespace Zorva
             // Without every render target no frame can be drawn: drop the swap chain, so frames
             // are skipped until the window's size changes again.
             ReleaseBackBuffers();
-            DestroyDepthBuffer();
+            m_renderTargets.DestroyDepthBuffer(m_device->GetDevice());
             DestroySwapchain(&m_swapchain, m_device->GetDevice());
             m_failedWidth = width;
             m_failedHeight = height;
@@ -635,75 +462,5 @@ namespace Zorva
         }
         m_failedWidth = 0;
         m_failedHeight = 0;
-    }
-
-    // -----------------------------------------------------------------------------------------
-    // [SECTION] Frame capture (tests)
-    // -----------------------------------------------------------------------------------------
-
-    void VulkanWindow::RecordCapture()
-    {
-        VkDeviceSize size = VkDeviceSize(m_swapchain.extent.width) * m_swapchain.extent.height * 4;
-        if (m_captureBuffer.size != size)
-        {
-            DestroyBuffer(*m_device, &m_captureBuffer);
-            CreateBuffer(*m_device, size, VK_BUFFER_USAGE_TRANSFER_DST_BIT,
-                         VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, &m_captureBuffer);
-        }
-        VkImage image = m_swapchain.images[m_imageIndex];
-
-        VkImageMemoryBarrier toCopy{};
-
-        toCopy.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-        toCopy.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
-        toCopy.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
-        toCopy.oldLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
-        toCopy.newLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
-        toCopy.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        toCopy.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        toCopy.image = image;
-        toCopy.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-        vkCmdPipelineBarrier(m_commandBuffer, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
-                             VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1, &toCopy);
-
-        VkBufferImageCopy region{};
-        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-        region.imageExtent = {m_swapchain.extent.width, m_swapchain.extent.height, 1};
-        vkCmdCopyImageToBuffer(m_commandBuffer, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, m_captureBuffer.buffer, 1,
-                               &region);
-
-        VkImageMemoryBarrier toPresent = toCopy;
-        toPresent.srcAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
-        toPresent.dstAccessMask = 0;
-        toPresent.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
-        toPresent.newLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
-        VkBufferMemoryBarrier toHost{};
-        toHost.sType = VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER;
-        toHost.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-        toHost.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
-        toHost.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        toHost.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        toHost.buffer = m_captureBuffer.buffer;
-        toHost.size = VK_WHOLE_SIZE;
-        vkCmdPipelineBarrier(m_commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                             VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT | VK_PIPELINE_STAGE_HOST_BIT, 0, 0, nullptr, 1,
-                             &toHost, 1, &toPresent);
-    }
-
-    void VulkanWindow::ReadCapture()
-    {
-        m_pCommandQueue->WaitForTimelineValue(m_captureTimelineValue);
-        FrameCapture& capture = *m_pCapture;
-        m_pCapture = nullptr;
-        capture.width = m_swapchain.extent.width;
-        capture.height = m_swapchain.extent.height;
-        capture.rgba.resize(size_t(m_captureBuffer.size));
-        void* pData = nullptr;
-        vkMapMemory(m_device->GetDevice(), m_captureBuffer.memory, 0, VK_WHOLE_SIZE, 0, &pData);
-        std::memcpy(capture.rgba.data(), pData, capture.rgba.size());
-        vkUnmapMemory(m_device->GetDevice(), m_captureBuffer.memory);
-        if (m_surfaceFormat.format == VK_FORMAT_B8G8R8A8_UNORM)
-            for (size_t i = 0; i + 3 < capture.rgba.size(); i += 4)
-                std::swap(capture.rgba[i], capture.rgba[i + 2]);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandQueue.h"
+#include "RenderTargets.h"
 #include "Swapchain.h"
 #include "VulkanDevice.h"
 
@@ -26,7 +27,6 @@ namespace Zorva
     {
     public:
         static constexpr uint32_t kBackBufferCount = 3;
-        static constexpr VkFormat kDepthFormat = VK_FORMAT_D32_SFLOAT;
 
         // The finished frame as 8-bit RGBA, top row first.
         struct FrameCapture
@@ -66,7 +66,7 @@ namespace Zorva
         uint32_t GetFrameIndex() const { return m_frameIndex; }
         // Counts the frames begun with a command buffer.
         uint64_t GetFrameNumber() const { return m_frameNumber; }
-        VkRenderPass GetRenderPass() const { return m_renderPass; }
+        VkRenderPass GetRenderPass() const { return m_renderTargets.GetRenderPass(); }
         // The size of the back buffers being drawn into.
         VkExtent2D GetRenderExtent() const { return m_swapchain.extent; }
         // The largest render size the device allows: its image, framebuffer and viewport limits.
@@ -91,12 +91,11 @@ namespace Zorva
         bool CreateSwapChain(int width, int height);
         bool UpdateRenderTargetViews();
         void ReleaseBackBuffers();
-        void DestroyDepthBuffer();
         bool ResizeSwapChain(int width, int height);
         bool ResizeDepthBuffer(int width, int height);
         bool UpdateFramebuffers();
-        bool CreateRenderPass();
         void Resize(int width, int height, bool log);
+        // In VulkanWindowCapture.cpp.
         void RecordCapture();
         void ReadCapture();
         void Release();
@@ -121,15 +120,11 @@ namespace Zorva
         Swapchain m_swapchain;
         VkSurfaceFormatKHR m_surfaceFormat{};
         VkPresentModeKHR m_presentMode = VK_PRESENT_MODE_FIFO_KHR;
-        std::vector<VkFramebuffer> m_framebuffers;
         bool m_swapChainStale = false;
         int m_failedWidth = 0; // the last size whose render targets could not be made
         int m_failedHeight = 0;
 
-        VkImage m_depthBuffer = VK_NULL_HANDLE;
-        VkDeviceMemory m_depthMemory = VK_NULL_HANDLE;
-        VkImageView m_depthView = VK_NULL_HANDLE;
-        VkRenderPass m_renderPass = VK_NULL_HANDLE;
+        RenderTargets m_renderTargets;
 
         VkCommandBuffer m_commandBuffer = VK_NULL_HANDLE;
         uint32_t m_imageIndex = 0;
