@@ -199,6 +199,7 @@ namespace Zorva
             int left;    // index, or -1
             int right;   // index, or -1
             int chained; // bodies chained after this node; they follow it in the layout
+            uint32_t below; // categories of the node, its chain and its subtrees
         };
         // The rest, read once per search.
         struct SearchBody

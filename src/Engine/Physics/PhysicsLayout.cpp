@@ -38,7 +38,7 @@ namespace Zorva
             node.boundsLow[3] = b.m_position.y;
             node.boundsHigh[3] = b.m_position.z;
             m_positions[size_t(i)] = b.m_position;
-            links[i] = {b.m_category, -1, -1, 0};
+            links[i] = {b.m_category, -1, -1, 0, b.m_category};
             bodies[i] = {m_tracked[size_t(k)], b.m_mask, axis};
             m_parent[size_t(i)] = parent;
             m_pathStart[size_t(i)] = pathStart;
@@ -85,7 +85,8 @@ namespace Zorva
                 stack[top++] = {m_buildLeft[size_t(k)], i, 0};
         }
 
-        // Children and chains come after their node, so one backward pass fills the boxes.
+        // Children and chains come after their node, so one backward pass fills the boxes and the
+        // categories below each node.
         for (int i = n - 1; i >= 0; --i)
         {
             SearchNode& node = nodes[i];
@@ -97,6 +98,7 @@ namespace Zorva
                     boundsMin[axis] = std::min(boundsMin[axis], nodes[j].boundsLow[axis]);
                     boundsMax[axis] = std::max(boundsMax[axis], nodes[j].boundsHigh[axis]);
                 }
+                links[i].below |= links[j].below;
             };
             for (int j = i + 1; j <= i + links[i].chained; ++j)
                 include(j);

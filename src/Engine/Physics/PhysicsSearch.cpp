@@ -420,9 +420,10 @@ namespace Zorva
                 consider(j);
             Pending left{link.left, NAN};
             Pending right{link.right, NAN};
-            if (left.node >= 0)
+            // A subtree holding no wanted category has nothing to offer: it keeps its NaN gap.
+            if (left.node >= 0 && (links[left.node].below & mask) != 0)
                 left.gap = Gap(nodes[left.node], p4, queryRadius);
-            if (right.node >= 0)
+            if (right.node >= 0 && (links[right.node].below & mask) != 0)
                 right.gap = Gap(nodes[right.node], p4, queryRadius);
             // A child out of the cube has a NaN gap, which fails every compare.
             const bool leftFirst = !(right.gap < left.gap);
