@@ -29,6 +29,9 @@ namespace
     {
         std::srand(1);
         FullLoad load;
+        // Arg 1: the physics searches shared with a worker thread, as the game runs them on a
+        // machine with more than one core (read the wall time then).
+        load.Driver().App().GetPhysicsEngine()->SetWorkerThreads(int(state.range(0)));
         double step = 0.0;
         double render = 0.0;
         long long allocations = 0;
@@ -48,9 +51,10 @@ namespace
         state.counters["ships"] = load.World().ships.Count();
         state.counters["bullets"] = load.World().bullets.Count();
     }
-    BENCHMARK(BM_FullLoadFrame)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+    BENCHMARK(BM_FullLoadFrame)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+    BENCHMARK(BM_FullLoadFrame)->Name("BM_FullLoadFrameTwoCores")->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
     // Two frames only, for counting instructions under callgrind (scripts/callgrind-frame.sh).
-    BENCHMARK(BM_FullLoadFrame)->Name("BM_FullLoadFrameTwice")->Unit(benchmark::kMillisecond)->Iterations(2);
+    BENCHMARK(BM_FullLoadFrame)->Name("BM_FullLoadFrameTwice")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
 
     // A real match frame for comparison: the fixed-seed two-portal match of the tests, forty
     // seconds in (the first wave in flight, a handful of towers).

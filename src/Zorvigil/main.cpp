@@ -1,5 +1,6 @@
 #include "Engine/Application.h"
 #include "Engine/Core/Log.h"
+#include "Engine/Physics/PhysicsEngine.h"
 #include "Platform/PlatformServices.h"
 #include "Zorvigil/ApplicationScreen.h"
 #include "Zorvigil/User/CommandLine.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -80,6 +82,10 @@ int main(int argc, char** argv)
     // Neither object is destroyed: the services live until the process ends. Held by statics, so
     // they stay reachable after main returns and a leak checker reports only real leaks.
     static Zorva::Application* application = new Zorva::Application(config, Zorva::CreatePlatformServices(config));
+    // Each body's neighbour search writes only its own list, so a second core can share them
+    // without changing a result.
+    if (std::thread::hardware_concurrency() > 1)
+        application->GetPhysicsEngine()->SetWorkerThreads(1);
     static Zorva::ApplicationScreen* screen = new Zorva::ApplicationScreen(application);
     screen->SetUserProfile(profile);
     screen->GetOptionsLayer().ApplyVolumes();
