@@ -13,6 +13,8 @@
 #include "Platform/Vulkan/VulkanGraphicsDevice.h"
 #include "Platform/Vulkan/VulkanWindow.h"
 
+#include "MedianReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -139,68 +141,40 @@ namespace
 
     // Shows every run as usual and keeps the recording time per draw of each plain run, to
     // print the engine-over-bare table at the end (median over repetitions).
-    class RatioReporter : public benchmark::ConsoleReporter
+    class RatioReporter : public Zorva::Bench::MedianReporter
     {
     public:
-        void ReportRuns(const std::vector<Run>& runs) override
-        {
-            ConsoleReporter::ReportRuns(runs);
-            for (const Run& run : runs)
-            {
-                if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
-                    continue;
-                // args: "draws" or "draws/instancing".
-                const std::string& args = run.run_name.args;
-                const int64_t draws = std::atoll(args.c_str());
-                if (draws <= 0)
-                    continue;
-                std::string name = run.run_name.function_name;
-                if (args.size() > 2 && args.compare(args.size() - 2, 2, "/0") == 0)
-                    name += "Separate";
-                const double ns = run.real_accumulated_time / double(run.iterations) / double(draws) * 1e9;
-                m_nsPerDraw[name][draws].push_back(ns);
-            }
-        }
-
         void PrintRatios() const
         {
-            auto engine = m_nsPerDraw.find("BM_EngineDraws");
-            auto bare = m_nsPerDraw.find("BM_BareDraws");
-            if (engine == m_nsPerDraw.end() || bare == m_nsPerDraw.end())
-                return;
-            auto lookup = [&](const char* name, int64_t n) {
-                auto f = m_nsPerDraw.find(name);
-                if (f == m_nsPerDraw.end())
-                    return 0.0;
-                auto it = f->second.find(n);
-                return it == f->second.end() ? 0.0 : Median(it->second);
-            };
             // engine: runs of one mesh as instanced draws; one each: the same path, one
             // vkCmdDrawIndexed per command; ratios are over the bare draw.
             std::printf("\n%8s  %16s  %14s  %7s  %18s  %14s\n", "draws", "engine ns/draw", "bare ns/draw", "ratio",
                         "one each ns/draw", "one each ratio");
-            for (const auto& [n, engineTimes] : engine->second)
+            for (int64_t n : Sizes("BM_EngineDraws"))
             {
-                auto it = bare->second.find(n);
-                if (it == bare->second.end())
+                const double ours = Median("BM_EngineDraws", n);
+                const double theirs = Median("BM_BareDraws", n);
+                if (theirs == 0.0)
                     continue;
-                const double ours = Median(engineTimes);
-                const double theirs = Median(it->second);
-                const double separate = lookup("BM_EngineDrawsSeparate", n);
+                const double separate = Median("BM_EngineDrawsSeparate", n);
                 std::printf("%8lld  %16.1f  %14.1f  %7.2f  %18.1f  %14.2f\n", static_cast<long long>(n), ours, theirs,
                             ours / theirs, separate, separate / theirs);
             }
         }
 
-    private:
-        static double Median(std::vector<double> values)
+    protected:
+        void Collect(const Run& run) override
         {
-            std::sort(values.begin(), values.end());
-            const size_t mid = values.size() / 2;
-            return values.size() % 2 ? values[mid] : 0.5 * (values[mid - 1] + values[mid]);
+            // args: "draws" or "draws/instancing".
+            const std::string& args = run.run_name.args;
+            const int64_t draws = std::atoll(args.c_str());
+            if (draws <= 0)
+                return;
+            std::string name = run.run_name.function_name;
+            if (args.size() > 2 && args.compare(args.size() - 2, 2, "/0") == 0)
+                name += "Separate";
+            Keep(name, draws, run.real_accumulated_time / double(run.iterations) / double(draws) * 1e9);
         }
-
-        std::map<std::string, std::map<int64_t, std::vector<double>>> m_nsPerDraw;
     };
 }
 

@@ -7,6 +7,8 @@
 #include "Engine/Core/ArrayPool.h"
 #include "Engine/Physics/PhysicsEngine.h"
 
+#include "MedianReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <glm/vec2.hpp>
 #include <btBulletCollisionCommon.h>
@@ -361,52 +363,25 @@ namespace
 
     // Shows every run as usual and keeps the CPU time per step of each plain run, to print the
     // comparison with Bullet at the end (median over repetitions).
-    class RatioReporter : public benchmark::ConsoleReporter
+    class RatioReporter : public Zorva::Bench::MedianReporter
     {
     public:
-        void ReportRuns(const std::vector<Run>& runs) override
-        {
-            ConsoleReporter::ReportRuns(runs);
-            for (const Run& run : runs)
-            {
-                if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
-                    continue;
-                // CPU time of the process, except for the two-core run, where it is the wall time.
-                const bool wall = run.run_name.function_name == "BM_ZorvaStepBothCores";
-                const double ms =
-                    (wall ? run.real_accumulated_time : run.cpu_accumulated_time) / double(run.iterations) * 1000.0;
-                m_times[run.run_name.function_name][run.complexity_n].push_back(ms);
-            }
-        }
-
         void PrintRatios() const
         {
-            auto zorva = m_times.find("BM_ZorvaStep");
-            auto bullet = m_times.find("BM_BulletStep");
-            if (zorva == m_times.end() || bullet == m_times.end())
-                return;
-            auto lookup = [&](const char* name, int64_t n) {
-                auto f = m_times.find(name);
-                if (f == m_times.end())
-                    return 0.0;
-                auto it = f->second.find(n);
-                return it == f->second.end() ? 0.0 : Median(it->second);
-            };
             // ratio: our step on one core over Bullet's; 2 cores: our step with the worker thread
             // (wall time); nanoflann: its tree build and 10-nearest searches of every body.
             // growth: the exponent k of time ~ bodies^k from the previous size to this one.
             std::printf("\n%8s  %10s  %10s  %7s  %12s  %13s  %9s  %14s  %8s\n", "bodies", "ours ms", "Bullet ms",
                         "ratio", "ours 2 cores", "nanoflann ms", "vs nflann", "ours ns/body", "growth");
             double previousN = 0.0, previousTime = 0.0;
-            for (const auto& [n, zorvaTimes] : zorva->second)
+            for (int64_t n : Sizes("BM_ZorvaStep"))
             {
-                auto it = bullet->second.find(n);
-                if (it == bullet->second.end() || n == 0)
+                const double ours = Median("BM_ZorvaStep", n);
+                const double theirs = Median("BM_BulletStep", n);
+                if (theirs == 0.0 || n == 0)
                     continue;
-                const double ours = Median(zorvaTimes);
-                const double theirs = Median(it->second);
-                const double both = lookup("BM_ZorvaStepBothCores", n);
-                const double flann = lookup("BM_NanoflannStep", n);
+                const double both = Median("BM_ZorvaStepBothCores", n);
+                const double flann = Median("BM_NanoflannStep", n);
                 char growth[16] = "";
                 if (previousN > 0.0)
                     std::snprintf(growth, sizeof(growth), "%.2f", std::log(ours / previousTime) / std::log(double(n) / previousN));
@@ -418,15 +393,14 @@ namespace
             }
         }
 
-    private:
-        static double Median(std::vector<double> values)
+    protected:
+        void Collect(const Run& run) override
         {
-            std::sort(values.begin(), values.end());
-            const size_t mid = values.size() / 2;
-            return values.size() % 2 ? values[mid] : 0.5 * (values[mid - 1] + values[mid]);
+            // CPU time of the process, except for the two-core run, where it is the wall time.
+            const bool wall = run.run_name.function_name == "BM_ZorvaStepBothCores";
+            const double ms = (wall ? run.real_accumulated_time : run.cpu_accumulated_time) / double(run.iterations) * 1000.0;
+            Keep(run.run_name.function_name, run.complexity_n, ms);
         }
-
-        std::map<std::string, std::map<int64_t, std::vector<double>>> m_times;
     };
 }
 
