@@ -1,39 +1,45 @@
-// MatchRun: plays one scripted match headless (no window, GPU or sound) and prints its end
-// state. The same seed, script and match length give the same last line at any --fps,
-// with or without --jitter, at any --speed: that is how balance and determinism are
-// checked without a display.
+// MatchRun: plays one match headless (no window, GPU or sound) and prints its end state, or
+// replays a journal and checks it. The same seed, script and match length give the same last
+// line at any --fps, with or without --jitter, at any --speed: that is how balance and
+// determinism are checked without a display.
 //
 //   MatchRun [--seed N] [--portals MASK] [--waves N] [--script FILE] [--fps N] [--jitter]
-//            [--speed 1|2|3|10] [--seconds T]
+//            [--speed 1|2|3|10] [--seconds T] [--record FILE]
+//   MatchRun --replay FILE
 //
 // A script holds one command a line, "STEP COMMAND ARGUMENTS", applied at the start of that
 // step (60 steps are one second of match time); '#' starts a comment:
 //   0 place archer 12 1 shift     build (shift: stay in placement mode while affordable)
 //   0 buy canon                   enter placement mode
 //   900 upgrade 12 1 | sell 12 1 | select 12 1 | deselect | cancel
+// A journal (--record) is such a script with the match's settings before it, the state at the
+// start of every wave and the end state after it; --replay plays it again and exits 1, naming
+// the first wave that differs, when the simulation no longer gives the recorded match.
 
-#include "MatchDriver.h"
+#include "Zorvigil/Match/Journal.h"
+#include "Zorvigil/Match/Match.h"
+#include "Zorvigil/Match/Replay.h"
+#include "Zorvigil/Match/StepPacer.h"
+#include "Zorvigil/Resources.h"
 
+#include "Engine/NullAudioEngine.h"
+#include "Engine/Physics/PhysicsEngine.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 using namespace Zorva;
-using Zorva::Test::MatchDriver;
-using Zorva::Test::MatchOutcome;
 
 namespace
 {
-    struct ScriptLine
-    {
-        int64_t step;
-        PlayerCommand command;
-    };
+    // A script is a list of commands: the bound of a journal's size holds for it too.
+    constexpr size_t MaxScriptBytes = JournalLimits::MaxFileBytes;
 
     // The end-to-end test's build order for the default portal, each command at the step where
     // seed 1 has earned its price (other seeds may refuse some for want of coins).
@@ -53,8 +59,9 @@ namespace
 
     void Usage()
     {
-        std::fprintf(stderr, "usage: MatchRun [--seed N] [--portals 1-255] [--waves N] [--script FILE] [--fps N] "
-                             "[--jitter] [--speed 1|2|3|10] [--seconds T]\n");
+        std::fprintf(stderr, "usage: MatchRun [--seed N] [--portals 1-255] [--waves 3|5|10|20|21] [--script FILE] "
+                             "[--fps N] [--jitter] [--speed 1|2|3|10] [--seconds T] [--record FILE]\n"
+                             "       MatchRun --replay FILE\n");
     }
 
     bool ParseInt(const char* text, long long min, long long max, long long& out)
@@ -78,85 +85,48 @@ namespace
         return true;
     }
 
-    int KindByName(const std::string& name)
+    void PrintState(const Match& match)
     {
-        if (name == "archer")
-            return TowerKind::Archer;
-        if (name == "canon")
-            return TowerKind::Canon;
+        const GameWorld& world = match.GetWorld();
+        std::printf("state=%016llx steps=%lld wave=%d coins=%g kills=%d lives=%d result=%s\n",
+                    static_cast<unsigned long long>(match.StateHash()),
+                    static_cast<long long>(match.GetStepCount()), world.wave, static_cast<double>(world.coins),
+                    world.kills, world.lives, OutcomeName(match.GetOutcome()));
+    }
+
+    // The engines a match needs, with nothing to draw and nothing to hear.
+    struct Headless
+    {
+        Headless()
+            : resources(StartupResources()),
+              match(&physics, &audio, nullptr, &resources)
+        {
+        }
+        PhysicsEngine physics;
+        NullAudioEngine audio;
+        Resources resources;
+        Match match;
+    };
+
+    int Replay(const char* path)
+    {
+        std::string text;
+        std::string why;
+        Journal journal;
+        if (!ReadTextFile(path, JournalLimits::MaxFileBytes, text, why) || !ParseJournal(text, journal, why))
+        {
+            std::fprintf(stderr, "MatchRun: %s: %s\n", path, why.c_str());
+            return 1;
+        }
+        auto headless = std::make_unique<Headless>();
+        const ReplayCheck check = ReplayJournal(journal, headless->match);
+        PrintState(headless->match);
+        if (!check.matches)
+        {
+            std::fprintf(stderr, "MatchRun: %s: %s\n", path, check.what.c_str());
+            return 1;
+        }
         return 0;
-    }
-
-    // False with a message naming the line for anything it cannot read.
-    bool ParseScript(std::istream& in, const char* source, std::vector<ScriptLine>& out)
-    {
-        std::string line;
-        int number = 0;
-        while (std::getline(in, line))
-        {
-            ++number;
-            const size_t hash = line.find('#');
-            if (hash != std::string::npos)
-                line.erase(hash);
-            std::istringstream words(line);
-            std::string stepText;
-            if (!(words >> stepText))
-                continue;
-            long long step = 0;
-            std::string verb;
-            bool ok = ParseInt(stepText.c_str(), 0, 1000000000, step) && static_cast<bool>(words >> verb);
-            PlayerCommand command;
-            using Type = PlayerCommand::Type;
-            if (ok && (verb == "buy" || verb == "place"))
-            {
-                std::string kind;
-                ok = static_cast<bool>(words >> kind) && KindByName(kind) != 0;
-                command.kind = ok ? KindByName(kind) : 0;
-                command.type = verb == "buy" ? Type::Buy : Type::Place;
-                if (ok && verb == "place")
-                {
-                    ok = static_cast<bool>(words >> command.cell.x >> command.cell.y);
-                    std::string shift;
-                    if (ok && (words >> shift))
-                        ok = shift == "shift";
-                    command.keepPlacing = shift == "shift";
-                }
-            }
-            else if (ok && (verb == "sell" || verb == "upgrade" || verb == "select"))
-            {
-                command.type = verb == "sell" ? Type::Sell : verb == "upgrade" ? Type::Upgrade : Type::Select;
-                ok = static_cast<bool>(words >> command.cell.x >> command.cell.y);
-            }
-            else if (ok && (verb == "deselect" || verb == "cancel"))
-            {
-                command.type = verb == "deselect" ? Type::Deselect : Type::Cancel;
-            }
-            else
-            {
-                ok = false;
-            }
-            std::string extra;
-            if (!ok || (words >> extra))
-            {
-                std::fprintf(stderr, "MatchRun: %s line %d: cannot read \"%s\"\n", source, number, line.c_str());
-                return false;
-            }
-            out.push_back(ScriptLine{step, command});
-        }
-        return true;
-    }
-
-    const char* ResultName(MatchOutcome outcome)
-    {
-        switch (outcome)
-        {
-        case MatchOutcome::Won:
-            return "won";
-        case MatchOutcome::Lost:
-            return "lost";
-        default:
-            return "running";
-        }
     }
 }
 
@@ -170,6 +140,8 @@ int main(int argc, char** argv)
     double seconds = -1.0;
     bool jitter = false;
     const char* scriptPath = nullptr;
+    const char* recordPath = nullptr;
+    const char* replayPath = nullptr;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -188,15 +160,20 @@ int main(int argc, char** argv)
         else if (std::strcmp(arg, "--portals") == 0)
             ok = ParseInt(value, 1, 255, portals);
         else if (std::strcmp(arg, "--waves") == 0)
-            ok = ParseInt(value, 1, GameLayer::EndlessMode, waves);
+            ok = ParseInt(value, 1, Match::EndlessMode, waves) &&
+                 (waves == 3 || waves == 5 || waves == 10 || waves == 20 || waves == Match::EndlessMode);
         else if (std::strcmp(arg, "--fps") == 0)
             ok = ParseInt(value, 1, 1000, fps);
         else if (std::strcmp(arg, "--speed") == 0)
             ok = ParseInt(value, 1, 10, speed) && (speed == 1 || speed == 2 || speed == 3 || speed == 10);
         else if (std::strcmp(arg, "--seconds") == 0)
-            ok = ParseFloat(value, 0.0, 1.0e6, seconds);
+            ok = ParseFloat(value, 0.0, JournalLimits::MaxStep / 60.0, seconds);
         else if (std::strcmp(arg, "--script") == 0)
             scriptPath = value;
+        else if (std::strcmp(arg, "--record") == 0)
+            recordPath = value;
+        else if (std::strcmp(arg, "--replay") == 0)
+            replayPath = value;
         else
             ok = false;
         if (!ok)
@@ -206,47 +183,72 @@ int main(int argc, char** argv)
         }
         ++i;
     }
-
-    std::vector<ScriptLine> script;
-    if (scriptPath != nullptr)
+    if (replayPath != nullptr)
     {
-        std::ifstream file(scriptPath);
-        if (!file)
+        // A journal carries its own settings and commands.
+        if (argc != 3)
         {
-            std::fprintf(stderr, "MatchRun: cannot open script %s\n", scriptPath);
             Usage();
             return 2;
         }
-        if (!ParseScript(file, scriptPath, script))
-            return 2;
-    }
-    else
-    {
-        std::istringstream text(DefaultScript);
-        if (!ParseScript(text, "default script", script))
-            return 2;
+        return Replay(replayPath);
     }
 
-    MatchDriver driver;
-    driver.Start(static_cast<unsigned>(seed), static_cast<int>(waves), static_cast<int>(portals));
-    GameLayer& layer = driver.Layer();
-    for (const ScriptLine& line : script)
-        layer.Schedule(line.step, line.command);
-    layer.SetSpeed(static_cast<int>(speed));
+    std::vector<TimedCommand> script;
+    std::string why;
+    if (scriptPath != nullptr)
+    {
+        std::string text;
+        if (!ReadTextFile(scriptPath, MaxScriptBytes, text, why))
+        {
+            std::fprintf(stderr, "MatchRun: cannot read script %s: %s\n", scriptPath, why.c_str());
+            Usage();
+            return 2;
+        }
+        if (!ParseScript(text, script, why))
+        {
+            std::fprintf(stderr, "MatchRun: %s: %s\n", scriptPath, why.c_str());
+            return 2;
+        }
+    }
+    else if (!ParseScript(DefaultScript, script, why))
+    {
+        std::fprintf(stderr, "MatchRun: default script: %s\n", why.c_str());
+        return 2;
+    }
+
+    auto headless = std::make_unique<Headless>();
+    Match& match = headless->match;
+    match.Start(MatchSettings{static_cast<int>(waves), static_cast<int>(portals), static_cast<unsigned>(seed)});
+    for (const TimedCommand& timed : script)
+        match.Schedule(timed.step, timed.command);
+
+    // Frames as the game runs them: the pacer decides how many steps each one holds.
+    StepPacer pacer;
+    pacer.SetSpeed(static_cast<int>(speed));
     // Without a length, the match runs to its end or three hours of match time.
     const double matchSeconds = seconds >= 0.0 ? seconds : 3.0 * 3600.0;
     const int64_t steps = static_cast<int64_t>(matchSeconds * 60.0 + 0.5);
-    layer.SetStepLimit(steps);
+    pacer.SetStepLimit(steps);
 
     const float frame = 1.0f / static_cast<float>(fps);
     std::mt19937 random(static_cast<uint32_t>(seed));
     std::uniform_real_distribution<float> spread(0.5f, 1.5f);
-    while (driver.Outcome() == MatchOutcome::Running && layer.GetStepCount() < steps)
-        driver.Frame(jitter ? frame * spread(random) : frame);
+    while (match.GetOutcome() == MatchOutcome::Running && match.GetStepCount() < steps)
+    {
+        const float frameTime = jitter ? frame * spread(random) : frame;
+        pacer.BeginFrame(frameTime);
+        int stepsThisFrame = 0;
+        while (pacer.TakeStep(stepsThisFrame, match.GetStepCount()) && match.Step())
+            ++stepsThisFrame;
+        pacer.EndFrame(frameTime, stepsThisFrame);
+    }
 
-    GameWorld& world = driver.World();
-    std::printf("state=%016llx steps=%lld wave=%d coins=%g kills=%d lives=%d result=%s\n",
-                static_cast<unsigned long long>(driver.SimulationHash()), static_cast<long long>(layer.GetStepCount()),
-                world.wave, static_cast<double>(world.coins), world.kills, world.lives, ResultName(driver.Outcome()));
+    PrintState(match);
+    if (recordPath != nullptr && !WriteTextFile(recordPath, WriteJournal(match.FinishJournal()), why))
+    {
+        std::fprintf(stderr, "MatchRun: cannot write %s: %s\n", recordPath, why.c_str());
+        return 1;
+    }
     return 0;
 }

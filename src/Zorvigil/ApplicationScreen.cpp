@@ -94,8 +94,8 @@ namespace Zorva
         change.to = to;
 
         // Read before the match is reset by leaving it.
-        const bool endless = m_gameLayer.GetWinCondition() == GameLayer::EndlessMode;
-        const int portals = m_gameLayer.GetWorld().portals.Count();
+        const bool endless = m_gameLayer.GetMatch().GetFlow().GetWinCondition() == Match::EndlessMode;
+        const int portals = m_gameLayer.GetMatch().GetWorld().portals.Count();
 
         m_layers[from]->Leave(change);
 

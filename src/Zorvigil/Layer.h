@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Game/MatchResults.h"
-#include "Game/MatchSettings.h"
+#include "Zorvigil/Match/MatchResults.h"
+#include "Zorvigil/Match/MatchSettings.h"
 
 namespace Zorva
 {

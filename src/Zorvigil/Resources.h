@@ -61,4 +61,16 @@ namespace Zorva
         {AssetKind::Sound, "/Audio/laserSmall_000.ogg", &Resources::laserSound},
         {AssetKind::Sound, "/Audio/TowerUpgrade.ogg", &Resources::towerUpgradeSound},
     };
+
+    // The ids a real start-up gives (the cube is mesh 0, then the models and the sounds each
+    // counted from 1 in table order): what a headless match uses without loading anything.
+    inline Resources StartupResources()
+    {
+        Resources resources;
+        uint32_t nextModel = 1;
+        uint32_t nextSound = 1;
+        for (const AssetFile& file : AssetTable)
+            resources.*file.id = file.kind == AssetKind::Model ? nextModel++ : nextSound++;
+        return resources;
+    }
 }

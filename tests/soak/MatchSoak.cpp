@@ -83,7 +83,7 @@ int main(int argc, char** argv)
     long firstResident = -1;
 
     MatchDriver driver;
-    driver.Start(seed, GameLayer::EndlessMode, kAllPortals);
+    driver.Start(seed, Match::EndlessMode, kAllPortals);
     for (int minute = 0;; )
     {
         const auto now = std::chrono::steady_clock::now();
@@ -118,7 +118,7 @@ int main(int argc, char** argv)
             highestWave = std::max(highestWave, driver.Finish().maxWave);
             ++matches;
             built.clear();
-            driver.Start(++seed, GameLayer::EndlessMode, kAllPortals);
+            driver.Start(++seed, Match::EndlessMode, kAllPortals);
         }
     }
     long resident = ResidentKilobytes();

@@ -3,9 +3,8 @@
 // Plays a whole match headless, as the game's screen drives the game layer: each frame updates
 // the layer and renders it (with the graphics engine draining into a recording device) inside
 // a headless user-interface frame. Frame() runs the game's own fixed steps from real frame
-// time; Step(dt) runs exactly one step of dt per frame, for scenarios timed in frames. Towers
-// are bought, upgraded and sold through player commands. Usable from tests, benchmarks and
-// the MatchRun tool (no GoogleTest inside).
+// time; Step() runs one frame of one step. Towers are bought, upgraded and sold through
+// player commands. Usable from tests and benchmarks (no GoogleTest inside).
 
 #include "HeadlessImGui.h"
 #include "TestDoubles.h"
@@ -15,6 +14,7 @@
 #include "Engine/Physics/PhysicsEngine.h"
 #include "Zorvigil/Game/GameLayer.h"
 #include "Zorvigil/LayerState.h"
+#include "Zorvigil/Match/Match.h"
 #include "Zorvigil/Resources.h"
 
 #include <cstdint>
@@ -22,17 +22,11 @@
 
 namespace Zorva::Test
 {
-    enum class MatchOutcome
-    {
-        Running, // the game layer is current
-        Paused,  // it asked for the pause layer
-        Lost,    // it asked for the game-over layer
-        Won,     // it asked for the victory layer
-    };
-
     class MatchDriver
     {
     public:
+        static constexpr float Dt = Match::StepSeconds;
+
         MatchDriver(float displayWidth = 1024.0f, float displayHeight = 768.0f);
 
         MatchDriver(const MatchDriver&) = delete;
@@ -41,44 +35,49 @@ namespace Zorva::Test
         // Starts a match from seed as the screen does on leaving the settings layer.
         void Start(unsigned seed, int winCondition, int portalMask);
 
-        // One frame of dt seconds that runs exactly one step of dt. Does nothing once the
-        // layer has asked for another layer (the screen would no longer update it).
-        void Step(float dt);
+        // One frame of one step. Does nothing once the layer has asked for another layer (the
+        // screen would no longer update it).
+        void Step();
         // One frame of frameTime seconds as the game runs it: the layer's fixed steps from
         // the accumulated time. Returns the steps run.
         int Frame(float frameTime);
-        // Steps until done() is true or the layer asks for another layer; false when
-        // maxSeconds of match time passed first.
-        bool StepUntil(const std::function<bool()>& done, float dt, float maxSeconds);
+        // Steps until done() is true, the match ends or the layer asks for another layer;
+        // false when maxSeconds of match time passed first.
+        bool StepUntil(const std::function<bool()>& done, float maxSeconds);
         // Steps until the match is won or lost; false when maxSeconds passed first.
-        bool RunToEnd(float dt, float maxSeconds);
+        bool RunToEnd(float maxSeconds);
 
-        MatchOutcome Outcome() const;
+        MatchOutcome Outcome() const { return Game().GetOutcome(); }
+        // The layer asked for the pause menu: the screen no longer updates it.
+        bool IsPaused() const { return m_layerState.requested == LayerId::Pause; }
         // The screen switching back from the pause layer: no Enter, the match resumes.
         void Resume() { m_layerState.requested = LayerId::Game; }
         // The screen switching to the end layer: Leave hands over the results and resets.
         MatchResults Finish();
 
+        // A player command applied at once (as at the start of the next step).
+        void Command(const PlayerCommand& command);
         // The player's purchases, as the buy buttons, a click on a cell and the upgrade menu
-        // make them, applied at once (as at the start of the next step). False when the
-        // layer refused them (coins, cell, level).
+        // make them, applied at once. False when the match refused them (coins, cell, level).
         bool BuyTower(int kind, GridCell cell);
         bool UpgradeTower(GridCell cell);
         bool SellTower(GridCell cell);
         // The tower standing on `cell`, or null.
         Tower* TowerAt(GridCell cell);
 
-        // FNV-1a hash of the whole simulation state (counters, camera and every record in
-        // slot order; entity ids excluded as they depend on what ran before in the process).
-        uint64_t StateHash();
-        // The same of the simulation alone: without the camera, its shake and the turn of ships
-        // and guns, which follow the rendered frames.
-        uint64_t SimulationHash();
+        // The match's state hash with what rendering changes (the camera, its shake, the turn
+        // of ships and guns): equal for matches stepped and rendered alike.
+        uint64_t StateHash() const { return Game().ViewedStateHash(); }
+        // The simulation alone, as MatchRun prints and journals record it.
+        uint64_t SimulationHash() const { return Game().StateHash(); }
 
         float Time() const { return m_time; }
         int Frames() const { return m_frames; }
         GameLayer& Layer() { return m_layer; }
-        GameWorld& World() { return m_layer.GetWorld(); }
+        Match& Game() { return m_layer.GetMatch(); }
+        const Match& Game() const { return m_layer.GetMatch(); }
+        const TowerShop& Shop() const { return Game().GetShop(); }
+        GameWorld& World() { return Game().GetWorld(); }
         Application& App() { return m_application; }
         LayerState& State() { return m_layerState; }
         Resources& Assets() { return m_resources; }
@@ -89,9 +88,7 @@ namespace Zorva::Test
         HeadlessImGui& Ui() { return m_ui; }
 
     private:
-        uint64_t Hash(bool withView);
         static ApplicationConfig Config();
-        static Resources MakeResources();
 
         HeadlessImGui m_ui;
         // No call log: a long match would grow it without end.

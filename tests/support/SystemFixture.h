@@ -5,7 +5,7 @@
 
 #include "MatchDriver.h"
 
-#include "Zorvigil/Game/GameWorld.h"
+#include "Zorvigil/Entities/GameWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 // What a match starts from: a new world, and the world a game layer leaves after a match.
 
-#include "Zorvigil/Game/GameWorld.h"
+#include "Zorvigil/Entities/GameWorld.h"
 
 #include <gtest/gtest.h>
 

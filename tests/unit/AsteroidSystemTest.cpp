@@ -2,7 +2,7 @@
 
 #include "MatchDriver.h"
 
-#include "Zorvigil/Game/Systems/AsteroidSystem.h"
+#include "Zorvigil/Systems/AsteroidSystem.h"
 
 #include <gtest/gtest.h>
 

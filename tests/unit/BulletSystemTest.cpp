@@ -2,7 +2,7 @@
 
 #include "SystemFixture.h"
 
-#include "Zorvigil/Game/Systems/BulletSystem.h"
+#include "Zorvigil/Systems/BulletSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "MatchDriver.h"
 
 #include "Zorvigil/Game/Effects.h"
-#include "Zorvigil/Game/MatchEvents.h"
+#include "Zorvigil/Entities/MatchEvents.h"
 
 #include <gtest/gtest.h>
 

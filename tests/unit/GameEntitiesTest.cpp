@@ -5,14 +5,14 @@
 
 #include "Engine/Core/ArrayPool.h"
 #include "Engine/Physics/PhysicsEngine.h"
-#include "Zorvigil/Game/Entities/Asteroid.h"
-#include "Zorvigil/Game/Entities/Bullet.h"
-#include "Zorvigil/Game/Entities/CollisionCategory.h"
-#include "Zorvigil/Game/Entities/Core.h"
-#include "Zorvigil/Game/Entities/Portal.h"
-#include "Zorvigil/Game/Entities/Ship.h"
-#include "Zorvigil/Game/Entities/Tower.h"
-#include "Zorvigil/Game/MatchRandom.h"
+#include "Zorvigil/Entities/Asteroid.h"
+#include "Zorvigil/Entities/Bullet.h"
+#include "Zorvigil/Entities/CollisionCategory.h"
+#include "Zorvigil/Entities/Core.h"
+#include "Zorvigil/Entities/Portal.h"
+#include "Zorvigil/Entities/Ship.h"
+#include "Zorvigil/Entities/Tower.h"
+#include "Zorvigil/Entities/MatchRandom.h"
 
 #include <gtest/gtest.h>
 

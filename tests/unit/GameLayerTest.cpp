@@ -4,7 +4,7 @@
 #include "MatchDriver.h"
 #include "WorldDefaults.h"
 
-#include "Zorvigil/Game/MapGrid.h"
+#include "Zorvigil/Entities/MapGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -237,7 +237,7 @@ TEST_F(GameLayerMatch, TheMatchIsWonOnceTheBossIsFlushedFromTheFinalWave)
 TEST(GameLayer, EndlessModeHasNoBossAndNoVictory)
 {
     MatchDriver driver;
-    driver.Start(1, GameLayer::EndlessMode, 16);
+    driver.Start(1, Match::EndlessMode, 16);
     driver.World().wave = 50;
     Update(driver);
     EXPECT_FALSE(driver.Layer().IsBossSpawned());

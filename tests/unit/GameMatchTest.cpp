@@ -155,7 +155,7 @@ TEST(GameMatch, AStrongDefenceWinsTheThreeWaveMatchAfterTheBoss)
 TEST(GameMatch, EndlessModeHasNoBossAndNoVictory)
 {
     MatchDriver driver;
-    driver.Start(5, GameLayer::EndlessMode, P5);
+    driver.Start(5, Match::EndlessMode, P5);
     BuildFortress(driver);
     GameWorld& world = driver.World();
     EXPECT_EQ(32, world.asteroids.Count());

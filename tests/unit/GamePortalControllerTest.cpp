@@ -3,8 +3,8 @@
 #include "SystemFixture.h"
 
 #include "Engine/Graphics/GraphicsEngine.h"
-#include "Zorvigil/Game/MapGrid.h"
-#include "Zorvigil/Game/Systems/PortalController.h"
+#include "Zorvigil/Entities/MapGrid.h"
+#include "Zorvigil/Systems/PortalController.h"
 
 #include <gtest/gtest.h>
 

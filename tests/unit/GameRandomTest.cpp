@@ -1,7 +1,7 @@
 // The match's generator draws exactly what glm's random functions draw on the C library's
 // rand() from the same seed, so seeded matches play as they did before it existed.
 
-#include "Zorvigil/Game/MatchRandom.h"
+#include "Zorvigil/Entities/MatchRandom.h"
 
 #include <gtest/gtest.h>
 

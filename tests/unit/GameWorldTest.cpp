@@ -3,8 +3,8 @@
 #include "WorldDefaults.h"
 
 #include "Engine/Physics/PhysicsEngine.h"
-#include "Zorvigil/Game/GameWorld.h"
-#include "Zorvigil/Game/MapGrid.h"
+#include "Zorvigil/Entities/GameWorld.h"
+#include "Zorvigil/Entities/MapGrid.h"
 
 #include <gtest/gtest.h>
 

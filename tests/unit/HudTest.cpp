@@ -11,8 +11,8 @@
 
 #include "GameUiDriver.h"
 
-#include "Zorvigil/Game/GameWorld.h"
-#include "Zorvigil/Game/MapGrid.h"
+#include "Zorvigil/Entities/GameWorld.h"
+#include "Zorvigil/Entities/MapGrid.h"
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>

@@ -3,7 +3,7 @@
 
 #include "GameUiDriver.h"
 
-#include "Zorvigil/Game/GameWorld.h"
+#include "Zorvigil/Entities/GameWorld.h"
 #include "Zorvigil/Game/HudLayout.h"
 
 #include "Engine/Application.h"

@@ -3,9 +3,9 @@
 
 #include "GameUiDriver.h"
 
-#include "Zorvigil/Game/Camera.h"
+#include "Zorvigil/Entities/Camera.h"
 #include "Zorvigil/Game/CameraController.h"
-#include "Zorvigil/Game/GameWorld.h"
+#include "Zorvigil/Entities/GameWorld.h"
 #include "Zorvigil/Game/Picking.h"
 
 #include "Engine/Physics/PhysicsEngine.h"

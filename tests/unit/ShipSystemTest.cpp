@@ -3,8 +3,8 @@
 
 #include "SystemFixture.h"
 
-#include "Zorvigil/Game/Systems/BulletSystem.h"
-#include "Zorvigil/Game/Systems/ShipSystem.h"
+#include "Zorvigil/Systems/BulletSystem.h"
+#include "Zorvigil/Systems/ShipSystem.h"
 
 #include <gtest/gtest.h>
 

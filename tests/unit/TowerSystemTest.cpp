@@ -2,7 +2,7 @@
 
 #include "SystemFixture.h"
 
-#include "Zorvigil/Game/Systems/TowerSystem.h"
+#include "Zorvigil/Systems/TowerSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "CameraController.h"
 
-#include "GameWorld.h"
+#include "Zorvigil/Entities/GameWorld.h"
 #include "InputKeys.h"
-#include "MatchRandom.h"
+#include "Zorvigil/Entities/MatchRandom.h"
 
 #include <imgui.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MatchRandom.h"
+#include "Zorvigil/Entities/MatchRandom.h"
 
 namespace Zorva
 {

@@ -5,7 +5,7 @@
 // when a tower fires. They live in one fixed pool: a new effect takes a free slot, or replaces
 // the oldest one when the pool is full. Nothing is allocated after construction.
 
-#include "MatchEvents.h"
+#include "Zorvigil/Entities/MatchEvents.h"
 #include "VisualRandom.h"
 
 #include <glm/vec3.hpp>

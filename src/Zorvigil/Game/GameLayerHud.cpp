@@ -10,7 +10,7 @@
 #include "HudWidgets.h"
 #include "InputKeys.h"
 #include "MenuWindow.h"
-#include "TowerShop.h"
+#include "Zorvigil/Match/TowerShop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,7 +173,7 @@ namespace Zorva
         if (placingKind != 0)
         {
             // Level-1 figures of the kind being placed.
-            const PlacingInfo& info = TowerShopEntryOrArcher(placingKind).levelOne;
+            const PlacingInfo& info = PlacingInfoFor(placingKind);
             const float values[StatRowCount] = {info.damage, info.range, std::roundf(1.0f / info.fireInterval)};
             MenuSeparator();
             ImGui::Text("Info about the %s Tower:", KindName(placingKind));
@@ -207,7 +207,7 @@ namespace Zorva
     {
         const bool down = ImGui::GetIO().KeysDown[InputKeys::FastForward];
         if (down && !m_speedKeyLatch)
-            m_flow.CycleSpeed();
+            m_pacer.CycleSpeed();
         m_speedKeyLatch = down;
     }
 
@@ -217,13 +217,13 @@ namespace Zorva
         ImGui::SetNextWindowPos(ImVec2(ImGui::GetIO().DisplaySize.x, 0.0f), 0, ImVec2(1.0f, 0.0f));
         ImGui::Begin("Game speed", nullptr, MenuWindowFlags);
         char label[32];
-        const int speed = m_flow.GetSpeed();
+        const int speed = m_pacer.GetSpeed();
         std::snprintf(label, sizeof label, "Speed x%i", speed);
         if (ImGui::Button(label, ImVec2(SpeedButtonWidth, 0.0f)))
-            m_flow.CycleSpeed();
+            m_pacer.CycleSpeed();
         // Below the speed asked for, the machine cannot keep up: show what it reaches.
-        if (speed > 1 && m_flow.GetReachedSpeed() < 0.95f * static_cast<float>(speed))
-            ImGui::Text("reached x%0.1f", m_flow.GetReachedSpeed());
+        if (speed > 1 && m_pacer.GetReachedSpeed() < 0.95f * static_cast<float>(speed))
+            ImGui::Text("reached x%0.1f", m_pacer.GetReachedSpeed());
         ImGui::End();
     }
 

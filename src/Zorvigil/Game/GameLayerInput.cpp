@@ -113,8 +113,6 @@ namespace Zorva
         return m_world.gamepadMode ? io.NavInputs[ImGuiNavInput_FocusNext] != 0.0f : io.KeyShift;
     }
 
-    void GameLayer::PlaceTower(int kind) { m_shop.PlaceTower(kind, m_hoveredCell, KeepPlacingHeld()); }
-
     void GameLayer::UpdatePlacementInput()
     {
         const ImGuiIO& io = ImGui::GetIO();
@@ -160,12 +158,7 @@ namespace Zorva
             return false;
         }
         // A menu closed by a command still in the queue is not drawn again.
-        for (const QueuedCommand& queued : m_commands)
-        {
-            const PlayerCommand::Type type = queued.command.type;
-            if (type == PlayerCommand::Type::Deselect || type == PlayerCommand::Type::Sell)
-                return false;
-        }
-        return true;
+        return !m_match.HasPendingCommand(PlayerCommand::Type::Deselect) &&
+               !m_match.HasPendingCommand(PlayerCommand::Type::Sell);
     }
 }

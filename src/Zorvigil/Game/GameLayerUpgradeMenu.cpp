@@ -7,7 +7,7 @@
 #include "HudWidgets.h"
 #include "InputKeys.h"
 #include "MenuWindow.h"
-#include "TowerShop.h"
+#include "Zorvigil/Match/TowerShop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,12 +19,23 @@ namespace Zorva
 {
     using namespace HudWidgets;
 
+    namespace
+    {
+        constexpr float UpgradeMenuHeight = 191.0f;
+    }
+
     void GameLayer::DrawUpgradeMenu(float)
     {
         if (!UpdateSelection())
             return;
 
-        const glm::vec2 menuPos = m_shop.GetUpgradeMenuPos();
+        // The menu opens at the bottom left of the display as it was when the tower was selected.
+        if (m_menuCell != m_shop.GetSelectedTowerCell())
+        {
+            m_menuCell = m_shop.GetSelectedTowerCell();
+            m_upgradeMenuPos = glm::vec2(0.0f, ImGui::GetIO().DisplaySize.y - UpgradeMenuHeight);
+        }
+        const glm::vec2 menuPos = m_upgradeMenuPos;
         BeginHudWindow("Tower Upgrade Menu", ImVec2(menuPos.x, menuPos.y));
         ImDrawList* pDrawList = ImGui::GetWindowDrawList();
         const ImVec2 canvasPos = ImGui::GetCursorScreenPos();

@@ -10,9 +10,11 @@
 #include "SceneView.h"
 #include "WavePreview.h"
 
+#include "Zorvigil/Entities/MapGrid.h"
 #include "Zorvigil/Resources.h"
 
 #include "Engine/Application.h"
+#include "Engine/Graphics/GraphicsEngine.h"
 
 #include <imgui.h>
 
@@ -26,6 +28,10 @@ namespace Zorva
         constexpr float CoreGlowRadius = 62.0f;
         // Under the boss bar when it is shown (it sits at the top, 200 wide).
         constexpr float WaveLineBelowBossBar = 52.0f;
+        constexpr float PreviewScale = 30.0f;
+        constexpr float PreviewGunHeight = 60.0f;
+        const glm::vec4 PreviewBlocked(1.0f, 0.0f, 0.0f, 1.0f);
+        const glm::vec4 PreviewFree(1.0f, 1.0f, 1.0f, 1.0f);
     }
 
     void GameLayer::DrawSceneMarks(float dt)
@@ -39,7 +45,7 @@ namespace Zorva
         if (m_shop.IsPlacing())
             SceneBackdrop::DrawGrid(pOverlay, m_world.camera, display, m_hoveredCell);
         DrawRangeRings(pOverlay, m_world.camera, display,
-                       RangeRingsFor(m_shop.GetPlacingKind(), m_hoveredCell, m_shop.IsPlacementBlocked(),
+                       RangeRingsFor(m_shop.GetPlacingKind(), m_hoveredCell, m_placementBlocked,
                                      m_shop.HasSelection(), m_shop.GetSelectedTower()),
                        m_visuals.time);
 
@@ -73,15 +79,64 @@ namespace Zorva
     void GameLayer::DrawWaveLine()
     {
         char text[128];
-        FormatWavePreview(PreviewNextWave(m_world, m_flow.GetWinCondition(), m_flow.IsBossSpawned()), text, sizeof text);
+        FormatWavePreview(PreviewNextWave(m_world, m_match.GetFlow().GetWinCondition(), m_match.GetFlow().IsBossSpawned()), text, sizeof text);
         if (text[0] == '\0')
             return;
         const ImGuiIO& io = ImGui::GetIO();
-        const float y = m_flow.IsBossSpawned() ? WaveLineBelowBossBar : 0.0f;
+        const float y = m_match.GetFlow().IsBossSpawned() ? WaveLineBelowBossBar : 0.0f;
         ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2.0f, y), 0, ImVec2(0.5f, 0.0f));
         // Information only: it never takes a click from the map under it.
         ImGui::Begin("Next wave", nullptr, MenuWindowFlags | ImGuiWindowFlags_NoInputs);
         ImGui::TextUnformatted(text);
         ImGui::End();
+    }
+
+    // [SECTION] Placement preview
+
+    void GameLayer::DrawPlacementPreview()
+    {
+        m_placementBlocked = false;
+        const glm::vec3 pos = CellToWorld(m_hoveredCell);
+        if (IsCellBuildable(m_world, m_hoveredCell))
+        {
+            SubmitPreview(pos, PreviewFree);
+            return;
+        }
+
+        m_placementBlocked = true;
+        // A tower on the cell is tinted red for its next draw instead of showing a preview;
+        // a block from the core or a portal shows the preview in red.
+        for (Handle<Tower> tower : m_world.towers)
+        {
+            if (tower->gridCell == m_hoveredCell)
+            {
+                tower->color = PreviewBlocked;
+                return;
+            }
+        }
+        SubmitPreview(pos, PreviewBlocked);
+    }
+
+    void GameLayer::SubmitPreview(const glm::vec3& position, const glm::vec4& color)
+    {
+        GraphicsEngine* pGraphics = m_pApplication->GetGraphicsEngine();
+        const Camera& camera = m_world.camera;
+        const glm::vec3 scale(PreviewScale);
+
+        RenderCommand gun;
+        gun.meshId = m_pResources->*TowerShopEntryOrArcher(m_shop.GetPlacingKind()).gunModel;
+        gun.model = glm::scale(glm::translate(glm::mat4(1.0f), position + glm::vec3(0.0f, PreviewGunHeight, 0.0f)), scale);
+        gun.view = camera.view;
+        gun.projection = camera.projection;
+        gun.color = color;
+        pGraphics->Submit(gun);
+
+        RenderCommand base;
+        base.meshId = m_pResources->turretBaseModel;
+        base.model = glm::scale(glm::translate(glm::mat4(1.0f), position), scale);
+        base.view = camera.view;
+        base.projection = camera.projection;
+        base.color = color;
+        pGraphics->Submit(base);
     }
 }

@@ -4,6 +4,8 @@
 // upgrade menu and minimap files of the game layer), kept apart so tests can check what the
 // windows show against the same figures.
 
+#include "Zorvigil/Entities/Tower.h"
+
 #include <imgui.h>
 
 #include <cmath>
@@ -41,6 +43,8 @@ namespace Zorva
     };
     constexpr PlacingInfo ArcherInfo = {20.0f, 500.0f, 0.2f};
     constexpr PlacingInfo CanonInfo = {50.0f, 300.0f, 0.5f};
+    // The kind's figures; the archer's for any kind but the canon.
+    constexpr const PlacingInfo& PlacingInfoFor(int kind) { return kind == TowerKind::Canon ? CanonInfo : ArcherInfo; }
 
     // Behind the figures drawn over the bars.
     constexpr ImU32 OverlayShadowColour = 0xE0000000;

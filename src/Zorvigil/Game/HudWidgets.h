@@ -4,7 +4,7 @@
 
 #include "HudLayout.h"
 #include "MenuWindow.h"
-#include "TowerShop.h"
+#include "Zorvigil/Match/TowerShop.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "MenuBackdrop.h"
 
-#include "MapGrid.h"
+#include "Zorvigil/Entities/MapGrid.h"
 #include "SceneShapes.h"
 #include "VisualRandom.h"
 

@@ -4,7 +4,7 @@
 // asteroids and a few ships circling) under the stars, seen from a camera that slowly circles
 // the core. Drawn with render commands; has nothing to do with a real match.
 
-#include "Camera.h"
+#include "Zorvigil/Entities/Camera.h"
 #include "SceneBackdrop.h"
 
 #include <glm/vec3.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MatchResults.h"
+#include "Zorvigil/Match/MatchResults.h"
 
 #include <imgui.h>
 

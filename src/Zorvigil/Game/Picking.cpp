@@ -1,6 +1,6 @@
 #include "Picking.h"
 
-#include "Camera.h"
+#include "Zorvigil/Entities/Camera.h"
 
 #include <cmath>
 

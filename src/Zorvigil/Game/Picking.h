@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GridCell.h"
+#include "Zorvigil/Entities/GridCell.h"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>

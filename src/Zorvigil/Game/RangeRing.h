@@ -4,8 +4,8 @@
 // kind, red while the cell is blocked), and the selected tower, whose upgrade menu is open, with
 // its range now and, below level 3, the range its next level would have.
 
-#include "Entities/Tower.h"
-#include "GridCell.h"
+#include "Zorvigil/Entities/Tower.h"
+#include "Zorvigil/Entities/GridCell.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>

@@ -1,6 +1,6 @@
 #include "SceneBackdrop.h"
 
-#include "Camera.h"
+#include "Zorvigil/Entities/Camera.h"
 #include "Picking.h"
 #include "SceneShapes.h"
 #include "VisualRandom.h"

@@ -6,7 +6,7 @@
 // grid of build cells on the ground, fading with distance, drawn as lines on the user
 // interface's background list (hundreds of thin lines cost one draw there). Looks only.
 
-#include "GridCell.h"
+#include "Zorvigil/Entities/GridCell.h"
 
 #include <cstdint>
 

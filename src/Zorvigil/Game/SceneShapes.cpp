@@ -1,6 +1,6 @@
 #include "SceneShapes.h"
 
-#include "Camera.h"
+#include "Zorvigil/Entities/Camera.h"
 
 #include "Engine/Graphics/GraphicsEngine.h"
 

@@ -1,6 +1,6 @@
 #include "SceneView.h"
 
-#include "GameWorld.h"
+#include "Zorvigil/Entities/GameWorld.h"
 
 #include "Zorvigil/Resources.h"
 

@@ -1,7 +1,7 @@
 #include "WavePreview.h"
 
-#include "GameLayer.h"
-#include "Systems/PortalController.h"
+#include "Zorvigil/Match/Match.h"
+#include "Zorvigil/Systems/PortalController.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,7 +10,7 @@ namespace Zorva
 {
     namespace
     {
-        constexpr int Endless = GameLayer::EndlessMode;
+        constexpr int Endless = Match::EndlessMode;
         constexpr int BossLeadIn = 10; // the game layer sends the boss when at most this many ships are left
     }
 

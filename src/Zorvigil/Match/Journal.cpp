@@ -1,0 +1,550 @@
+#include "Journal.h"
+
+#include "Zorvigil/Entities/Tower.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Zorva
+{
+    namespace
+    {
+        using Type = PlayerCommand::Type;
+
+        const char* const MatchLengths[] = {"3", "5", "10", "20", "21"};
+
+        // Splits a line into at most TMax words on spaces and tabs; false when there are more.
+        template <size_t TMax>
+        bool SplitWords(std::string_view line, std::string_view (&words)[TMax], size_t& count)
+        {
+            count = 0;
+            size_t i = 0;
+            while (i < line.size())
+            {
+                while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+                    ++i;
+                if (i == line.size())
+                    break;
+                const size_t start = i;
+                while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+                    ++i;
+                if (count == TMax)
+                    return false;
+                words[count++] = line.substr(start, i - start);
+            }
+            return true;
+        }
+
+        // A whole word as a decimal integer in [min, max]; no sign but '-', no spaces.
+        bool ParseInteger(std::string_view word, int64_t min, int64_t max, int64_t& out)
+        {
+            int64_t value = 0;
+            const char* end = word.data() + word.size();
+            const auto [ptr, ec] = std::from_chars(word.data(), end, value);
+            if (ec != std::errc() || ptr != end || value < min || value > max)
+                return false;
+            out = value;
+            return true;
+        }
+
+        bool ParseHash(std::string_view word, std::string_view prefix, uint64_t& out)
+        {
+            if (word.substr(0, prefix.size()) != prefix)
+                return false;
+            word.remove_prefix(prefix.size());
+            if (word.size() != 16)
+                return false;
+            const auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), out, 16);
+            return ec == std::errc() && ptr == word.data() + word.size();
+        }
+
+        bool ParseCell(std::string_view x, std::string_view y, GridCell& cell)
+        {
+            constexpr int Reach = JournalLimits::MaxCellReach;
+            int64_t cx = 0;
+            int64_t cy = 0;
+            if (!ParseInteger(x, -Reach, Reach, cx) || !ParseInteger(y, -Reach, Reach, cy))
+                return false;
+            cell = GridCell{static_cast<int>(cx), static_cast<int>(cy)};
+            return true;
+        }
+
+        int KindByName(std::string_view name)
+        {
+            if (name == "archer")
+                return TowerKind::Archer;
+            if (name == "canon")
+                return TowerKind::Canon;
+            return TowerKind::None;
+        }
+
+        const char* KindName(int kind) { return kind == TowerKind::Canon ? "canon" : "archer"; }
+
+        bool ParseCommandWords(const std::string_view* words, size_t count, PlayerCommand& out, std::string& why)
+        {
+            if (count == 0)
+            {
+                why = "a step without a command";
+                return false;
+            }
+            const std::string_view verb = words[0];
+            PlayerCommand command;
+            bool ok = false;
+            if (verb == "buy" || verb == "place")
+            {
+                command.type = verb == "buy" ? Type::Buy : Type::Place;
+                command.kind = count >= 2 ? KindByName(words[1]) : TowerKind::None;
+                if (command.type == Type::Buy)
+                    ok = count == 2 && command.kind != TowerKind::None;
+                else
+                    ok = (count == 4 || (count == 5 && words[4] == "shift")) && command.kind != TowerKind::None &&
+                         ParseCell(words[2], words[3], command.cell);
+                command.keepPlacing = count == 5;
+            }
+            else if (verb == "sell" || verb == "upgrade" || verb == "select")
+            {
+                command.type = verb == "sell" ? Type::Sell : verb == "upgrade" ? Type::Upgrade : Type::Select;
+                ok = count == 3 && ParseCell(words[1], words[2], command.cell);
+            }
+            else if (verb == "deselect" || verb == "cancel")
+            {
+                command.type = verb == "deselect" ? Type::Deselect : Type::Cancel;
+                ok = count == 1;
+            }
+            else
+            {
+                why = "unknown command";
+                return false;
+            }
+            if (!ok)
+            {
+                why = "bad arguments to \"" + std::string(verb) + "\"";
+                return false;
+            }
+            out = command;
+            return true;
+        }
+
+        std::string LineReason(size_t number, const std::string& why)
+        {
+            return "line " + std::to_string(number) + ": " + why;
+        }
+
+        // Walks the text line by line within the limits. TVisit gets (number, line without
+        // its comment) and returns false with a reason to stop.
+        template <typename TVisit>
+        bool ForEachLine(std::string_view text, std::string& why, TVisit visit)
+        {
+            if (text.size() > JournalLimits::MaxFileBytes)
+            {
+                why = "larger than " + std::to_string(JournalLimits::MaxFileBytes) + " bytes";
+                return false;
+            }
+            size_t number = 0;
+            size_t start = 0;
+            while (start < text.size())
+            {
+                size_t end = text.find('\n', start);
+                if (end == std::string_view::npos)
+                    end = text.size();
+                std::string_view line = text.substr(start, end - start);
+                start = end + 1;
+                ++number;
+                if (line.size() > JournalLimits::MaxLineBytes)
+                {
+                    why = LineReason(number, "longer than " + std::to_string(JournalLimits::MaxLineBytes) + " bytes");
+                    return false;
+                }
+                if (line.find('\0') != std::string_view::npos)
+                {
+                    why = LineReason(number, "a NUL byte");
+                    return false;
+                }
+                const size_t hash = line.find('#');
+                if (hash != std::string_view::npos)
+                    line = line.substr(0, hash);
+                std::string lineWhy;
+                if (!visit(number, line, lineWhy))
+                {
+                    why = LineReason(number, lineWhy);
+                    return false;
+                }
+            }
+            return true;
+        }
+    }
+
+    const char* OutcomeName(MatchOutcome outcome)
+    {
+        switch (outcome)
+        {
+        case MatchOutcome::Won:
+            return "won";
+        case MatchOutcome::Lost:
+            return "lost";
+        default:
+            return "running";
+        }
+    }
+
+    std::string FormatCommand(const PlayerCommand& command)
+    {
+        const std::string cell = std::to_string(command.cell.x) + " " + std::to_string(command.cell.y);
+        switch (command.type)
+        {
+        case Type::Buy:
+            return std::string("buy ") + KindName(command.kind);
+        case Type::Place:
+            return std::string("place ") + KindName(command.kind) + " " + cell + (command.keepPlacing ? " shift" : "");
+        case Type::Sell:
+            return "sell " + cell;
+        case Type::Upgrade:
+            return "upgrade " + cell;
+        case Type::Select:
+            return "select " + cell;
+        case Type::Deselect:
+            return "deselect";
+        case Type::Cancel:
+            break;
+        }
+        return "cancel";
+    }
+
+    bool ParseCommand(std::string_view text, PlayerCommand& out, std::string& why)
+    {
+        std::string_view words[5];
+        size_t count = 0;
+        if (!SplitWords(text, words, count))
+        {
+            why = "too many words";
+            return false;
+        }
+        return ParseCommandWords(words, count, out, why);
+    }
+
+    bool ParseScript(std::string_view text, std::vector<TimedCommand>& out, std::string& why)
+    {
+        std::vector<TimedCommand> commands;
+        const bool ok = ForEachLine(text, why, [&](size_t, std::string_view line, std::string& lineWhy) {
+            std::string_view words[6];
+            size_t count = 0;
+            if (!SplitWords(line, words, count))
+            {
+                lineWhy = "too many words";
+                return false;
+            }
+            if (count == 0)
+                return true;
+            TimedCommand timed;
+            if (!ParseInteger(words[0], 0, JournalLimits::MaxStep, timed.step))
+            {
+                lineWhy = "the step is not a number from 0 to " + std::to_string(JournalLimits::MaxStep);
+                return false;
+            }
+            if (!ParseCommandWords(words + 1, count - 1, timed.command, lineWhy))
+                return false;
+            if (commands.size() == JournalLimits::MaxCommands)
+            {
+                lineWhy = "more than " + std::to_string(JournalLimits::MaxCommands) + " commands";
+                return false;
+            }
+            commands.push_back(timed);
+            return true;
+        });
+        if (ok)
+            out = std::move(commands);
+        return ok;
+    }
+
+    std::string WriteJournal(const Journal& journal)
+    {
+        std::string text;
+        text.reserve(64 + 24 * (journal.commands.size() + journal.waves.size()));
+        char line[128];
+        std::snprintf(line, sizeof line, "zorvigil-journal %d\nsimulation %d\nwaves %d\nportals %d\nseed %u\n",
+                      Journal::FormatVersion, journal.simulationVersion, journal.settings.winCondition,
+                      journal.settings.portalLocations, journal.settings.seed);
+        text += line;
+        // Commands and wave marks merge in step order. A mark at step S is the state after S
+        // steps, before the commands applied at the start of step S.
+        size_t c = 0;
+        size_t w = 0;
+        while (c < journal.commands.size() || w < journal.waves.size())
+        {
+            const bool command =
+                w == journal.waves.size() ||
+                (c < journal.commands.size() && journal.commands[c].step < journal.waves[w].step);
+            if (command)
+            {
+                const TimedCommand& timed = journal.commands[c++];
+                text += std::to_string(timed.step) + " " + FormatCommand(timed.command) + "\n";
+            }
+            else
+            {
+                const WaveMark& mark = journal.waves[w++];
+                std::snprintf(line, sizeof line, "%lld wave %d state=%016llx\n", static_cast<long long>(mark.step),
+                              mark.wave, static_cast<unsigned long long>(mark.hash));
+                text += line;
+            }
+        }
+        if (journal.ended)
+        {
+            std::snprintf(line, sizeof line, "end %lld state=%016llx result=%s\n",
+                          static_cast<long long>(journal.endStep), static_cast<unsigned long long>(journal.endHash),
+                          OutcomeName(journal.result));
+            text += line;
+        }
+        return text;
+    }
+
+    bool ParseJournal(std::string_view text, Journal& out, std::string& why)
+    {
+        static constexpr const char* Header[] = {"zorvigil-journal", "simulation", "waves", "portals", "seed"};
+        Journal journal;
+        size_t headerLines = 0;
+        int64_t lastStep = 0;
+        int lastWave = 0;
+        const bool ok = ForEachLine(text, why, [&](size_t, std::string_view line, std::string& lineWhy) {
+            std::string_view words[7];
+            size_t count = 0;
+            if (!SplitWords(line, words, count))
+            {
+                lineWhy = "too many words";
+                return false;
+            }
+            if (count == 0)
+                return true;
+            if (journal.ended)
+            {
+                lineWhy = "a line after the end line";
+                return false;
+            }
+            if (headerLines < std::size(Header))
+            {
+                const char* key = Header[headerLines];
+                int64_t value = 0;
+                if (count != 2 || words[0] != key)
+                {
+                    lineWhy = headerLines == 0 ? "not a journal" : std::string("expected \"") + key + " ...\"";
+                    return false;
+                }
+                bool valid = true;
+                switch (headerLines)
+                {
+                case 0:
+                    valid = ParseInteger(words[1], 0, 1000000, value);
+                    if (valid && value != Journal::FormatVersion)
+                    {
+                        lineWhy = "format version " + std::to_string(value) + "; this game reads version " +
+                                  std::to_string(Journal::FormatVersion);
+                        return false;
+                    }
+                    break;
+                case 1:
+                    valid = ParseInteger(words[1], 0, 1000000, value);
+                    if (valid && value != Journal::SimulationVersion)
+                    {
+                        lineWhy = "simulation version " + std::to_string(value) + "; this game plays version " +
+                                  std::to_string(Journal::SimulationVersion);
+                        return false;
+                    }
+                    journal.simulationVersion = static_cast<int>(value);
+                    break;
+                case 2:
+                    valid = false;
+                    for (const char* length : MatchLengths)
+                        valid |= words[1] == length;
+                    valid = valid && ParseInteger(words[1], 1, 21, value);
+                    journal.settings.winCondition = static_cast<int>(value);
+                    break;
+                case 3:
+                    valid = ParseInteger(words[1], 1, 255, value);
+                    journal.settings.portalLocations = static_cast<int>(value);
+                    break;
+                case 4:
+                    valid = ParseInteger(words[1], 0, 4294967295LL, value);
+                    journal.settings.seed = static_cast<unsigned>(value);
+                    break;
+                }
+                if (!valid)
+                {
+                    lineWhy = std::string("a bad value for \"") + key + "\"";
+                    return false;
+                }
+                ++headerLines;
+                return true;
+            }
+
+            if (words[0] == "end")
+            {
+                journal.ended = true;
+                const bool won = count == 4 && words[3] == "result=won";
+                const bool lost = count == 4 && words[3] == "result=lost";
+                const bool running = count == 4 && words[3] == "result=running";
+                if (!(won || lost || running) ||
+                    !ParseInteger(words[1], 0, JournalLimits::MaxStep, journal.endStep) ||
+                    !ParseHash(words[2], "state=", journal.endHash))
+                {
+                    lineWhy = "a damaged end line";
+                    return false;
+                }
+                journal.result = won ? MatchOutcome::Won : lost ? MatchOutcome::Lost : MatchOutcome::Running;
+                if (journal.endStep < lastStep)
+                {
+                    lineWhy = "the end comes before step " + std::to_string(lastStep);
+                    return false;
+                }
+                return true;
+            }
+
+            int64_t step = 0;
+            if (!ParseInteger(words[0], 0, JournalLimits::MaxStep, step))
+            {
+                lineWhy = "the step is not a number from 0 to " + std::to_string(JournalLimits::MaxStep);
+                return false;
+            }
+            if (step < lastStep)
+            {
+                lineWhy = "step " + std::to_string(step) + " comes after step " + std::to_string(lastStep);
+                return false;
+            }
+            lastStep = step;
+            if (count >= 2 && words[1] == "wave")
+            {
+                WaveMark mark;
+                int64_t wave = 0;
+                if (count != 4 || !ParseInteger(words[2], 1, 1000000, wave) || !ParseHash(words[3], "state=", mark.hash))
+                {
+                    lineWhy = "a damaged wave line";
+                    return false;
+                }
+                if (wave != lastWave + 1)
+                {
+                    lineWhy = "wave " + std::to_string(wave) + " follows wave " + std::to_string(lastWave);
+                    return false;
+                }
+                if (journal.waves.size() == JournalLimits::MaxWaves)
+                {
+                    lineWhy = "more than " + std::to_string(JournalLimits::MaxWaves) + " waves";
+                    return false;
+                }
+                lastWave = static_cast<int>(wave);
+                mark.wave = lastWave;
+                mark.step = step;
+                journal.waves.push_back(mark);
+                return true;
+            }
+            TimedCommand timed;
+            timed.step = step;
+            if (!ParseCommandWords(words + 1, count - 1, timed.command, lineWhy))
+                return false;
+            if (journal.commands.size() == JournalLimits::MaxCommands)
+            {
+                lineWhy = "more than " + std::to_string(JournalLimits::MaxCommands) + " commands";
+                return false;
+            }
+            journal.commands.push_back(timed);
+            return true;
+        });
+        if (!ok)
+            return false;
+        if (headerLines < std::size(Header))
+        {
+            why = headerLines == 0 ? "empty" : "cut short in its header";
+            return false;
+        }
+        if (!journal.ended)
+        {
+            why = "cut short: no end line";
+            return false;
+        }
+        out = std::move(journal);
+        return true;
+    }
+
+    bool ReadTextFile(const char* path, size_t maxBytes, std::string& out, std::string& why)
+    {
+        // Non-blocking, so a FIFO with no writer cannot hold the open; refused just after.
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+        {
+            why = std::strerror(errno);
+            return false;
+        }
+        struct stat info;
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        {
+            ::close(fd);
+            why = "not a regular file";
+            return false;
+        }
+        if (static_cast<unsigned long long>(info.st_size) > maxBytes)
+        {
+            ::close(fd);
+            why = "larger than " + std::to_string(maxBytes) + " bytes";
+            return false;
+        }
+        std::string text;
+        text.resize(std::min(maxBytes, static_cast<size_t>(info.st_size)) + 1);
+        size_t filled = 0;
+        // The size may change under us: read until the end, never past the cap.
+        for (;;)
+        {
+            if (filled == text.size())
+            {
+                if (text.size() > maxBytes)
+                    break;
+                text.resize(std::min(maxBytes + 1, text.size() * 2));
+            }
+            const ssize_t n = ::read(fd, text.data() + filled, text.size() - filled);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+            {
+                why = std::strerror(errno);
+                ::close(fd);
+                return false;
+            }
+            if (n == 0)
+                break;
+            filled += static_cast<size_t>(n);
+        }
+        ::close(fd);
+        if (filled > maxBytes)
+        {
+            why = "larger than " + std::to_string(maxBytes) + " bytes";
+            return false;
+        }
+        text.resize(filled);
+        out = std::move(text);
+        return true;
+    }
+
+    bool WriteTextFile(const char* path, const std::string& text, std::string& why)
+    {
+        const std::string temporary = std::string(path) + ".tmp";
+        FILE* pFile = std::fopen(temporary.c_str(), "wb");
+        if (pFile == nullptr)
+        {
+            why = std::strerror(errno);
+            return false;
+        }
+        const bool written = std::fwrite(text.data(), 1, text.size(), pFile) == text.size();
+        const bool flushed = std::fflush(pFile) == 0 && ::fsync(fileno(pFile)) == 0;
+        const int savedErrno = errno;
+        std::fclose(pFile);
+        if (!written || !flushed || std::rename(temporary.c_str(), path) != 0)
+        {
+            why = std::strerror(written && flushed ? errno : savedErrno);
+            std::remove(temporary.c_str());
+            return false;
+        }
+        return true;
+    }
+}

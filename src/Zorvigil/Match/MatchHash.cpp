@@ -1,0 +1,129 @@
+// The match's state hash: FNV-1a over the counters and every record in slot order.
+
+#include "Match.h"
+
+namespace Zorva
+{
+    namespace
+    {
+        class Fnv
+        {
+        public:
+            void Bytes(const void* p, size_t n)
+            {
+                const unsigned char* b = static_cast<const unsigned char*>(p);
+                for (size_t i = 0; i < n; ++i)
+                {
+                    m_hash ^= b[i];
+                    m_hash *= 1099511628211ull;
+                }
+            }
+            void Int(int64_t v) { Bytes(&v, sizeof v); }
+            void Float(float v) { Bytes(&v, sizeof v); }
+            void Vec(const glm::vec3& v)
+            {
+                Float(v.x);
+                Float(v.y);
+                Float(v.z);
+            }
+            void Quat(const glm::quat& q)
+            {
+                Float(q.x);
+                Float(q.y);
+                Float(q.z);
+                Float(q.w);
+            }
+            void Transform(const Zorva::Transform& t)
+            {
+                Vec(t.position);
+                Quat(t.rotation);
+                Vec(t.scale);
+            }
+            void Body(const PhysicsObject& body)
+            {
+                Vec(body.GetPosition());
+                Vec(body.GetVelocity());
+            }
+            uint64_t Value() const { return m_hash; }
+
+        private:
+            uint64_t m_hash = 14695981039346656037ull;
+        };
+
+        // Drawing turns ships and guns towards where they fly and aim: a view of the match.
+        void ViewedTransform(Fnv& h, const Zorva::Transform& t, bool withView)
+        {
+            if (withView)
+            {
+                h.Transform(t);
+                return;
+            }
+            h.Vec(t.position);
+            h.Vec(t.scale);
+        }
+    }
+
+    uint64_t Match::Hash(bool withView) const
+    {
+        // The pools iterate through handles only; nothing below writes.
+        GameWorld& w = const_cast<GameWorld&>(m_world);
+        Fnv h;
+        h.Float(w.coins);
+        h.Int(w.lives);
+        h.Int(w.wave);
+        if (withView)
+        {
+            h.Vec(w.shakeOffset);
+            h.Float(w.shakeTimer);
+            h.Int(w.shakeCount);
+        }
+        h.Float(w.totalCoins);
+        h.Int(w.towersPlaced);
+        h.Float(w.archerPrice);
+        h.Float(w.canonPrice);
+        if (withView)
+            h.Transform(w.camera.transform);
+        h.Transform(w.core.transform);
+        for (Handle<Portal> p : w.portals)
+        {
+            h.Int(p.Index());
+            h.Transform(p->transform);
+            h.Float(p->waveTimer);
+            h.Int(p->shipsToSpawn);
+            h.Float(p->spawnTimer);
+        }
+        for (Handle<Ship> s : w.ships)
+        {
+            h.Int(s.Index());
+            ViewedTransform(h, s->transform, withView);
+            h.Body(s->physics);
+            h.Float(s->health);
+            h.Float(s->maxHealth);
+            h.Vec(s->steering.target);
+            h.Int(s->steering.waypointIndex);
+            h.Int(s->isBoss ? 1 : 0);
+        }
+        for (Handle<Tower> t : w.towers)
+        {
+            h.Int(t.Index());
+            ViewedTransform(h, t->transform, withView);
+            h.Int(t->level);
+            h.Float(t->stats[0].cooldown);
+            h.Vec(t->aim);
+        }
+        for (Handle<Bullet> b : w.bullets)
+        {
+            h.Int(b.Index());
+            h.Transform(b->transform);
+            h.Body(b->physics);
+            h.Float(b->lifetime);
+            h.Float(b->damage);
+        }
+        for (Handle<Asteroid> a : w.asteroids)
+        {
+            h.Int(a.Index());
+            h.Transform(a->transform);
+        }
+        return h.Value();
+    }
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace Zorva
+{
+    // What the settings screen hands the match as it starts one.
+    struct MatchSettings
+    {
+        // Waves to survive; Match::EndlessMode (21) plays without end.
+        int winCondition = 3;
+        // Bit mask of the eight portal places.
+        int portalLocations = 0;
+        // Seeds every random draw of the match; the same seed replays the same match.
+        unsigned seed = 0;
+    };
+}

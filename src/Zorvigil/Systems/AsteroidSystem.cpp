@@ -1,0 +1,61 @@
+#include "AsteroidSystem.h"
+
+#include "Zorvigil/Entities/GameWorld.h"
+#include "Zorvigil/Resources.h"
+
+#include "Engine/Graphics/GraphicsEngine.h"
+
+
+namespace Zorva
+{
+    AsteroidSystem::AsteroidSystem(const MatchContext& context)
+        : System<Asteroid, GameWorld::AsteroidCapacity>(&context.pWorld->asteroids), m_context(context)
+    {
+    }
+
+    int AsteroidSystem::AsteroidCount(int winCondition)
+    {
+        switch (winCondition)
+        {
+        case 3:
+            return 10;
+        case 5:
+            return 12;
+        case 10:
+            return 24;
+        default:
+            return 32;
+        }
+    }
+
+    void AsteroidSystem::SpawnAsteroids(int winCondition)
+    {
+        int count = AsteroidCount(winCondition);
+        for (int i = 0; i < count; ++i)
+        {
+            Handle<Asteroid> newAsteroid = m_context.pWorld->asteroids.Add(m_context.pPhysics);
+            if (!newAsteroid.IsValid())
+                return;
+            // Nothing keeps asteroids apart from each other, the core, the portals or the routes.
+            glm::vec2 pos = m_context.pWorld->random.Disk(FieldRadius);
+            float y = m_context.pWorld->random.Range(0.0f, MaxHeight);
+            newAsteroid->Init(glm::vec3(pos.x, y, pos.y), m_context.pWorld->random);
+        }
+    }
+
+    void AsteroidSystem::UpdateItem(float dt, Handle<Asteroid>& handle)
+    {
+        Transform& t = handle->transform;
+        t.rotation = t.rotation * glm::quat(glm::vec3(TumbleRate * dt));
+    }
+
+    void AsteroidSystem::RenderItem(float, Handle<Asteroid>& handle)
+    {
+        RenderCommand command;
+        command.meshId = m_context.pResources->meteorModel;
+        command.model = ModelMatrix(handle->transform);
+        command.view = m_context.pWorld->camera.view;
+        command.projection = m_context.pWorld->camera.projection;
+        m_context.pGraphics->Submit(command);
+    }
+}

@@ -1,0 +1,111 @@
+#include "PortalController.h"
+
+#include "Zorvigil/Entities/GameWorld.h"
+#include "Zorvigil/Resources.h"
+
+#include "Engine/AudioEngine.h"
+#include "Engine/Graphics/GraphicsEngine.h"
+
+#include <cmath>
+
+
+namespace Zorva
+{
+    PortalController::PortalController(const MatchContext& context)
+        : System<Portal, GameWorld::PortalCapacity>(&context.pWorld->portals), m_context(context)
+    {
+    }
+
+    void PortalController::UpdateItem(float dt, Handle<Portal>& handle)
+    {
+        Portal& portal = *handle;
+
+        // Waves follow one another only while the field is empty; the timer keeps what it
+        // gathered in earlier empty stretches.
+        if (m_context.pWorld->ships.Count() == 0 && portal.controlsWaves)
+        {
+            portal.waveTimer += dt;
+            if (portal.waveTimer >= portal.waveInterval)
+            {
+                portal.waveTimer -= portal.waveInterval;
+                StartWave(portal);
+            }
+        }
+
+        if (portal.shipsToSpawn > 0)
+            ReleaseShip(dt, portal);
+    }
+
+    void PortalController::StartWave(Portal&)
+    {
+        m_context.pAudio->Play(m_context.pResources->nextWaveSound, 0.8f, false);
+        m_context.pWorld->wave += 1;
+        WaveStatistics next;
+        next.wave = m_context.pWorld->wave;
+        next.lives = m_context.pWorld->lives;
+        next.coinsHeld = m_context.pWorld->coins;
+        m_context.pWorld->statistics.waves.push_back(next);
+        int total = m_context.pWorld->wave * ShipsPerWave;
+
+        // Portals are created together at the start of a match, so they fill slots 0 ... n-1.
+        int n = m_context.pWorld->portals.Count();
+        int share = static_cast<int>(std::roundf(static_cast<float>(total) / static_cast<float>(n)));
+        int sum = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            if (i == n - 1)
+                share = total - sum;
+            Handle<Portal> target = m_context.pWorld->portals.Get(i);
+            if (target.IsValid())
+                target->shipsToSpawn = share;
+            else
+                ZORVA_ASSERT(false);
+            sum += share;
+        }
+    }
+
+    void PortalController::ReleaseShip(float dt, Portal& portal)
+    {
+        portal.spawnTimer += dt;
+        if (portal.spawnTimer < portal.spawnInterval)
+            return;
+
+        // A full ship pool is a play situation (late endless waves), not a fault: the ship
+        // waits at its portal until a slot frees.
+        if (m_context.pWorld->ships.Count() == m_context.pWorld->ships.Capacity())
+            return;
+        // At most one ship per frame however long the frame; the timer keeps its remainder.
+        Handle<Ship> newShip = m_context.pWorld->ships.Add(m_context.pPhysics);
+        if (!newShip.IsValid())
+            return;
+        portal.spawnTimer -= portal.spawnInterval;
+        portal.shipsToSpawn -= 1;
+
+        float r = static_cast<float>(m_context.pWorld->random.Range(0, 100));
+        int kind = ShipKind::Scout;
+        if (portal.chanceNormal >= r)
+            kind = ShipKind::Normal;
+        else if (r > portal.chanceNormal && portal.chanceNormal + portal.chanceTank >= r)
+            kind = ShipKind::Tank;
+
+        uint32_t meshId = m_context.pResources->speederAModel;
+        if (kind == ShipKind::Normal)
+            meshId = m_context.pResources->speederBModel;
+        else if (kind == ShipKind::Tank)
+            meshId = m_context.pResources->cargoAModel;
+
+        newShip->Init(portal.transform.position + glm::vec3(0.0f, -15.0f, 0.0f), static_cast<int>(meshId), kind,
+                      m_context.pWorld->wave, m_context.pWorld->random);
+        m_context.pWorld->statistics.Current().shipsReleased += 1;
+    }
+
+    void PortalController::RenderItem(float, Handle<Portal>& handle)
+    {
+        RenderCommand command;
+        command.meshId = m_context.pResources->gateModel;
+        command.view = m_context.pWorld->camera.view;
+        command.projection = m_context.pWorld->camera.projection;
+        command.model = ModelMatrix(handle->transform);
+        m_context.pGraphics->Submit(command);
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Engine/Core/System.h"
+#include "MatchContext.h"
+#include "Zorvigil/Entities/GameWorld.h"
+#include "Zorvigil/Entities/Ship.h"
+
+namespace Zorva
+{
+    // Steers the ships along their waypoints (seek, asteroid avoidance while cruising,
+    // separation) and settles what the last physics step did to each: core reached, bullet
+    // hits, asteroid brushed.
+    class ShipSystem : public System<Ship, GameWorld::ShipCapacity>
+    {
+    public:
+        explicit ShipSystem(const MatchContext& context);
+
+        void UpdateItem(float dt, Handle<Ship>& handle) override;
+        void RenderItem(float dt, Handle<Ship>& handle) override;
+
+        glm::vec3 Seek(Ship* ship);
+        glm::vec3 AvoidAsteroids(Ship* ship);
+        glm::vec3 Separate(Ship* ship);
+        // v shortened to at most max; the zero vector stays zero.
+        static glm::vec3 Truncate(const glm::vec3& v, float max);
+
+        static constexpr float SeekWeight = 1.0f;
+        static constexpr float AvoidanceWeight = 1000000.0f;
+        static constexpr float SeparationWeight = 30.0f;
+        static constexpr float WaypointReached = 100.0f;
+        static constexpr float KillReward = 5.0f;
+
+    private:
+        MatchContext m_context;
+    };
+}

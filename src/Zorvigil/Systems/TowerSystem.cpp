@@ -1,0 +1,306 @@
+#include "TowerSystem.h"
+
+#include "Zorvigil/Entities/GameWorld.h"
+#include "Zorvigil/Resources.h"
+
+#include "Engine/Graphics/GraphicsEngine.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
+
+namespace Zorva
+{
+    namespace
+    {
+        constexpr float PulseRise = 2.0f;
+        constexpr float PulseFall = 1.0f;
+        constexpr float PulseLow = 0.3f;
+    }
+
+    TowerSystem::TowerSystem(const MatchContext& context)
+        : System<Tower, GameWorld::TowerCapacity>(&context.pWorld->towers), m_context(context)
+    {
+    }
+
+    void TowerSystem::Run(float dt, int pass)
+    {
+        if (pass != 0)
+        {
+            System<Tower, GameWorld::TowerCapacity>::Run(dt, pass);
+            return;
+        }
+        // Towers only add bullets while they update: the ships stay where the grid has them.
+        BuildShipGrid();
+        m_gridValid = true;
+        System<Tower, GameWorld::TowerCapacity>::Run(dt, pass);
+        m_gridValid = false;
+    }
+
+    bool TowerSystem::FindTarget(const Tower& tower, float range, Target& target) const
+    {
+        float best = range * range;
+        bool found = false;
+        for (Handle<Ship> ship : m_context.pWorld->ships)
+        {
+            glm::vec3 d = ship->transform.position - tower.transform.position;
+            float distance2 = glm::dot(d, d);
+            if (best > distance2)
+            {
+                best = distance2;
+                target = {d, ship->physics.GetVelocity()};
+                found = true;
+            }
+        }
+        return found;
+    }
+
+    void TowerSystem::BuildShipGrid()
+    {
+        const size_t capacity = size_t(m_context.pWorld->ships.Capacity());
+        if (m_gridShips.size() < capacity)
+        {
+            m_gridShips.resize(capacity);
+            m_shipCell.resize(capacity);
+            m_cellStart.resize(size_t(MaxGridCells) + 1);
+            m_scratch.reserve(capacity);
+        }
+
+        // Bounds of the ships that can be targeted at all (a non-finite position never is),
+        // and the cell size: half the longest tower range, so a search spans a few cells.
+        glm::vec3 lo(FLT_MAX), hi(-FLT_MAX);
+        int count = 0;
+        for (Handle<Ship> ship : m_context.pWorld->ships)
+        {
+            const glm::vec3& p = ship->transform.position;
+            if (!(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)))
+                continue;
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+            ++count;
+        }
+        float longestRange = 0.0f;
+        for (Handle<Tower> tower : m_context.pWorld->towers)
+            longestRange = std::max(longestRange, tower->stats[0].range);
+        if (count == 0)
+        {
+            m_gridDims[0] = m_gridDims[1] = m_gridDims[2] = 0;
+            return;
+        }
+        const glm::vec3 extent = hi - lo;
+        float cell = std::max(longestRange * 0.5f, 1.0f);
+        // Keep the grid within its fixed storage on a very spread-out field.
+        while (true)
+        {
+            double total = 1.0;
+            for (int axis = 0; axis < 3; ++axis)
+                total *= std::floor(double(extent[axis]) / double(cell)) + 1.0;
+            if (total <= double(MaxGridCells))
+                break;
+            cell *= 2.0f;
+        }
+        m_cellSize = cell;
+        m_gridOrigin = lo;
+        for (int axis = 0; axis < 3; ++axis)
+            m_gridDims[axis] = int(std::floor(double(extent[axis]) / double(cell))) + 1;
+        const int cells = m_gridDims[0] * m_gridDims[1] * m_gridDims[2];
+
+        // Counting sort by cell; ships keep their pool order within a cell.
+        std::fill(m_cellStart.begin(), m_cellStart.begin() + cells + 1, 0);
+        int order = 0;
+        int n = 0;
+        for (Handle<Ship> ship : m_context.pWorld->ships)
+        {
+            const glm::vec3& p = ship->transform.position;
+            const int place = order++;
+            if (!(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)))
+                continue;
+            const int c = CellOf(p);
+            m_shipCell[size_t(n)] = c;
+            m_gridShips[size_t(n)] = {p, place, &*ship};
+            ++m_cellStart[size_t(c) + 1];
+            ++n;
+        }
+        for (int c = 0; c < cells; ++c)
+            m_cellStart[size_t(c) + 1] += m_cellStart[size_t(c)];
+        // Scatter through a running cursor per cell, kept in the shifted starts.
+        m_scratch.assign(m_gridShips.begin(), m_gridShips.begin() + n);
+        for (int i = 0; i < n; ++i)
+        {
+            const int c = m_shipCell[size_t(i)];
+            m_gridShips[size_t(m_cellStart[size_t(c)]++)] = m_scratch[size_t(i)];
+        }
+        for (int c = cells; c > 0; --c)
+            m_cellStart[size_t(c)] = m_cellStart[size_t(c) - 1];
+        m_cellStart[0] = 0;
+    }
+
+    bool TowerSystem::FindTargetInGrid(const Tower& tower, float range, Target& target) const
+    {
+        const glm::vec3& t = tower.transform.position;
+        const float best0 = range * range;
+        if (!(std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z) && std::isfinite(best0)))
+            return FindTarget(tower, range, target);
+        if (m_gridDims[0] == 0)
+            return false;
+
+        // A ship can win only with |ship - tower| < range on every axis (rounding is monotonic,
+        // so a larger coordinate difference never gives a smaller squared distance); one cell
+        // more on each side covers the rounding of the cell index.
+        const float reach = std::fabs(range);
+        int from[3], to[3];
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const float low = (t[axis] - reach - m_gridOrigin[axis]) / m_cellSize;
+            const float high = (t[axis] + reach - m_gridOrigin[axis]) / m_cellSize;
+            if (high < -1.0f || low > float(m_gridDims[axis]))
+                return false;
+            from[axis] = std::max(int(std::floor(std::max(low, -2.0f))) - 1, 0);
+            to[axis] = std::min(int(std::floor(std::min(high, float(m_gridDims[axis]) + 1.0f))) + 1, m_gridDims[axis] - 1);
+        }
+
+        float best = best0;
+        int bestOrder = -1; // an equal distance wins only against a found ship met later
+        const GridShip* pBest = nullptr;
+        for (int z = from[2]; z <= to[2]; ++z)
+            for (int y = from[1]; y <= to[1]; ++y)
+            {
+                const int row = (z * m_gridDims[1] + y) * m_gridDims[0];
+                const int begin = m_cellStart[size_t(row + from[0])];
+                const int end = m_cellStart[size_t(row + to[0] + 1)];
+                for (int i = begin; i < end; ++i)
+                {
+                    const GridShip& ship = m_gridShips[size_t(i)];
+                    const glm::vec3 d = ship.position - t;
+                    const float distance2 = glm::dot(d, d);
+                    if (best > distance2 || (distance2 == best && ship.order < bestOrder))
+                    {
+                        best = distance2;
+                        bestOrder = ship.order;
+                        pBest = &ship;
+                    }
+                }
+            }
+        if (pBest == nullptr)
+            return false;
+        target = {pBest->position - t, pBest->pShip->physics.GetVelocity()};
+        return true;
+    }
+
+    int TowerSystem::CellOf(const glm::vec3& p) const
+    {
+        int index[3];
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            // Ships lie inside the bounds, so the value is never negative.
+            const float v = (p[axis] - m_gridOrigin[axis]) / m_cellSize;
+            index[axis] = v >= float(m_gridDims[axis] - 1) ? m_gridDims[axis] - 1 : std::max(int(v), 0);
+        }
+        return (index[2] * m_gridDims[1] + index[1]) * m_gridDims[0] + index[0];
+    }
+
+    void TowerSystem::UpdateItem(float dt, Handle<Tower>& handle)
+    {
+        Tower& tower = *handle;
+        TowerStats& s = tower.stats[0];
+
+        Target target{};
+        const bool found = m_gridValid ? FindTargetInGrid(tower, s.range, target) : FindTarget(tower, s.range, target);
+        if (!found)
+            return; // the cooldown only runs with a target
+        const glm::vec3 targetPos = target.offset;
+        const glm::vec3 targetVel = target.velocity;
+
+        s.cooldown -= dt;
+        if (s.cooldown > 0.0f)
+            return;
+
+        if (m_context.pWorld->bullets.Count() == m_context.pWorld->bullets.Capacity())
+        {
+            // Full bullet pool: the shot waits (cooldown stays run down) until a slot frees.
+            return;
+        }
+        Handle<Bullet> newBullet = m_context.pWorld->bullets.Add(m_context.pPhysics);
+        if (!newBullet.IsValid())
+            return;
+
+        // The overshoot carries over; at most one shot per frame.
+        s.cooldown += s.fireInterval;
+        m_context.pWorld->shots += 1;
+
+        // First-order lead: where the ship will be after the time a bullet needs to cover the
+        // current distance, assuming straight motion.
+        float t = glm::length(targetPos) / BulletSpeed;
+        glm::vec3 lead = targetPos + targetVel * t;
+        glm::vec3 velocity(0.0f);
+        // A ship standing exactly on the gun gives no direction: keep the last aim and leave
+        // the bullet where it is, touching the ship.
+        if (glm::dot(lead, lead) > 0.0f)
+        {
+            tower.aim = glm::normalize(lead);
+            velocity = glm::normalize(tower.aim) * BulletSpeed;
+        }
+        newBullet->Init(tower.transform.position, velocity, s.damage, tower.kind);
+        newBullet->tower = tower.statistics;
+        if (TowerStatistics* pLine = m_context.pWorld->statistics.Tower(tower.statistics))
+            pLine->shots += 1;
+        // Guns grow with their level (scale 30, 40, 54); the flash sits at the muzzle.
+        m_context.pWorld->events.Record(MatchEvent::TowerFired, tower.transform.position, tower.aim, tower.transform.scale.x / 3.0f);
+    }
+
+    void TowerSystem::RenderItem(float dt, Handle<Tower>& handle)
+    {
+        Tower& tower = *handle;
+        glm::vec4 color = tower.color;
+
+        if (tower.selected)
+        {
+            if (tower.pulseRising)
+            {
+                tower.brightness += PulseRise * dt;
+                if (tower.brightness >= 1.0f)
+                    tower.pulseRising = false;
+            }
+            else
+            {
+                tower.brightness -= PulseFall * dt;
+                if (PulseLow >= tower.brightness)
+                    tower.pulseRising = true;
+            }
+            color = color * glm::vec4(tower.brightness);
+        }
+
+        // About 98.4 % of the remaining turn per second, whatever the frame rate.
+        float a = 1.0f - std::pow(std::cos(0.99f * glm::pi<float>() / 2.0f), dt);
+        glm::quat goal = glm::quatLookAtRH(-tower.aim, glm::vec3(0.0f, 1.0f, 0.0f));
+        tower.transform.rotation = glm::slerp(tower.transform.rotation, goal, a);
+
+        const Camera& camera = m_context.pWorld->camera;
+        GraphicsEngine* pGraphics = m_context.pGraphics;
+
+        RenderCommand gun;
+        gun.meshId = static_cast<uint32_t>(tower.meshId);
+        gun.model = ModelMatrix(tower.transform);
+        gun.view = camera.view;
+        gun.projection = camera.projection;
+        gun.color = color;
+        pGraphics->Submit(gun);
+
+        Transform baseTransform;
+        baseTransform.position = tower.transform.position - glm::vec3(0.0f, 2.0f * tower.transform.scale.x, 0.0f);
+        baseTransform.scale = tower.transform.scale;
+        RenderCommand base;
+        base.meshId = m_context.pResources->turretBaseModel;
+        base.model = ModelMatrix(baseTransform);
+        base.view = camera.view;
+        base.projection = camera.projection;
+        base.color = color;
+        pGraphics->Submit(base);
+
+        tower.color = glm::vec4(1.0f); // the tint lasts one frame
+    }
+}
