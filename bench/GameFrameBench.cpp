@@ -64,10 +64,10 @@ namespace
         driver.Start(2024, 21, 16 | 2);
         driver.BuyTower(TowerKind::Archer, GridCell{12, 1});
         driver.BuyTower(TowerKind::Canon, GridCell{1, -12});
-        for (int frame = 0; frame < 64 * 15; ++frame)
-            driver.Step(1.0f / 64.0f);
+        for (int frame = 0; frame < 60 * 15; ++frame)
+            driver.Step();
         for (auto _ : state)
-            driver.Step(Dt);
+            driver.Step();
         state.counters["ships"] = driver.World().ships.Count();
     }
     BENCHMARK(BM_EarlyMatchFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);

@@ -17,9 +17,7 @@ namespace
 {
     using namespace Zorva;
     using Zorva::Test::MatchDriver;
-    using Zorva::Test::MatchOutcome;
-
-    constexpr float kDt = 1.0f / 60.0f;
+    
     constexpr int kAllPortals = 0xFF;
 
     long ResidentKilobytes()
@@ -107,11 +105,11 @@ int main(int argc, char** argv)
             break;
 
         for (int frame = 0; frame < 60; ++frame)
-            driver.Step(kDt);
+            driver.Step();
         Defend(driver, cells, built);
 
         MatchOutcome outcome = driver.Outcome();
-        if (outcome == MatchOutcome::Paused)
+        if (driver.IsPaused())
             driver.Resume();
         else if (outcome != MatchOutcome::Running)
         {

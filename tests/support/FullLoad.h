@@ -38,7 +38,7 @@ namespace Zorva::Test
             PlaceTowers();
             TopUp();
             // Settle one frame so every body has neighbours, flags and rings.
-            m_driver.Step(Dt);
+            m_driver.Step();
             TopUp();
         }
 
@@ -53,7 +53,7 @@ namespace Zorva::Test
             m_driver.Ui().BeginFrame(Dt);
             double t1 = CpuMs();
             m_driver.Layer().UpdateFrame(Dt);
-            m_driver.Layer().Step(Dt);
+            m_driver.Layer().Step();
             double t2 = CpuMs();
             m_driver.Layer().Render(Dt);
             m_driver.App().GetGraphicsEngine()->Render();

@@ -40,7 +40,7 @@ namespace Zorva::Test
     {
     public:
         explicit GameUiDriver(int portalMask = 16, float displayWidth = 1024.0f, float displayHeight = 768.0f)
-            : UiDriver([this](float dt) { m_match.Step(dt); }, MatchClickPacing(displayWidth, displayHeight)),
+            : UiDriver([this](float) { m_match.Step(); }, MatchClickPacing(displayWidth, displayHeight)),
               m_match(displayWidth, displayHeight)
         {
             ImGuiIO& io = IO();
@@ -83,7 +83,11 @@ namespace Zorva::Test
         Tower* TowerAt(GridCell cell) { return m_match.TowerAt(cell); }
         MatchDriver& Match() { return m_match; }
         GameLayer& Layer() { return m_match.Layer(); }
+        Zorva::Match& Game() { return m_match.Game(); }
+        const TowerShop& Shop() const { return m_match.Shop(); }
         GameWorld& World() { return m_match.World(); }
+        void Command(const PlayerCommand& command) { m_match.Command(command); }
+        bool Select(GridCell cell) { return m_match.Select(cell); }
 
     private:
         MatchDriver m_match;

@@ -142,4 +142,34 @@ namespace Zorva::Test
         Command(PlayerCommand{PlayerCommand::Type::Sell, 0, cell});
         return there && LevelOn(World(), cell) == 0;
     }
+
+    bool MatchDriver::Select(GridCell cell)
+    {
+        const GridCell before = Shop().GetSelectedTowerCell();
+        Command(PlayerCommand{PlayerCommand::Type::Select, 0, cell});
+        return before != cell && Shop().GetSelectedTowerCell() == cell;
+    }
+
+    bool MatchDriver::UpgradeSelected()
+    {
+        if (!Shop().HasSelection())
+            return false;
+        const GridCell cell = Shop().GetSelectedTowerCell();
+        const int level = LevelOn(World(), cell);
+        Command(PlayerCommand{PlayerCommand::Type::Upgrade, 0, cell});
+        return LevelOn(World(), cell) > level;
+    }
+
+    bool MatchDriver::SellSelected()
+    {
+        if (!Shop().HasSelection())
+            return false;
+        return SellTower(Shop().GetSelectedTowerCell());
+    }
+
+    void MatchDriver::Place(int kind, GridCell cell)
+    {
+        m_layer.SetHoveredCell(cell);
+        Command(m_layer.PlaceCommand(kind));
+    }
 }

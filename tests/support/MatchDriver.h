@@ -62,6 +62,13 @@ namespace Zorva::Test
         bool BuyTower(int kind, GridCell cell);
         bool UpgradeTower(GridCell cell);
         bool SellTower(GridCell cell);
+        // The upgrade menu's choices: select a tower (false when there is none on the cell or it
+        // is selected already), upgrade or sell the selected one (false when refused).
+        bool Select(GridCell cell);
+        bool UpgradeSelected();
+        bool SellSelected();
+        // The buy button and a click on cell, with Shift or the right shoulder as the input holds them.
+        void Place(int kind, GridCell cell);
         // The tower standing on `cell`, or null.
         Tower* TowerAt(GridCell cell);
 

@@ -35,7 +35,7 @@ namespace Zorva::Test
     class UiDriver
     {
     public:
-        static constexpr float Dt = 1.0f / 64.0f;
+        static constexpr float Dt = 1.0f / 60.0f;
 
         UiDriver(std::function<void(float)> frame, ClickPacing pacing, float dt = Dt)
             : m_frame(std::move(frame)), m_pacing(pacing), m_dt(dt)

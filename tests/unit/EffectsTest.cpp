@@ -33,7 +33,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace
 {
-    constexpr float Dt = 1.0f / 64.0f;
+    constexpr float Dt = 1.0f / 60.0f;
 
     // Effects born at x = serial, so which ones are alive shows which were kept.
     glm::vec3 Mark(int serial) { return glm::vec3(static_cast<float>(serial), 0.0f, 0.0f); }
@@ -130,10 +130,9 @@ TEST(MatchEffects, ShotsHitsKillsAndCoreHitsShowAsEffects)
         [&] {
             mostAlive = std::max(mostAlive, effects.LiveCount());
             return world.totalCoins > killedCoins;
-        },
-        Dt, 60.0f));
+        }, 60.0f));
     EXPECT_GT(mostAlive, 0) << "shots and hits before the first kill";
-    driver.Step(Dt); // the kill's frame is drawn
+    driver.Step(); // the kill's frame is drawn
     // A kill throws a flash and debris; many effects are alive at once.
     EXPECT_GE(effects.LiveCount(), 11);
     EXPECT_EQ(world.events.count, 0) << "read once per frame, then cleared";
@@ -142,8 +141,8 @@ TEST(MatchEffects, ShotsHitsKillsAndCoreHitsShowAsEffects)
     Handle<Tower> tower = world.towers.Get(0);
     world.towers.Remove(tower);
     const int lives = world.lives;
-    ASSERT_TRUE(driver.StepUntil([&] { return world.lives < lives; }, Dt, 120.0f));
-    driver.Step(Dt);
+    ASSERT_TRUE(driver.StepUntil([&] { return world.lives < lives; }, 120.0f));
+    driver.Step();
     bool ring = false;
     for (int i = 0; i < EffectPool::Capacity; ++i)
         ring = ring || (effects.At(i).lifetime > 0.0f && effects.At(i).ring);

@@ -15,7 +15,6 @@
 
 using namespace Zorva;
 using Zorva::Test::MatchDriver;
-using Zorva::Test::MatchOutcome;
 using Zorva::Test::ScreenTextRun;
 using Command = PlayerCommand::Type;
 
@@ -82,7 +81,7 @@ TEST(GameFixedStep, SixtyFramesPerSecondPlayTheRecordedMatch)
         {
             ASSERT_TRUE(driver.UpgradeTower(GridCell{3, 3}));
         }
-        driver.Step(Dt60);
+        driver.Step();
         ASSERT_EQ(0, driver.World().shakeCount) << "step " << step;
         if (step % 60 == 0)
             hashes.push_back(driver.StateHash());
@@ -133,14 +132,14 @@ namespace
     {
         driver.Start(2024, 3, 16 | 2);
         for (const ScriptedCommand& c : Script)
-            driver.Layer().Schedule(c.step, c.command);
-        driver.Layer().SetStepLimit(ScriptSteps);
+            driver.Game().Schedule(c.step, c.command);
+        driver.Layer().GetPacer().SetStepLimit(ScriptSteps);
     }
 
     Played Result(MatchDriver& driver)
     {
         Played p;
-        p.steps = driver.Layer().GetStepCount();
+        p.steps = driver.Game().GetStepCount();
         p.hash = driver.SimulationHash();
         p.coins = driver.World().coins;
         p.kills = driver.World().kills;
@@ -160,8 +159,8 @@ namespace
     {
         MatchDriver driver;
         StartScripted(driver);
-        driver.Layer().SetSpeed(speed);
-        for (int frame = 0; frame < 200000 && driver.Layer().GetStepCount() < ScriptSteps; ++frame)
+        driver.Layer().GetPacer().SetSpeed(speed);
+        for (int frame = 0; frame < 200000 && driver.Game().GetStepCount() < ScriptSteps; ++frame)
         {
             if (driver.Outcome() != MatchOutcome::Running)
                 break;
@@ -188,8 +187,8 @@ namespace
             static const Played played = [] {
                 MatchDriver driver;
                 StartScripted(driver);
-                while (driver.Layer().GetStepCount() < ScriptSteps && driver.Outcome() == MatchOutcome::Running)
-                    driver.Step(Dt60);
+                while (driver.Game().GetStepCount() < ScriptSteps && driver.Outcome() == MatchOutcome::Running)
+                    driver.Step();
                 return Result(driver);
             }();
             return played;
@@ -240,12 +239,12 @@ TEST(GameFixedStep, AStallRunsNoMoreThanTheCapAndPlayGoesOn)
     {
         MatchDriver driver;
         driver.Start(9, 3, 16);
-        driver.Layer().SetSpeed(c.speed);
+        driver.Layer().GetPacer().SetSpeed(c.speed);
         EXPECT_EQ(c.speed, driver.Frame(1.0f / 60.0f)) << "x" << c.speed;
         EXPECT_EQ(c.cap, driver.Frame(2.0f)) << "x" << c.speed; // a dragged window, a debugger
         EXPECT_EQ(c.speed, driver.Frame(1.0f / 60.0f)) << "x" << c.speed; // no backlog follows
         EXPECT_EQ(MatchOutcome::Running, driver.Outcome());
-        EXPECT_EQ(2 * c.speed + c.cap, driver.Layer().GetStepCount());
+        EXPECT_EQ(2 * c.speed + c.cap, driver.Game().GetStepCount());
     }
 }
 
@@ -266,7 +265,7 @@ TEST(GameFixedStep, OnlyTheOfferedSpeedsAreTaken)
 {
     MatchDriver driver;
     driver.Start(9, 3, 16);
-    GameLayer& layer = driver.Layer();
+    StepPacer& layer = driver.Layer().GetPacer();
     for (int speed : {0, -1, 4, 5, 11, 100})
     {
         layer.SetSpeed(speed);
@@ -284,7 +283,7 @@ TEST(GameFixedStep, TheStepChecksCoinsAndTheCellOfEveryCommand)
 {
     MatchDriver driver;
     driver.Start(9, 3, 16);
-    GameLayer& layer = driver.Layer();
+    Match& layer = driver.Game();
     GameWorld& world = driver.World();
     world.coins = 15.0f;
     layer.Submit({Command::Place, TowerKind::Archer, {0, 0}, false}); // the core's cell
@@ -299,7 +298,7 @@ TEST(GameFixedStep, TheStepChecksCoinsAndTheCellOfEveryCommand)
     EXPECT_EQ(1, world.towers.Count());
     EXPECT_EQ(1, world.towersPlaced);
     EXPECT_FLOAT_EQ(5.0f, world.coins);
-    EXPECT_EQ(0, layer.GetPlacingKind());
+    EXPECT_EQ(0, layer.GetShop().GetPlacingKind());
 
     // A command for a later step waits for it.
     layer.Schedule(layer.GetStepCount() + 1, {Command::Sell, 0, {4, 4}});
@@ -321,7 +320,7 @@ TEST(GameFixedStep, TheSpeedControlAndItsKeyCycleTheSpeed)
     EXPECT_NEAR(1024.0f - 8.0f - SpeedButtonWidth / 2.0f, label.Centre().x, 3.0f);
     EXPECT_NEAR(8.0f + 19.0f / 2.0f, label.Centre().y, 3.0f);
     ASSERT_TRUE(game.Click("Speed x1"));
-    EXPECT_EQ(2, game.Layer().GetSpeed());
+    EXPECT_EQ(2, game.Layer().GetPacer().GetSpeed());
     EXPECT_TRUE(game.Shows("Speed x2"));
 
     // One press, one change, however long the key is held.
@@ -329,7 +328,7 @@ TEST(GameFixedStep, TheSpeedControlAndItsKeyCycleTheSpeed)
     game.Frames(5);
     game.HoldKey(InputKeys::FastForward, false);
     game.Frames(2);
-    EXPECT_EQ(3, game.Layer().GetSpeed());
+    EXPECT_EQ(3, game.Layer().GetPacer().GetSpeed());
     EXPECT_TRUE(game.Shows("Speed x3"));
     EXPECT_FALSE(game.Shows("reached"));
 }
@@ -337,11 +336,11 @@ TEST(GameFixedStep, TheSpeedControlAndItsKeyCycleTheSpeed)
 TEST(GameFixedStep, ASlowMachineAtTenfoldShowsTheSpeedItReaches)
 {
     Zorva::Test::GameUiDriver game;
-    game.Layer().SetSpeed(10);
+    game.Layer().GetPacer().SetSpeed(10);
     // Frames of 0.2 s are clamped to five steps' time: 50 steps per 0.2 s, about x4.2.
     for (int frame = 0; frame < 8; ++frame)
         game.GameFrame(0.2f);
-    EXPECT_NEAR(50.0f / 60.0f / 0.2f, game.Layer().GetReachedSpeed(), 0.01f);
+    EXPECT_NEAR(50.0f / 60.0f / 0.2f, game.Layer().GetPacer().GetReachedSpeed(), 0.01f);
     EXPECT_TRUE(game.Shows("reached x4.2"));
     EXPECT_TRUE(game.Shows("Speed x10"));
 }

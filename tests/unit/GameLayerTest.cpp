@@ -12,19 +12,17 @@
 
 using namespace Zorva;
 using Zorva::Test::MatchDriver;
-using Zorva::Test::MatchOutcome;
-using Zorva::MatchResults;
 
 namespace
 {
-    constexpr float Dt = 1.0f / 64.0f;
+    constexpr float Dt = 1.0f / 60.0f;
 
-    // One frame with one match step of dt, inside a user-interface frame, without drawing.
+    // One frame of dt with one match step, inside a user-interface frame, without drawing.
     void Update(MatchDriver& driver, float dt = Dt)
     {
         driver.Ui().BeginFrame(dt);
         driver.Layer().UpdateFrame(dt);
-        driver.Layer().Step(dt);
+        driver.Layer().Step();
         driver.Ui().EndFrame();
     }
 
@@ -32,7 +30,7 @@ namespace
     void FinalWave(MatchDriver& driver, int ships)
     {
         GameWorld& world = driver.World();
-        world.wave = driver.Layer().GetWinCondition();
+        world.wave = driver.Game().GetFlow().GetWinCondition();
         for (int i = 0; i < ships; ++i)
         {
             Handle<Ship> ship = world.ships.Add(driver.App().GetPhysicsEngine());
@@ -61,11 +59,11 @@ namespace
 TEST(GameLayer, ANewLayerWaitsWithItsDefaults)
 {
     MatchDriver driver;
-    EXPECT_EQ(3, driver.Layer().GetWinCondition());
+    EXPECT_EQ(3, driver.Game().GetFlow().GetWinCondition());
     EXPECT_EQ((GridCell{9, 5}), driver.Layer().GetHoveredCell());
-    EXPECT_EQ(0, driver.Layer().GetPlacingKind());
-    EXPECT_EQ((GridCell{0, 0}), driver.Layer().GetSelectedTowerCell());
-    EXPECT_FALSE(driver.Layer().IsBossSpawned());
+    EXPECT_EQ(0, driver.Shop().GetPlacingKind());
+    EXPECT_EQ((GridCell{0, 0}), driver.Shop().GetSelectedTowerCell());
+    EXPECT_FALSE(driver.Game().GetFlow().IsBossSpawned());
 }
 
 TEST(GameLayer, EnterBuildsTheMapAndStartsTheMusic)
@@ -76,7 +74,7 @@ TEST(GameLayer, EnterBuildsTheMapAndStartsTheMusic)
     EXPECT_EQ("Switched to GameLayer, with a win condition of 5 waves\n", ::testing::internal::GetCapturedStdout());
 
     GameWorld& world = driver.World();
-    EXPECT_EQ(5, driver.Layer().GetWinCondition());
+    EXPECT_EQ(5, driver.Game().GetFlow().GetWinCondition());
     EXPECT_EQ(glm::vec3(50.0f), world.core.transform.scale);
     EXPECT_EQ(12, world.asteroids.Count());
     ASSERT_EQ(3, world.portals.Count());
@@ -131,13 +129,13 @@ TEST(GameLayer, TheBossComesWhenAtMostTenShipsAreLeftInTheFinalWave)
     driver.Start(1, 3, 2 | 16); // the first portal, at (0, 0, -1500), times the waves
     FinalWave(driver, 11);
     Update(driver);
-    EXPECT_FALSE(driver.Layer().IsBossSpawned());
+    EXPECT_FALSE(driver.Game().GetFlow().IsBossSpawned());
 
     Handle<Ship> one = driver.World().ships.Get(0);
     driver.World().ships.Remove(one);
     driver.World().FlushRemoved();
     Update(driver);
-    ASSERT_TRUE(driver.Layer().IsBossSpawned());
+    ASSERT_TRUE(driver.Game().GetFlow().IsBossSpawned());
     EXPECT_EQ(11, driver.World().ships.Count());
     const Ship* boss = FindBoss(driver.World());
     ASSERT_NE(nullptr, boss);
@@ -172,7 +170,7 @@ TEST_F(GameLayerMatch, ShipsStillToBeReleasedPutTheBossOff)
     driver.World().portals.Get(0)->shipsToSpawn = 1;
     driver.World().portals.Get(0)->spawnTimer = -100.0f;
     Update(driver);
-    EXPECT_FALSE(driver.Layer().IsBossSpawned());
+    EXPECT_FALSE(driver.Game().GetFlow().IsBossSpawned());
     EXPECT_EQ(MatchOutcome::Running, driver.Outcome());
 }
 
@@ -181,7 +179,7 @@ TEST_F(GameLayerMatch, WithoutAWaveTimingPortalNoBossComes)
     driver.World().portals.Get(0)->controlsWaves = false;
     FinalWave(driver, 0);
     Update(driver);
-    EXPECT_TRUE(driver.Layer().IsBossSpawned());
+    EXPECT_TRUE(driver.Game().GetFlow().IsBossSpawned());
     EXPECT_EQ(0, driver.World().ships.Count());
     EXPECT_EQ(MatchOutcome::Won, driver.Outcome());
 }
@@ -240,7 +238,7 @@ TEST(GameLayer, EndlessModeHasNoBossAndNoVictory)
     driver.Start(1, Match::EndlessMode, 16);
     driver.World().wave = 50;
     Update(driver);
-    EXPECT_FALSE(driver.Layer().IsBossSpawned());
+    EXPECT_FALSE(driver.Game().GetFlow().IsBossSpawned());
     EXPECT_EQ(MatchOutcome::Running, driver.Outcome());
 }
 
@@ -249,8 +247,9 @@ TEST_F(GameLayerMatch, EscapeAsksForThePauseAndTheFrameGoesOn)
     driver.Ui().IO().KeysDown[256] = true;
     Update(driver, 0.5f);
     driver.Ui().IO().KeysDown[256] = false;
-    EXPECT_EQ(MatchOutcome::Paused, driver.Outcome());
-    EXPECT_FLOAT_EQ(0.5f, driver.World().portals.Get(0)->waveTimer);
+    EXPECT_TRUE(driver.IsPaused());
+    // The frame's step still runs: one step, whatever the frame's length.
+    EXPECT_FLOAT_EQ(Match::StepSeconds, driver.World().portals.Get(0)->waveTimer);
 }
 
 TEST(GameLayer, LeaveHandsOverTheResultsAndResets)
@@ -282,7 +281,7 @@ TEST(GameLayer, LeaveHandsOverTheResultsAndResets)
     EXPECT_EQ(1, driver.App().GetPhysicsEngine()->GetObjectCount()); // only the core's body
     // Kept for the next match: the hovered cell and the win condition until the next Enter.
     EXPECT_EQ((GridCell{3, 3}), driver.Layer().GetHoveredCell());
-    EXPECT_EQ(10, driver.Layer().GetWinCondition());
+    EXPECT_EQ(10, driver.Game().GetFlow().GetWinCondition());
 
     driver.Start(2, 3, 16);
     EXPECT_EQ(50.0f, world.coins);
@@ -295,17 +294,17 @@ TEST_F(GameLayerMatch, ResetClearsTheBossAndThePlacement)
 {
     FinalWave(driver, 0);
     Update(driver);
-    driver.Layer().SetPlacingKind(TowerKind::Canon);
+    driver.Command(PlayerCommand{PlayerCommand::Type::Buy, TowerKind::Canon});
     driver.Layer().Reset();
-    EXPECT_FALSE(driver.Layer().IsBossSpawned());
-    EXPECT_EQ(0, driver.Layer().GetPlacingKind());
+    EXPECT_FALSE(driver.Game().GetFlow().IsBossSpawned());
+    EXPECT_EQ(0, driver.Shop().GetPlacingKind());
 }
 
 TEST_F(GameLayerMatch, RenderDrawsTheSystemsInOrderThenTheCore)
 {
     Handle<Tower> tower = driver.World().towers.Add();
     tower->Init(GridCell{4, 4}, TowerKind::Archer, static_cast<int>(driver.Assets().turretGun1Model));
-    driver.Step(Dt);
+    driver.Step();
     const auto& draws = driver.Device().draws;
     const Resources& r = driver.Assets();
     std::vector<uint32_t> meshes;

@@ -9,12 +9,10 @@
 
 using namespace Zorva;
 using Zorva::Test::MatchDriver;
-using Zorva::Test::MatchOutcome;
-using Zorva::MatchResults;
 
 namespace
 {
-    constexpr float Dt = 1.0f / 64.0f; // exact in binary: 320 frames are 5 s
+    constexpr float Dt = 1.0f / 60.0f; // one step: 300 frames are 5 s
     constexpr int P5 = 16;             // the settings' default portal, at (1500, 0, 0)
 
     int ShipsToRelease(GameWorld& world)
@@ -57,12 +55,12 @@ TEST(GameMatch, AnUndefendedMatchIsLostToTheFirstTwoWaves)
     GameWorld& world = driver.World();
 
     // Five seconds of empty field before the first wave.
-    for (int frame = 1; frame < 320; ++frame)
+    for (int frame = 1; frame < 300; ++frame)
     {
-        driver.Step(Dt);
+        driver.Step();
         ASSERT_EQ(0, world.wave) << "frame " << frame;
     }
-    driver.Step(Dt);
+    driver.Step();
     ASSERT_EQ(1, world.wave);
     EXPECT_EQ(driver.Assets().nextWaveSound, driver.Audio().played.back().clipId);
 
@@ -70,7 +68,7 @@ TEST(GameMatch, AnUndefendedMatchIsLostToTheFirstTwoWaves)
     std::map<int64_t, int> highestWaypoint;
     while (world.wave == 1 && driver.Outcome() == MatchOutcome::Running)
     {
-        driver.Step(Dt);
+        driver.Step();
         for (Handle<Ship> ship : world.ships)
         {
             int& highest = highestWaypoint[ship->id];
@@ -86,7 +84,7 @@ TEST(GameMatch, AnUndefendedMatchIsLostToTheFirstTwoWaves)
     EXPECT_EQ(50.0f, world.coins);
 
     // The second wave's hundred ships take the remaining fifty lives.
-    EXPECT_TRUE(driver.RunToEnd(Dt, 300.0f));
+    EXPECT_TRUE(driver.RunToEnd(300.0f));
     EXPECT_EQ(MatchOutcome::Lost, driver.Outcome());
     EXPECT_LE(world.lives, 0);
     EXPECT_EQ(100, driver.Audio().CountPlays(driver.Assets().explosionSound));
@@ -112,10 +110,10 @@ TEST(GameMatch, AStrongDefenceWinsTheThreeWaveMatchAfterTheBoss)
     while (driver.Outcome() == MatchOutcome::Running && driver.Time() < 600.0f)
     {
         int shipsBefore = world.ships.Count();
-        bool bossBefore = driver.Layer().IsBossSpawned();
+        bool bossBefore = driver.Game().GetFlow().IsBossSpawned();
         shipsBeforeLastStep = shipsBefore;
-        driver.Step(Dt);
-        if (!bossBefore && driver.Layer().IsBossSpawned())
+        driver.Step();
+        if (!bossBefore && driver.Game().GetFlow().IsBossSpawned())
         {
             ++bossesSeen;
             // Spawned in the final wave, nothing left to release, at most ten ships alive. A
@@ -161,15 +159,15 @@ TEST(GameMatch, EndlessModeHasNoBossAndNoVictory)
     EXPECT_EQ(32, world.asteroids.Count());
 
     // Past the wave where a three-wave match would have met its boss and ended.
-    ASSERT_TRUE(driver.StepUntil([&] { return world.wave == 4 && world.ships.Count() == 0; }, Dt, 900.0f));
-    EXPECT_FALSE(driver.Layer().IsBossSpawned());
-    for (int frame = 0; frame < 64; ++frame)
-        driver.Step(Dt);
+    ASSERT_TRUE(driver.StepUntil([&] { return world.wave == 4 && world.ships.Count() == 0; }, 900.0f));
+    EXPECT_FALSE(driver.Game().GetFlow().IsBossSpawned());
+    for (int frame = 0; frame < 60; ++frame)
+        driver.Step();
     EXPECT_EQ(MatchOutcome::Running, driver.Outcome());
 
     // Only defeat ends it.
     world.lives = 0;
-    driver.Step(Dt);
+    driver.Step();
     EXPECT_EQ(MatchOutcome::Lost, driver.Outcome());
     EXPECT_EQ(4, driver.Finish().maxWave);
 }
@@ -186,15 +184,15 @@ TEST(GameMatch, APausedMatchKeepsItsWholeState)
         for (int frame = 0; frame < 1800; ++frame)
         {
             driver.Ui().IO().KeysDown[256] = pause && frame == 1200;
-            driver.Step(Dt);
+            driver.Step();
             if (pause && frame == 1200)
             {
-                EXPECT_EQ(MatchOutcome::Paused, driver.Outcome());
+                EXPECT_TRUE(driver.IsPaused());
                 uint64_t atPause = driver.StateHash();
                 int towers = driver.World().towers.Count();
                 for (int paused = 0; paused < 300; ++paused)
                 {
-                    driver.Step(Dt); // the layer is not current: nothing runs
+                    driver.Step(); // the layer is not current: nothing runs
                     driver.Ui().BeginFrame(Dt);
                     driver.Ui().EndFrame();
                 }
@@ -215,18 +213,19 @@ TEST(GameMatch, AFixedSeedMatchEndsInThePinnedState)
 {
     // Catches any change to the simulation: entities, systems, physics, random draws. If a
     // change is intended, run this test, check the new behaviour and pin the new value.
+    // Pinned at steps of 1/60 s, the only step a match takes.
     MatchDriver driver;
     driver.Start(2024, 3, 16 | 2);
     ASSERT_TRUE(driver.BuyTower(TowerKind::Archer, GridCell{12, 1}));
     ASSERT_TRUE(driver.BuyTower(TowerKind::Canon, GridCell{1, -12}));
     ASSERT_TRUE(driver.BuyTower(TowerKind::Archer, GridCell{3, 2}));
-    for (int frame = 0; frame < 64 * 40; ++frame)
-        driver.Step(Dt);
+    for (int frame = 0; frame < 60 * 40; ++frame)
+        driver.Step();
     ASSERT_TRUE(driver.UpgradeTower(GridCell{12, 1}) || driver.World().coins < 200.0f);
-    for (int frame = 0; frame < 64 * 40; ++frame)
-        driver.Step(Dt);
+    for (int frame = 0; frame < 60 * 40; ++frame)
+        driver.Step();
     EXPECT_EQ(MatchOutcome::Running, driver.Outcome());
-    EXPECT_EQ(5668209864336780209ull, driver.StateHash());
+    EXPECT_EQ(7739482461331158602ull, driver.StateHash());
 }
 
 TEST(GameMatch, TheTwoWaveDefenceOfTheDefaultPortalWinsWithTheCoinsItEarns)
@@ -258,7 +257,7 @@ TEST(GameMatch, TheTwoWaveDefenceOfTheDefaultPortalWinsWithTheCoinsItEarns)
                 break;
             ++next;
         }
-        driver.Step(1.0f / 60.0f);
+        driver.Step();
     }
     EXPECT_EQ(MatchOutcome::Won, driver.Outcome());
     EXPECT_GE(next, 11u); // the last upgrade (600 coins) is not needed

@@ -9,7 +9,7 @@ using Zorva::Test::MatchDriver;
 
 namespace
 {
-    constexpr float Dt = 1.0f / 64.0f;
+    constexpr float Dt = 1.0f / 60.0f;
 
     class GameTowersTest : public ::testing::Test
     {
@@ -18,14 +18,20 @@ namespace
 
         GameLayer& Layer() { return m_driver.Layer(); }
         GameWorld& World() { return m_driver.World(); }
+        const TowerShop& Shop() const { return m_driver.Shop(); }
+        void Command(const PlayerCommand& command) { m_driver.Command(command); }
+        bool Select(GridCell cell) { return m_driver.Select(cell); }
+        bool UpgradeSelected() { return m_driver.UpgradeSelected(); }
+        bool SellSelected() { return m_driver.SellSelected(); }
 
         // The buy button, then a click on `cell`.
         void Place(int kind, GridCell cell)
         {
-            Layer().SetPlacingKind(kind);
-            Layer().SetHoveredCell(cell);
-            Layer().PlaceCurrentTower();
+            Command(PlayerCommand{PlayerCommand::Type::Buy, kind});
+            m_driver.Place(kind, cell);
         }
+        // A click on the hovered cell while placing.
+        void PlaceCurrentTower() { m_driver.Place(Shop().GetPlacingKind(), Layer().GetHoveredCell()); }
 
         Tower* TowerOn(GridCell cell) { return m_driver.TowerAt(cell); }
 
@@ -44,7 +50,7 @@ namespace
         // Draws one frame and returns what reached the device.
         const std::vector<RenderCommand>& Frame()
         {
-            m_driver.Step(Dt);
+            m_driver.Step();
             return m_driver.Device().draws;
         }
 
@@ -58,13 +64,13 @@ TEST_F(GameTowersTest, EachPurchaseDoublesThePriceOfItsKind)
     Place(TowerKind::Archer, GridCell{4, 4});
     EXPECT_FLOAT_EQ(40.0f, World().coins);
     EXPECT_FLOAT_EQ(20.0f, World().archerPrice);
-    EXPECT_EQ(TowerKind::Archer, Layer().GetPlacingKind()); // Shift held, 40 >= 2 x 10
+    EXPECT_EQ(TowerKind::Archer, Shop().GetPlacingKind()); // Shift held, 40 >= 2 x 10
 
     Layer().SetHoveredCell(GridCell{4, 5});
-    Layer().PlaceCurrentTower();
+    PlaceCurrentTower();
     EXPECT_FLOAT_EQ(20.0f, World().coins);
     EXPECT_FLOAT_EQ(40.0f, World().archerPrice);
-    EXPECT_EQ(0, Layer().GetPlacingKind()); // a third is not affordable, Shift or not
+    EXPECT_EQ(0, Shop().GetPlacingKind()); // a third is not affordable, Shift or not
     EXPECT_FLOAT_EQ(10.0f, World().canonPrice);
     EXPECT_FLOAT_EQ(50.0f, World().totalCoins);
     EXPECT_EQ(2, World().towersPlaced);
@@ -73,7 +79,7 @@ TEST_F(GameTowersTest, EachPurchaseDoublesThePriceOfItsKind)
 TEST_F(GameTowersTest, WithoutShiftPlacementEndsAfterOneTower)
 {
     Place(TowerKind::Canon, GridCell{4, 4});
-    EXPECT_EQ(0, Layer().GetPlacingKind());
+    EXPECT_EQ(0, Shop().GetPlacingKind());
 }
 
 TEST_F(GameTowersTest, InGamepadModeTheRightShoulderKeepsPlacing)
@@ -81,12 +87,12 @@ TEST_F(GameTowersTest, InGamepadModeTheRightShoulderKeepsPlacing)
     World().gamepadMode = true;
     m_driver.Ui().IO().NavInputs[ImGuiNavInput_FocusNext] = 1.0f;
     Place(TowerKind::Canon, GridCell{4, 4});
-    EXPECT_EQ(TowerKind::Canon, Layer().GetPlacingKind());
+    EXPECT_EQ(TowerKind::Canon, Shop().GetPlacingKind());
     m_driver.Ui().IO().NavInputs[ImGuiNavInput_FocusNext] = 0.0f;
     m_driver.Ui().IO().KeyShift = true; // Shift does not count for the gamepad
     Layer().SetHoveredCell(GridCell{4, 5});
-    Layer().PlaceCurrentTower();
-    EXPECT_EQ(0, Layer().GetPlacingKind());
+    PlaceCurrentTower();
+    EXPECT_EQ(0, Shop().GetPlacingKind());
 }
 
 TEST_F(GameTowersTest, APlacedTowerStandsOnTheHoveredCellWithItsKindsGun)
@@ -109,7 +115,7 @@ TEST_F(GameTowersTest, APlacedTowerStandsOnTheHoveredCellWithItsKindsGun)
 TEST_F(GameTowersTest, TheBuildableTestRunsWithThePreviewEveryFrame)
 {
     const Resources& r = m_driver.Assets();
-    Layer().SetPlacingKind(TowerKind::Archer);
+    Command(PlayerCommand{PlayerCommand::Type::Buy, TowerKind::Archer});
 
     Layer().SetHoveredCell(GridCell{5, 2});
     std::vector<RenderCommand> draws = Frame();
@@ -139,7 +145,7 @@ TEST_F(GameTowersTest, HoveringATowerWhilePlacingTintsItRedInsteadOfAPreview)
 {
     const Resources& r = m_driver.Assets();
     Place(TowerKind::Canon, GridCell{4, 4});
-    Layer().SetPlacingKind(TowerKind::Archer);
+    Command(PlayerCommand{PlayerCommand::Type::Buy, TowerKind::Archer});
     Layer().SetHoveredCell(GridCell{4, 4});
     Frame(); // the check tints the tower, which is drawn red in the next frame
     std::vector<RenderCommand> draws = Frame();
@@ -151,15 +157,15 @@ TEST_F(GameTowersTest, HoveringATowerWhilePlacingTintsItRedInsteadOfAPreview)
 TEST_F(GameTowersTest, SellingTheOnlyArcherReturnsAQuarterOfItsKindsPrice)
 {
     Place(TowerKind::Archer, GridCell{4, 4});
-    ASSERT_TRUE(Layer().SelectTowerAt(GridCell{4, 4}));
+    ASSERT_TRUE(Select(GridCell{4, 4}));
     float before = World().coins;
-    EXPECT_TRUE(Layer().SellSelectedTower());
+    EXPECT_TRUE(SellSelected());
     EXPECT_FLOAT_EQ(before + 5.0f, World().coins);
     EXPECT_FLOAT_EQ(10.0f, World().archerPrice);
-    EXPECT_EQ((GridCell{0, 0}), Layer().GetSelectedTowerCell());
+    EXPECT_EQ((GridCell{0, 0}), Shop().GetSelectedTowerCell());
     EXPECT_EQ(1, World().towersPlaced);
     EXPECT_FLOAT_EQ(50.0f, World().totalCoins);
-    m_driver.Step(Dt);
+    m_driver.Step();
     EXPECT_EQ(0, World().towers.Count());
 }
 
@@ -167,11 +173,11 @@ TEST_F(GameTowersTest, SellingALevelThreeArcherReturnsHalfOfWhatItCost)
 {
     World().coins = 810.0f;
     Place(TowerKind::Archer, GridCell{4, 4});
-    ASSERT_TRUE(Layer().SelectTowerAt(GridCell{4, 4}));
-    ASSERT_TRUE(Layer().UpgradeSelectedTower());
-    ASSERT_TRUE(Layer().UpgradeSelectedTower());
+    ASSERT_TRUE(Select(GridCell{4, 4}));
+    ASSERT_TRUE(UpgradeSelected());
+    ASSERT_TRUE(UpgradeSelected());
     EXPECT_FLOAT_EQ(0.0f, World().coins);
-    EXPECT_TRUE(Layer().SellSelectedTower());
+    EXPECT_TRUE(SellSelected());
     EXPECT_FLOAT_EQ(405.0f, World().coins); // (10 + 600 + 200) / 2
 }
 
@@ -179,24 +185,24 @@ TEST_F(GameTowersTest, UpgradingACanonTakesItsPriceAndShowsTheNextLevel)
 {
     Place(TowerKind::Canon, GridCell{4, 4});
     World().coins = 300.0f;
-    ASSERT_TRUE(Layer().SelectTowerAt(GridCell{4, 4}));
-    EXPECT_FLOAT_EQ(300.0f, Layer().GetUpgradePrice());
-    EXPECT_TRUE(Layer().UpgradeSelectedTower());
+    ASSERT_TRUE(Select(GridCell{4, 4}));
+    EXPECT_FLOAT_EQ(300.0f, Shop().GetUpgradePrice());
+    EXPECT_TRUE(UpgradeSelected());
     EXPECT_FLOAT_EQ(0.0f, World().coins);
     EXPECT_EQ(2, TowerOn(GridCell{4, 4})->level);
-    EXPECT_EQ(2, Layer().GetSelectedTower().level);
-    EXPECT_FLOAT_EQ(800.0f, Layer().GetUpgradePrice());
+    EXPECT_EQ(2, Shop().GetSelectedTower().level);
+    EXPECT_FLOAT_EQ(800.0f, Shop().GetUpgradePrice());
     const Zorva::Test::PlayedSound& sound = m_driver.Audio().played.back();
     EXPECT_EQ(m_driver.Assets().towerUpgradeSound, sound.clipId);
     EXPECT_FLOAT_EQ(1.0f, sound.volume);
 
-    EXPECT_FALSE(Layer().UpgradeSelectedTower()); // 0 coins < 800
+    EXPECT_FALSE(UpgradeSelected()); // 0 coins < 800
     World().coins = 800.0f;
-    EXPECT_TRUE(Layer().UpgradeSelectedTower());
+    EXPECT_TRUE(UpgradeSelected());
     EXPECT_EQ(3, TowerOn(GridCell{4, 4})->level);
     World().coins = 5000.0f;
-    EXPECT_FALSE(Layer().UpgradeSelectedTower()); // level 3 offers no upgrade
-    EXPECT_FLOAT_EQ(0.0f, Layer().GetUpgradePrice());
+    EXPECT_FALSE(UpgradeSelected()); // level 3 offers no upgrade
+    EXPECT_FLOAT_EQ(0.0f, Shop().GetUpgradePrice());
     EXPECT_FLOAT_EQ(5000.0f, World().coins);
 }
 
@@ -205,44 +211,45 @@ TEST_F(GameTowersTest, SelectingAnotherTowerMovesTheHighlight)
     World().coins = 500.0f;
     Place(TowerKind::Archer, GridCell{4, 4});
     Place(TowerKind::Canon, GridCell{6, 4});
-    ASSERT_TRUE(Layer().SelectTowerAt(GridCell{4, 4}));
-    EXPECT_FALSE(Layer().SelectTowerAt(GridCell{4, 4})); // already selected
-    ASSERT_TRUE(Layer().SelectTowerAt(GridCell{6, 4}));
+    ASSERT_TRUE(Select(GridCell{4, 4}));
+    EXPECT_FALSE(Select(GridCell{4, 4})); // already selected
+    ASSERT_TRUE(Select(GridCell{6, 4}));
     EXPECT_FALSE(TowerOn(GridCell{4, 4})->selected);
     EXPECT_TRUE(TowerOn(GridCell{6, 4})->selected);
-    EXPECT_EQ(TowerKind::Canon, Layer().GetSelectedTower().kind);
+    EXPECT_EQ(TowerKind::Canon, Shop().GetSelectedTower().kind);
 
-    Layer().Deselect();
+    Command(PlayerCommand{PlayerCommand::Type::Deselect});
     EXPECT_FALSE(TowerOn(GridCell{6, 4})->selected);
-    EXPECT_EQ((GridCell{0, 0}), Layer().GetSelectedTowerCell());
-    EXPECT_EQ(TowerKind::None, Layer().GetSelectedTower().kind);
-    EXPECT_FALSE(Layer().SelectTowerAt(GridCell{5, 5})); // no tower there
+    EXPECT_EQ((GridCell{0, 0}), Shop().GetSelectedTowerCell());
+    EXPECT_EQ(TowerKind::None, Shop().GetSelectedTower().kind);
+    EXPECT_FALSE(Select(GridCell{5, 5})); // no tower there
 }
 
 TEST_F(GameTowersTest, PlacingOrMovingTheCameraClosesTheUpgradeMenu)
 {
     Place(TowerKind::Archer, GridCell{4, 4});
-    ASSERT_TRUE(Layer().SelectTowerAt(GridCell{4, 4}));
-    m_driver.Step(Dt);
-    EXPECT_EQ((GridCell{4, 4}), Layer().GetSelectedTowerCell());
+    ASSERT_TRUE(Select(GridCell{4, 4}));
+    m_driver.Step();
+    EXPECT_EQ((GridCell{4, 4}), Shop().GetSelectedTowerCell());
 
     m_driver.Ui().IO().KeysDown[263] = true; // an arrow key
-    m_driver.Step(Dt);
+    m_driver.Step();
     m_driver.Ui().IO().KeysDown[263] = false;
-    m_driver.Step(Dt); // the menu asked to close; this step applies it
-    EXPECT_EQ((GridCell{0, 0}), Layer().GetSelectedTowerCell());
+    m_driver.Step(); // the menu asked to close; this step applies it
+    EXPECT_EQ((GridCell{0, 0}), Shop().GetSelectedTowerCell());
     EXPECT_FALSE(TowerOn(GridCell{4, 4})->selected);
 
-    ASSERT_TRUE(Layer().SelectTowerAt(GridCell{4, 4}));
-    Layer().SetPlacingKind(TowerKind::Canon);
-    m_driver.Step(Dt);
-    m_driver.Step(Dt);
-    EXPECT_EQ((GridCell{0, 0}), Layer().GetSelectedTowerCell());
+    ASSERT_TRUE(Select(GridCell{4, 4}));
+    Command(PlayerCommand{PlayerCommand::Type::Buy, TowerKind::Canon});
+    m_driver.Step();
+    m_driver.Step();
+    EXPECT_EQ((GridCell{0, 0}), Shop().GetSelectedTowerCell());
 }
 
-TEST_F(GameTowersTest, PayingForAnUnknownKindChangesNothing)
+TEST_F(GameTowersTest, PlacingAnUnknownKindChangesNothing)
 {
-    Layer().PayForTower(TowerKind::None);
+    Command(PlayerCommand{PlayerCommand::Type::Place, TowerKind::None, GridCell{4, 4}, false});
+    EXPECT_EQ(nullptr, TowerOn(GridCell{4, 4}));
     EXPECT_FLOAT_EQ(50.0f, World().coins);
     EXPECT_FLOAT_EQ(10.0f, World().archerPrice);
     EXPECT_FLOAT_EQ(10.0f, World().canonPrice);

@@ -109,7 +109,7 @@ TEST_P(BuyButtonTest, IsLiveOrGreyed)
     game.World().archerPrice = c.archerPrice;
     game.World().canonPrice = c.canonPrice;
     game.World().gamepadMode = c.gamepad;
-    game.Layer().SetPlacingKind(c.placing);
+    game.Command(PlayerCommand{PlayerCommand::Type::Buy, c.placing});
     EXPECT_EQ(game.ButtonColour("Buy Archer Tower"), c.archerLive ? LiveButton() : GreyedButton());
     EXPECT_EQ(game.ButtonColour("Buy Canon Tower"), c.canonLive ? LiveButton() : GreyedButton());
 }
@@ -133,7 +133,7 @@ TEST(Hud, GreyedBuyButtonsDoNothingWithTheMouse)
     game.Frame();
     ASSERT_TRUE(game.Click("Buy Archer Tower"));
     ASSERT_TRUE(game.Click("Buy Canon Tower"));
-    EXPECT_EQ(game.Layer().GetPlacingKind(), 0);
+    EXPECT_EQ(game.Shop().GetPlacingKind(), 0);
     game.ClickCell({3, 3});
     EXPECT_EQ(TowerCount(game), 0);
     EXPECT_FLOAT_EQ(game.World().coins, 9.0f);
@@ -196,7 +196,7 @@ TEST_P(ContinuePlacingTest, GoesOnWithShiftWhileTheNextIsAffordable)
     for (int x = -3; x < 3; ++x)
         game.ClickCell({x, 2});
     EXPECT_EQ(TowerCount(game), c.built);
-    EXPECT_EQ(game.Layer().GetPlacingKind(), c.stillPlacing ? TowerKind::Archer : 0);
+    EXPECT_EQ(game.Shop().GetPlacingKind(), c.stillPlacing ? TowerKind::Archer : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -250,7 +250,7 @@ TEST_P(BlockedCellTest, BuildsOnlyOnFreeCellsAndPreviewsInRedAroundCoreAndPortal
     EXPECT_EQ(TowerCount(game), c.buildable ? 1 : 0);
     EXPECT_FLOAT_EQ(game.World().coins, c.buildable ? 990.0f : 1000.0f);
     // A refused click keeps the placement going.
-    EXPECT_EQ(game.Layer().GetPlacingKind(), c.buildable ? 0 : TowerKind::Archer);
+    EXPECT_EQ(game.Shop().GetPlacingKind(), c.buildable ? 0 : TowerKind::Archer);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -301,7 +301,7 @@ TEST(Placement, AClickOnAWindowNeitherPlacesNorCancels)
     ASSERT_NE(pCoins, nullptr);
     game.ClickAt(pCoins->Centre());
     game.ClickAt(pCoins->Centre(), 1);
-    EXPECT_EQ(game.Layer().GetPlacingKind(), TowerKind::Archer);
+    EXPECT_EQ(game.Shop().GetPlacingKind(), TowerKind::Archer);
     EXPECT_EQ(TowerCount(game), 0);
     game.ClickAt(ImVec2(1000.0f, 740.0f));
     EXPECT_EQ(TowerCount(game), 1); // the minimap takes no mouse input: the click is the map's
@@ -313,11 +313,11 @@ TEST(Placement, RightClickAndTheCancelButtonStopPlacing)
     ASSERT_TRUE(game.Click("Buy Canon Tower"));
     EXPECT_TRUE(game.Shows("Info about the Canon Tower:"));
     game.ClickCell({3, 3}, 1);
-    EXPECT_EQ(game.Layer().GetPlacingKind(), 0);
+    EXPECT_EQ(game.Shop().GetPlacingKind(), 0);
 
     ASSERT_TRUE(game.Click("Buy Archer Tower"));
     ASSERT_TRUE(game.Click("Cancel Archer Tower"));
-    EXPECT_EQ(game.Layer().GetPlacingKind(), 0);
+    EXPECT_EQ(game.Shop().GetPlacingKind(), 0);
     EXPECT_FALSE(game.Shows("Cancel Archer Tower"));
     EXPECT_FALSE(game.Shows("Info about the Archer Tower:"));
     EXPECT_EQ(TowerCount(game), 0);
@@ -328,7 +328,7 @@ TEST(Placement, TheOtherBuyButtonSwitchesKindsWithTheMouse)
     GameUiDriver game;
     ASSERT_TRUE(game.Click("Buy Archer Tower"));
     ASSERT_TRUE(game.Click("Buy Canon Tower"));
-    EXPECT_EQ(game.Layer().GetPlacingKind(), TowerKind::Canon);
+    EXPECT_EQ(game.Shop().GetPlacingKind(), TowerKind::Canon);
     EXPECT_TRUE(game.Shows("Cancel Canon Tower"));
     game.ClickCell({3, 3});
     ASSERT_NE(game.TowerAt({3, 3}), nullptr);
@@ -413,7 +413,7 @@ TEST(GamepadPlacement, TheOtherKindsGreyedButtonBuildsTheKindBeingPlaced)
     EXPECT_FLOAT_EQ(game.World().coins, 40.0f);
     EXPECT_FLOAT_EQ(game.World().canonPrice, 10.0f);
     // No right shoulder held: placement ends.
-    EXPECT_EQ(game.Layer().GetPlacingKind(), 0);
+    EXPECT_EQ(game.Shop().GetPlacingKind(), 0);
 }
 
 TEST(GamepadPlacement, TheOwnBuyButtonBuildsAndTheRightShoulderKeepsPlacing)
@@ -427,7 +427,7 @@ TEST(GamepadPlacement, TheOwnBuyButtonBuildsAndTheRightShoulderKeepsPlacing)
     game.HoldNav(ImGuiNavInput_FocusNext, 1.0f);
     game.PressNav(ImGuiNavInput_Activate);
     ASSERT_NE(game.TowerAt({4, 2}), nullptr);
-    EXPECT_EQ(game.Layer().GetPlacingKind(), TowerKind::Archer);
+    EXPECT_EQ(game.Shop().GetPlacingKind(), TowerKind::Archer);
 
     // The cursor stands on the new tower: a press there builds nothing.
     game.PressNav(ImGuiNavInput_Activate);
@@ -444,7 +444,7 @@ TEST(GamepadPlacement, TheOwnBuyButtonBuildsAndTheRightShoulderKeepsPlacing)
     // B stops placing.
     game.ReleaseNav();
     game.PressNav(ImGuiNavInput_Cancel);
-    EXPECT_EQ(game.Layer().GetPlacingKind(), 0);
+    EXPECT_EQ(game.Shop().GetPlacingKind(), 0);
 }
 
 TEST(GamepadPlacement, AGreyedButtonWithoutAPlacementDoesNothing)
@@ -460,7 +460,7 @@ TEST(GamepadPlacement, AGreyedButtonWithoutAPlacementDoesNothing)
     game.PressNav(ImGuiNavInput_DpadUp);
     game.PressNav(ImGuiNavInput_Activate);
     game.PressNav(ImGuiNavInput_Activate);
-    EXPECT_EQ(game.Layer().GetPlacingKind(), 0);
+    EXPECT_EQ(game.Shop().GetPlacingKind(), 0);
     EXPECT_EQ(TowerCount(game), 0);
     EXPECT_FLOAT_EQ(game.World().coins, 5.0f);
 }
@@ -507,13 +507,16 @@ TEST(DebugSection, ShowsTheMatchFiguresAndCountsFramesOnlyWhileShown)
     EXPECT_TRUE(game.Shows("Press button on controller"));
     EXPECT_TRUE(game.Shows("to activate it"));
 
-    game.Frames(61);
+    game.Frames(57);
     EXPECT_TRUE(game.Shows("FPS:   0.0"));
-    game.Frame(); // 64 frames of 1/64 s: one second shown
-    EXPECT_TRUE(game.Shows("FPS:  64.0"));
+    // 60 frames of 1/60 s make a second; in float their sum may fall just short, and the next
+    // frame completes it.
+    for (int frame = 0; frame < 3 && game.Shows("FPS:   0.0"); ++frame)
+        game.Frame();
+    EXPECT_TRUE(game.Shows("FPS:  60.0") || game.Shows("FPS:  61.0"));
 
     // The first wave (50 ships from the one portal) is being released.
-    game.Frames(320);
+    game.Frames(300);
     EXPECT_EQ(game.World().wave, 1);
     char enemies[64];
     std::snprintf(enemies, sizeof enemies, "Enemies left in wave: %03i", (*game.World().portals.begin())->shipsToSpawn);
@@ -580,7 +583,7 @@ TEST(BossHealth, ShownAtTheTopCentreWhileTheBossLives)
     // The final wave with its ships all gone: the boss comes.
     game.World().wave = 3;
     game.Frame();
-    ASSERT_TRUE(game.Layer().IsBossSpawned());
+    ASSERT_TRUE(game.Game().GetFlow().IsBossSpawned());
     game.Frames(2);
     EXPECT_TRUE(game.Shows("Boss health"));
     EXPECT_TRUE(game.Shows("100%"));

@@ -260,7 +260,7 @@ TEST(Minimap, TheCameraFrameStartsOnTheCoreAndFollowsTheCamera)
     // A second of Right and of Up: 500 units each way.
     game.HoldKey(InputKeys::Right, true);
     game.HoldKey(InputKeys::Up, true);
-    game.Frames(64);
+    game.Frames(60);
     game.HoldKey(InputKeys::Right, false);
     game.HoldKey(InputKeys::Up, false);
     game.Frame();

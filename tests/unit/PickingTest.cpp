@@ -186,10 +186,10 @@ TEST(GamePicking, FollowsTheCameraAsItSlides)
     EXPECT_EQ(game.Layer().GetHoveredCell(), (GridCell{0, -1}));
     // One second of Right: 500 units, five cells.
     game.HoldKey(InputKeys::Right, true);
-    game.Frames(64);
+    game.Frames(60);
     game.HoldKey(InputKeys::Right, false);
     game.Frames(2);
-    EXPECT_FLOAT_EQ(game.World().camera.transform.position.x, 500.0f);
+    EXPECT_NEAR(game.World().camera.transform.position.x, 500.0f, 0.01f);
     EXPECT_EQ(game.Layer().GetHoveredCell(), (GridCell{5, -1}));
 }
 
@@ -246,7 +246,7 @@ namespace
         game.HoverCell(start);
         game.PressNav(ImGuiNavInput_Input);
         ASSERT_TRUE(game.World().gamepadMode);
-        game.Layer().SetPlacingKind(TowerKind::Archer);
+        game.Command(PlayerCommand{PlayerCommand::Type::Buy, TowerKind::Archer});
     }
 
     void Push(GameUiDriver& game, int input, float value = 1.0f, int frames = 1)

@@ -18,7 +18,7 @@ using Zorva::Test::MatchDriver;
 
 namespace
 {
-    constexpr float Dt = 1.0f / 64.0f;
+    constexpr float Dt = 1.0f / 60.0f;
 
     struct RangeCase
     {
@@ -79,8 +79,8 @@ TEST_P(RangeRingTest, SelectedTowerShowsItsRangeAndTheNextLevels)
     ASSERT_TRUE(driver.BuyTower(c.kind, cell));
     for (int level = 1; level < c.level; ++level)
         ASSERT_TRUE(driver.UpgradeTower(cell));
-    ASSERT_TRUE(driver.Layer().SelectTowerAt(cell));
-    const Tower& selected = driver.Layer().GetSelectedTower();
+    ASSERT_TRUE(driver.Select(cell));
+    const Tower& selected = driver.Shop().GetSelectedTower();
     ASSERT_EQ(selected.level, c.level);
 
     const RangeRings rings = RangeRingsFor(0, GridCell{0, 0}, false, true, selected);
@@ -150,20 +150,20 @@ TEST(RangeRing, TheGameLayerDrawsThePlacingRingAndTheSelectedTowersRings)
     driver.Start(1, 3, 16);
     driver.World().coins = 100000.0f;
     const int samples = RangeRingPoints / 6;
-    driver.Step(Dt);
+    driver.Step();
     const glm::vec3 hovered = CellToWorld(GridCell{-2, 1});
     EXPECT_LT(PointsDrawn(driver, hovered, ArcherInfo.range), samples / 2);
 
-    driver.Layer().SetPlacingKind(TowerKind::Archer);
+    driver.Command(PlayerCommand{PlayerCommand::Type::Buy, TowerKind::Archer});
     driver.Layer().SetHoveredCell(GridCell{-2, 1});
     driver.Ui().IO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX); // picking keeps the cell
-    driver.Step(Dt);
+    driver.Step();
     EXPECT_EQ(PointsDrawn(driver, hovered, ArcherInfo.range), samples);
-    driver.Layer().SetPlacingKind(0);
+    driver.Command(PlayerCommand{PlayerCommand::Type::Cancel});
 
     ASSERT_TRUE(driver.BuyTower(TowerKind::Canon, GridCell{3, -1}));
-    ASSERT_TRUE(driver.Layer().SelectTowerAt(GridCell{3, -1}));
-    driver.Step(Dt);
+    ASSERT_TRUE(driver.Select(GridCell{3, -1}));
+    driver.Step();
     const glm::vec3 tower = CellToWorld(GridCell{3, -1});
     EXPECT_EQ(PointsDrawn(driver, tower, 300.0f), samples) << "current range";
     EXPECT_EQ(PointsDrawn(driver, tower, 400.0f), samples) << "next level's range";

@@ -36,7 +36,7 @@ using Zorva::Test::HeadlessImGui;
 
 namespace
 {
-    constexpr float Dt = 1.0f / 64.0f;
+    constexpr float Dt = 1.0f / 60.0f;
     constexpr int GlfwKeyEscape = 256;
 
     // Loads nothing from disk: prints each load to standard output, so its order against the
@@ -185,7 +185,7 @@ namespace
             return pWindow != nullptr && pWindow->Active;
         }
 
-        GameWorld& World() { return screen->GetGameLayer().GetWorld(); }
+        GameWorld& World() { return screen->GetGameLayer().GetMatch().GetWorld(); }
         LayerState& State() { return screen->GetLayerState(); }
 
         std::vector<glm::vec3> ShipPositions()
@@ -525,7 +525,7 @@ TEST_F(ScreenTest, StartGameHandsTheChosenSettingsToANewMatch)
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Switched to GameSettingsLayer\n"
               "Switched to GameLayer, with a win condition of 5 waves\n");
-    EXPECT_EQ(screen->GetGameLayer().GetWinCondition(), 5);
+    EXPECT_EQ(screen->GetGameLayer().GetMatch().GetFlow().GetWinCondition(), 5);
     EXPECT_EQ(World().portals.Count(), 2) << "P1 and P3";
     ASSERT_EQ(audio.played.size(), 1u);
     EXPECT_EQ(audio.played[0].clipId, MusicClip);

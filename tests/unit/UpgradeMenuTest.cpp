@@ -294,7 +294,7 @@ TEST_P(SellTest, RefundsAndHalvesThePrice)
     EXPECT_EQ(game.TowerAt(CellA), nullptr);
     EXPECT_EQ(game.World().towers.Count(), c.purchases - 1);
     EXPECT_FALSE(MenuOpen(game));
-    EXPECT_EQ(game.Layer().GetSelectedTowerCell(), (GridCell{0, 0}));
+    EXPECT_EQ(game.Shop().GetSelectedTowerCell(), (GridCell{0, 0}));
     EXPECT_FLOAT_EQ(game.World().totalCoins, total);
     EXPECT_EQ(game.World().towersPlaced, placed);
 }
@@ -322,7 +322,7 @@ TEST(Selection, AClickOnAnotherTowerMovesTheSelection)
     game.ClickCell(CellB);
     EXPECT_FALSE(game.TowerAt(CellA)->selected);
     EXPECT_TRUE(game.TowerAt(CellB)->selected);
-    EXPECT_EQ(game.Layer().GetSelectedTowerCell(), CellB);
+    EXPECT_EQ(game.Shop().GetSelectedTowerCell(), CellB);
     EXPECT_TRUE(game.Shows("Canon Tower (Level 1)"));
     EXPECT_FALSE(game.Shows("Archer Tower (Level 1)"));
 
@@ -381,9 +381,9 @@ TEST_P(CloseTest, ClosesTheMenuAndClearsTheHighlight)
     EXPECT_EQ(Menu(), nullptr);
     ASSERT_NE(game.TowerAt(CellA), nullptr);
     EXPECT_FALSE(game.TowerAt(CellA)->selected);
-    EXPECT_EQ(game.Layer().GetSelectedTowerCell(), (GridCell{0, 0}));
-    EXPECT_EQ(game.Layer().GetSelectedTower().level, 1);
-    EXPECT_EQ(game.Layer().GetSelectedTower().kind, TowerKind::None);
+    EXPECT_EQ(game.Shop().GetSelectedTowerCell(), (GridCell{0, 0}));
+    EXPECT_EQ(game.Shop().GetSelectedTower().level, 1);
+    EXPECT_EQ(game.Shop().GetSelectedTower().kind, TowerKind::None);
 }
 
 INSTANTIATE_TEST_SUITE_P(

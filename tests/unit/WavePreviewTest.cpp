@@ -18,7 +18,7 @@ using Zorva::Test::MatchDriver;
 
 namespace
 {
-    constexpr float Dt = 1.0f / 64.0f;
+    constexpr float Dt = 1.0f / 60.0f;
 
     std::string Line(GameWorld& world, int winCondition, bool boss)
     {
@@ -68,7 +68,7 @@ TEST(WavePreview, AnnouncesWhatThePortalControllerThenDoes)
             EXPECT_EQ(before.portals, PopCount(mask));
 
             const float start = driver.Time();
-            ASSERT_TRUE(driver.StepUntil([&] { return world.wave == wave; }, Dt, 30.0f));
+            ASSERT_TRUE(driver.StepUntil([&] { return world.wave == wave; }, 30.0f));
             EXPECT_NEAR(driver.Time() - start, before.seconds, 1.5f * Dt) << "the countdown";
             // Ships leave at the frame the wave starts at the earliest.
             EXPECT_EQ(ShipsToSpawn(world) + world.ships.Count(), before.ships) << "the wave's size";

@@ -64,6 +64,12 @@ namespace Zorva
         const MatchVisuals& GetVisuals() const { return m_visuals; }
         GridCell GetHoveredCell() const { return m_hoveredCell; }
         void SetHoveredCell(GridCell cell) { m_hoveredCell = cell; }
+        // A build of kind on the hovered cell, placing on while Shift (the right shoulder with a
+        // gamepad) is held: what a click or the gamepad's buy button asks.
+        PlayerCommand PlaceCommand(int kind) const
+        {
+            return PlayerCommand{PlayerCommand::Type::Place, kind, m_hoveredCell, KeepPlacingHeld()};
+        }
         // Buildable test of the hovered cell, as the placement preview ran it last.
         bool IsPlacementBlocked() const { return m_placementBlocked; }
 

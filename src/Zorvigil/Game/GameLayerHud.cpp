@@ -38,7 +38,7 @@ namespace Zorva
             {
                 // With a gamepad the buy button of the kind being placed builds it.
                 if (placingKind == kind && m_world.gamepadMode)
-                    Submit(PlayerCommand{PlayerCommand::Type::Place, kind, m_hoveredCell, KeepPlacingHeld()});
+                    Submit(PlaceCommand(kind));
                 else
                     Submit(PlayerCommand{PlayerCommand::Type::Buy, kind});
             }
@@ -49,7 +49,7 @@ namespace Zorva
 
         PushGreyedStyle();
         if (ImGui::Button(label, ImVec2(BuyButtonWidth, 0.0f)) && m_world.gamepadMode && placingKind != 0)
-            Submit(PlayerCommand{PlayerCommand::Type::Place, placingKind, m_hoveredCell, KeepPlacingHeld()});
+            Submit(PlaceCommand(placingKind));
         ImGui::SameLine(0.0f, -1.0f);
         ImGui::Text("Costs: %0.0f", price);
         PopGreyedStyle();

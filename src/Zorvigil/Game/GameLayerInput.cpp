@@ -122,7 +122,7 @@ namespace Zorva
         if (io.MouseReleased[1] || io.NavInputs[ImGuiNavInput_Cancel] != 0.0f)
             Submit(PlayerCommand{PlayerCommand::Type::Cancel});
         else if (io.MouseReleased[0] && !m_world.gamepadMode)
-            Submit(PlayerCommand{PlayerCommand::Type::Place, kind, m_hoveredCell, KeepPlacingHeld()});
+            Submit(PlaceCommand(kind));
     }
 
     bool GameLayer::UpdateSelection()
