@@ -1,0 +1,28 @@
+// libFuzzer target for the journal and script reader: any bytes are refused or read, never
+// crash it, and whatever it reads writes back to a journal that reads the same.
+
+#include "Zorvigil/Match/Journal.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::string why;
+
+    std::vector<Zorva::TimedCommand> script;
+    Zorva::ParseScript(text, script, why);
+
+    Zorva::Journal journal;
+    if (!Zorva::ParseJournal(text, journal, why))
+        return 0;
+    const std::string written = Zorva::WriteJournal(journal);
+    Zorva::Journal again;
+    if (!Zorva::ParseJournal(written, again, why) || Zorva::WriteJournal(again) != written)
+        std::abort();
+    return 0;
+}
