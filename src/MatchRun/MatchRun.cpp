@@ -201,8 +201,7 @@ int main(int argc, char** argv)
         std::string text;
         if (!ReadTextFile(scriptPath, MaxScriptBytes, text, why))
         {
-            std::fprintf(stderr, "MatchRun: cannot read script %s: %s\n", scriptPath, why.c_str());
-            Usage();
+            std::fprintf(stderr, "MatchRun: %s: %s\n", scriptPath, why.c_str());
             return 2;
         }
         if (!ParseScript(text, script, why))
