@@ -3,6 +3,7 @@
 #include "TestDoubles.h"
 
 #include "Engine/Loader.h"
+#include "Engine/NullAudioEngine.h"
 #include "Zorvigil/Resources.h"
 
 #define STB_VORBIS_HEADER_ONLY
@@ -378,6 +379,27 @@ namespace
             EXPECT_EQ(id, 77u);
         }
         EXPECT_TRUE(engine.clips.empty());
+    }
+
+    // The engine behind --mute takes over the clips like the real one and frees them at its Shutdown
+    // (the sanitizer build's leak check fails this test if it does not).
+    TEST(LoaderAudioMuted, TheSilentEngineNumbersTheClipsAndFreesThemAtShutdown)
+    {
+        Loader loader(kGameData.c_str());
+        Zorva::NullAudioEngine muted;
+        ASSERT_TRUE(muted.Init());
+        uint32_t expectedId = 1;
+        for (const Zorva::AssetFile& file : Zorva::AssetTable)
+        {
+            if (file.kind != Zorva::AssetKind::Sound)
+                continue;
+            uint32_t id = 0;
+            ASSERT_TRUE(loader.LoadAudio(file.path, &muted, &id)) << file.path;
+            EXPECT_EQ(id, expectedId++);
+        }
+        EXPECT_GT(expectedId, 2u);
+        muted.Shutdown();
+        muted.Shutdown(); // and its destructor shuts down again: nothing is freed twice
     }
 
     // The committed sounds, loaded exactly as the screen loads them.
