@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libglfw3-dev libvulkan-dev glslc libimgui-dev portaudio19-dev libasound2-dev libjack-jackd2-dev
-  libstb-dev libtinyobjloader-dev libglm-dev
+  libstb-dev libtinyobjloader-dev libglm-dev spirv-tools
   mesa-vulkan-drivers
   libvorbis-dev libbullet-dev libnanoflann-dev libgtest-dev libgmock-dev libbenchmark-dev
 )

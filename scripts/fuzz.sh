@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Fuzzes the readers of files a player can replace or share: the sound decoder (ClipLoaderFuzz),
-# the OBJ model loader (ModelLoaderFuzz) and the journal and script reader (JournalFuzz). Builds
-# them with clang, libFuzzer, ASan and UBSan (assertions on) in build-fuzz/, seeds each from data/ and tests/data/, and runs each for a
+# Fuzzes the readers of files a player can replace, edit or share: the sound decoder
+# (ClipLoaderFuzz), the OBJ model loader (ModelLoaderFuzz), the settings and records reader
+# (UserFileFuzz) and the journal and script reader (JournalFuzz). Builds them with clang,
+# libFuzzer, ASan and UBSan (assertions on) in build-fuzz/, seeds each from data/ and
+# tests/data/, and runs each for a
 # bounded time. Exits non-zero when a fuzzer finds a crash, a leak, a hang or undefined behaviour;
 # the input that did it is kept under build-fuzz/findings/.
 # Usage: scripts/fuzz.sh [seconds per fuzzer, default 60]
@@ -18,12 +20,12 @@ cxx=$(command -v clang++ || command -v clang++-14) || { echo "fuzz: clang++ is n
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DZORVA_SANITIZE=address,undefined -DZORVA_BUILD_FUZZERS=ON \
   -DZORVA_BUILD_TESTS=OFF -DZORVA_BUILD_BENCHMARKS=OFF -DZORVA_BUILD_TOOLS=OFF >/dev/null || exit 1
-cmake --build build-fuzz -j"$jobs" --target ClipLoaderFuzz ModelLoaderFuzz JournalFuzz || exit 1
+cmake --build build-fuzz -j"$jobs" --target ClipLoaderFuzz ModelLoaderFuzz UserFileFuzz JournalFuzz || exit 1
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zorvigil-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 findings=$root/build-fuzz/findings
-mkdir -p "$findings" "$work/clips" "$work/models" "$work/journals"
+mkdir -p "$findings" "$work/clips" "$work/models" "$work/userfiles" "$work/journals"
 
 cp data/Audio/*.ogg tests/data/*.ogg tests/data/broken-sounds/*.ogg "$work/clips/"
 # A model seed is its OBJ, then a "#--mtl--" line and its MTL, which the target writes as m.mtl.
@@ -36,6 +38,12 @@ for obj in data/Models/*.obj; do
   } >"$work/models/$(basename "$obj")"
 done
 
+# User-file seeds: what the game writes, and what a player or a newer version may make of it.
+printf '# Zorvigil settings\nfullscreen = true\nvsync = false\nmusic_volume = 40\neffects_volume = 70\nui_scale = 150\n' \
+  >"$work/userfiles/settings.ini"
+printf '\xef\xbb\xbf[video]\r\nfullscreen = yes\r\nfuture_key = 3 # newer\r\n[audio]\r\nmusic_volume = 101\r\n' \
+  >"$work/userfiles/newer.ini"
+printf '# records\nendless_best_wave 1 7\nendless_best_wave 9 4\nbest_time 3 12.5\n' >"$work/userfiles/records.txt"
 cp tests/data/journals/*.journal "$work/journals/"
 
 failed=0
@@ -57,5 +65,6 @@ run() {
 }
 run ClipLoaderFuzz "$work/clips"
 run ModelLoaderFuzz "$work/models"
+run UserFileFuzz "$work/userfiles"
 run JournalFuzz "$work/journals"
 exit $failed

@@ -3,6 +3,7 @@
 #include "AudioClip.h"
 #include "AudioEngine.h"
 #include "Engine/Core/Assert.h"
+#include "Engine/Core/FileRead.h"
 #include "Engine/Core/Log.h"
 
 #include <vorbis/vorbisfile.h>
@@ -35,23 +36,6 @@ namespace Zorva
             std::memcpy(pOut, source.data + source.position, items * size);
             source.position += items * size;
             return items;
-        }
-
-        bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* pBytes)
-        {
-            std::FILE* file = std::fopen(path.c_str(), "rb");
-            if (!file)
-                return false;
-            bool ok = std::fseek(file, 0, SEEK_END) == 0;
-            long size = ok ? std::ftell(file) : -1;
-            ok = ok && size > 0 && static_cast<size_t>(size) <= kMaxAudioFileBytes && std::fseek(file, 0, SEEK_SET) == 0;
-            if (ok)
-            {
-                pBytes->resize(static_cast<size_t>(size));
-                ok = std::fread(pBytes->data(), 1, pBytes->size(), file) == pBytes->size();
-            }
-            std::fclose(file);
-            return ok;
         }
 
         bool DecodeOpened(OggVorbis_File* pFile, std::vector<short>* pValues, int* pChannels, int* pRate)
@@ -133,9 +117,12 @@ namespace Zorva
         ZORVA_ASSERT(path != nullptr && engine != nullptr && id != nullptr);
 
         std::string afilepath = m_dataPath + path;
-        std::vector<unsigned char> bytes;
+        std::string bytes;
+        std::string why;
         AudioClip clip;
-        if (!ReadWholeFile(afilepath, &bytes) || !DecodeAudio(bytes.data(), bytes.size(), &clip))
+        // Anything but a regular file (a FIFO would block the start for good) is refused unread.
+        if (ReadFileLimited(afilepath, kMaxAudioFileBytes, bytes, why) != FileRead::Read ||
+            !DecodeAudio(bytes.data(), bytes.size(), &clip))
         {
             LogError(nullptr, "Failed to load audio file. %s", afilepath.c_str());
             return false;

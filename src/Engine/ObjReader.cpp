@@ -1,38 +1,87 @@
 #include "ObjReader.h"
 
 #include "Engine/Core/Assert.h"
+#include "Engine/Core/FileRead.h"
 #include "Engine/Core/Log.h"
 
 #include <tiny_obj_loader.h>
 
+#include <map>
+#include <sstream>
 #include <utility>
 
 namespace Zorva
 {
+    namespace
+    {
+        // The library's own file reader opens any path with a stream: a FIFO or /dev/zero named by
+        // "mtllib" would hang or fill memory. This one reads only regular files, with a cap.
+        class MaterialFiles final : public tinyobj::MaterialReader
+        {
+        public:
+            explicit MaterialFiles(std::string directory) : m_directory(std::move(directory)) {}
+
+            bool operator()(const std::string& name, std::vector<tinyobj::material_t>* pMaterials,
+                            std::map<std::string, int>* pMap, std::string* pWarning, std::string* pError) override
+            {
+                const std::string path = m_directory.empty() ? name : m_directory + "/" + name;
+                std::string text;
+                std::string why;
+                const FileRead read = ReadFileLimited(path, kMaxMaterialFileBytes, text, why);
+                if (read != FileRead::Read)
+                {
+                    // A missing material file leaves the faces white; the game still runs.
+                    if (pWarning)
+                        *pWarning += "Material file " + path +
+                                     (read == FileRead::Missing ? std::string(" not found") : " " + why) + "\n";
+                    return false;
+                }
+                std::istringstream stream(text);
+                tinyobj::LoadMtl(pMap, pMaterials, &stream, pWarning, pError);
+                return true;
+            }
+
+        private:
+            std::string m_directory;
+        };
+    }
+
     bool ReadObj(const std::string& path, ObjMesh* pMesh)
     {
         size_t slash = path.find_last_of("/\\");
         std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash);
 
-        tinyobj::ObjReaderConfig config;
-        config.triangulate = true;
-        config.triangulation_method = "simple";
-        config.vertex_color = true;
-        config.mtl_search_path = directory;
-
-        tinyobj::ObjReader reader;
-        if (!reader.ParseFromFile(path, config))
+        std::string text;
+        std::string why;
+        switch (ReadFileLimited(path, kMaxModelFileBytes, text, why))
         {
-            if (!reader.Error().empty())
-                LogError("TinyObjReader", "%s", reader.Error().c_str());
+        case FileRead::Read:
+            break;
+        case FileRead::Missing:
+            LogError("TinyObjReader", "Cannot open file [%s]", path.c_str());
+            return false;
+        case FileRead::Refused:
+            LogError("TinyObjReader", "Cannot read file [%s]: it %s", path.c_str(), why.c_str());
             return false;
         }
-        if (!reader.Warning().empty())
-            Log("TinyObjReader", "%s", reader.Warning().c_str());
 
-        const tinyobj::attrib_t& attrib = reader.GetAttrib();
-        const std::vector<tinyobj::shape_t>& shapes = reader.GetShapes();
-        const std::vector<tinyobj::material_t>& materials = reader.GetMaterials();
+        // What the library's ObjReader does with a file, on the bytes already read: triangulated,
+        // vertex colours kept, materials from the OBJ's own folder.
+        tinyobj::attrib_t attrib;
+        std::vector<tinyobj::shape_t> shapes;
+        std::vector<tinyobj::material_t> materials;
+        std::string warning;
+        std::string error;
+        std::istringstream stream(text);
+        MaterialFiles materialFiles(directory);
+        if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warning, &error, &stream, &materialFiles, true, true))
+        {
+            if (!error.empty())
+                LogError("TinyObjReader", "%s", error.c_str());
+            return false;
+        }
+        if (!warning.empty())
+            Log("TinyObjReader", "%s", warning.c_str());
 
         size_t faceCount = 0;
         for (const tinyobj::shape_t& shape : shapes)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up failures a player can meet each give one clear line and exit code 1, never a crash
-# or a hang: a missing or broken model, a missing, broken, cut or swapped shader, a shader the
-# driver refuses, a damaged sound, a missing audio configuration, no display, no Vulkan driver. Each case runs a copy of the program in a temporary tree
+# or a hang: a missing or broken model, a missing, broken, cut, swapped or huge shader, a shader
+# the validator refuses, a damaged sound or one that is a FIFO, a missing audio configuration or
+# one that is a folder, no display, no Vulkan driver. Each case runs a copy of the program in a temporary tree
 # (<tree>/build/bin/Release/ with the shaders, <tree>/data/), so the real data is never touched.
 source "$(dirname "$0")/harness.sh"
 e2e_init "$@"
@@ -72,6 +73,27 @@ open(path, "wb").write(words[: 4 * (at + 1)])
 PY
 expect_failure "cut shader" "^Shader: $(dirname "$exe")/Scene\.vert\.spv is damaged" "$exe"
 
+# Whole instructions, the last ones missing: the validator sees the function never ends. The
+# validation layer is on (as in every test here): the program must never reach it.
+exe=$(make_tree shader-cut-at-an-instruction)
+shader="$(dirname "$exe")/Scene.vert.spv"
+python3 - "$shader" <<'PY'
+import struct, sys
+path = sys.argv[1]
+words = open(path, "rb").read()
+at, starts = 5, []
+while 4 * at < len(words):
+    starts.append(at)
+    at += struct.unpack_from("<I", words, 4 * at)[0] >> 16
+open(path, "wb").write(words[: 4 * starts[-3]])
+PY
+expect_failure "shader cut at an instruction boundary" "^Shader: $(dirname "$exe")/Scene\.vert\.spv is damaged \(" "$exe"
+
+# A gigabyte (sparse: no disk is used), refused by its size before a byte is read.
+exe=$(make_tree huge-shader)
+truncate -s 1G "$(dirname "$exe")/Scene.frag.spv"
+expect_failure "a 1 GB shader" "^Shader: cannot read $(dirname "$exe")/Scene\.frag\.spv: it is larger than" "$exe"
+
 exe=$(make_tree garbage-shader)
 shader="$(dirname "$exe")/Scene.frag.spv"
 head -c 20 "$bin_dir/Scene.frag.spv" >"$shader"
@@ -83,8 +105,8 @@ cp "$bin_dir/Scene.frag.spv" "$(dirname "$exe")/Scene.vert.spv"
 cp "$bin_dir/Scene.vert.spv" "$(dirname "$exe")/Scene.frag.spv"
 expect_failure "swapped shaders" "^Shader: $(dirname "$exe")/Scene\.vert\.spv has no vertex entry point \"main\"" "$exe"
 
-# Whole, well-formed instructions, but one the driver does not know: only the driver can refuse
-# it, when the pipeline is made. (Validation is off here: it would rightly report the program.)
+# Whole, well-formed instructions, but one no driver knows: the SPIR-V validator refuses it before
+# the driver sees it. Validation is off here, so no layer stands between the program and the driver.
 exe=$(make_tree refused-shader)
 shader="$(dirname "$exe")/Scene.vert.spv"
 python3 - "$shader" <<'PY'
@@ -102,13 +124,24 @@ while 4 * at < len(data):
     at += word >> 16
 open(path, "wb").write(data)
 PY
-expect_failure "shader the driver refuses" \
-  "^(Graphics: cannot create the scene pipeline from .*/Scene\.vert\.spv and .*/Scene\.frag\.spv|Shader: the graphics driver cannot use .*/Scene\.vert\.spv)" \
+expect_failure "shader no driver knows" \
+  "^Shader: .*/Scene\.vert\.spv is damaged \(" \
   "$exe" ZORVA_VALIDATION=0
 
 exe=$(make_tree damaged-sound)
 cp "$E2E_SRC/tests/data/broken-sounds/flip-4-bits-huge-allocation.ogg" "$(dirname "$exe")/../../../data/Audio/NextWave.ogg"
 expect_failure "damaged sound" "^Failed to load audio file\. .*/Audio/NextWave\.ogg$" "$exe"
+
+# A FIFO would block the start for good if it were opened for reading.
+exe=$(make_tree sound-fifo)
+sound="$(dirname "$exe")/../../../data/Audio/NextWave.ogg"
+rm "$sound"
+mkfifo "$sound"
+expect_failure "sound that is a FIFO" "^Failed to load audio file\. .*/Audio/NextWave\.ogg$" "$exe"
+
+exe=$(make_tree alsa-configuration-folder)
+expect_failure "ALSA configuration that is a folder" \
+  "^Audio: cannot read the ALSA configuration $E2E_WORK \(named by ALSA_CONFIG_PATH\)" "$exe" ALSA_CONFIG_PATH="$E2E_WORK"
 
 exe=$(make_tree missing-alsa-configuration)
 expect_failure "missing ALSA configuration" \

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -321,7 +322,7 @@ namespace
     struct ConfigCase
     {
         const char* name;
-        std::string configPath; // "@" stands for a readable file made by the test
+        std::string configPath; // "@" stands for a readable file, "|" for a FIFO made by the test
         bool readable;
         const char* named;      // the file the line names, when not readable
     };
@@ -339,17 +340,27 @@ namespace
         std::string path = c.configPath;
         for (size_t at = path.find('@'); at != std::string::npos; at = path.find('@'))
             path.replace(at, 1, readableFile);
+        const std::string fifo = testing::TempDir() + "zorva-alsa-fifo-" + std::to_string(::getpid());
+        if (path.find('|') != std::string::npos)
+        {
+            ::unlink(fifo.c_str());
+            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        }
+        std::string named = c.named;
+        for (std::string* text : {&path, &named})
+            for (size_t at = text->find('|'); at != std::string::npos; at = text->find('|'))
+                text->replace(at, 1, fifo);
 
         testing::internal::CaptureStdout();
         bool readable = Zorva::AudioConfigurationReadable(c.configPath == "<null>" ? nullptr : path.c_str());
         std::string console = testing::internal::GetCapturedStdout();
+        ::unlink(fifo.c_str());
 
         EXPECT_EQ(readable, c.readable);
         if (c.readable)
             EXPECT_EQ(console, "");
         else
-            EXPECT_EQ(console, std::string("Audio: cannot read the ALSA configuration ") + c.named +
-                                   " (named by ALSA_CONFIG_PATH)\n");
+            EXPECT_EQ(console, "Audio: cannot read the ALSA configuration " + named + " (named by ALSA_CONFIG_PATH)\n");
     }
 
     INSTANTIATE_TEST_SUITE_P(
@@ -358,7 +369,12 @@ namespace
                           ConfigCase{"OneReadableFile", "@", true, ""},
                           ConfigCase{"Missing", "/nonexistent/alsa.conf", false, "/nonexistent/alsa.conf"},
                           ConfigCase{"MissingAfterAReadableOne", "@:/nonexistent/b.conf", false, "/nonexistent/b.conf"},
-                          ConfigCase{"EmptyEntriesAreSkipped", ":@::@:", true, ""}),
+                          ConfigCase{"EmptyEntriesAreSkipped", ":@::@:", true, ""},
+                          // ALSA asserts on a folder and would wait for ever on a FIFO or read a
+                          // device without end: each is refused like a missing file.
+                          ConfigCase{"Folder", "@:/usr/share", false, "/usr/share"},
+                          ConfigCase{"Device", "/dev/zero", false, "/dev/zero"},
+                          ConfigCase{"Fifo", "|", false, "|"}),
         [](const ::testing::TestParamInfo<ConfigCase>& info) { return info.param.name; });
 
     TEST(PortAudioEngineBadConfiguration, InitFailsWithOneLineBeforeTheAudioLibraryStarts)

@@ -301,14 +301,15 @@ TEST(Journal, OnlyRegularFilesWithinTheLimitAreRead)
     std::string text;
     std::string why;
     EXPECT_FALSE(ReadTextFile(dir.c_str(), 1 << 20, text, why));
-    EXPECT_EQ("not a regular file", why);
+    EXPECT_EQ("is a folder, not a file", why);
     EXPECT_FALSE(ReadTextFile(fifo.c_str(), 1 << 20, text, why)); // no writer: must not block
-    EXPECT_EQ("not a regular file", why);
+    EXPECT_EQ("is a pipe, not a file", why);
     EXPECT_FALSE(ReadTextFile("/dev/zero", 1 << 20, text, why));
-    EXPECT_EQ("not a regular file", why);
+    EXPECT_EQ("is a device, not a file", why);
     EXPECT_FALSE(ReadTextFile((dir + "/missing").c_str(), 1 << 20, text, why));
+    EXPECT_EQ("no such file", why);
     EXPECT_FALSE(ReadTextFile(big.c_str(), 1000, text, why));
-    EXPECT_NE(std::string::npos, why.find("larger than 1000 bytes"));
+    EXPECT_NE(std::string::npos, why.find("larger than the 1000 bytes")) << why;
     ASSERT_TRUE(ReadTextFile(big.c_str(), 2000, text, why)) << why;
     EXPECT_EQ(2000u, text.size());
 

@@ -3,6 +3,7 @@
 #include "TestDoubles.h"
 
 #include "Engine/Loader.h"
+#include "Engine/NullAudioEngine.h"
 #include "Zorvigil/Resources.h"
 
 #define STB_VORBIS_HEADER_ONLY
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -145,11 +147,22 @@ namespace
         EXPECT_EQ(engine.clips[1].channels, 1);
     }
 
+    // What lies at a sound's name instead of a regular file.
+    enum class Special
+    {
+        None,
+        Fifo,          // would block the start for good if opened for reading
+        Folder,
+        LinkToDevZero, // would be read without end
+        TooLarge,      // a valid sound's start, then a sparse tail past the cap
+    };
+
     struct BrokenFile
     {
         const char* name;
         bool exists;
         std::string contents;
+        Special special = Special::None;
     };
 
     void PrintTo(const BrokenFile& file, std::ostream* out) { *out << file.name; }
@@ -277,8 +290,26 @@ namespace
                                     ("zorva-loader-audio-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         std::string name = std::string("/") + broken.name + ".ogg";
+        const std::string path = dir.string() + name;
         if (broken.exists)
-            std::ofstream(dir.string() + name, std::ios::binary) << broken.contents;
+            std::ofstream(path, std::ios::binary) << broken.contents;
+        switch (broken.special)
+        {
+        case Special::None:
+            break;
+        case Special::Fifo:
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            break;
+        case Special::Folder:
+            std::filesystem::create_directories(path);
+            break;
+        case Special::LinkToDevZero:
+            std::filesystem::create_symlink("/dev/zero", path);
+            break;
+        case Special::TooLarge:
+            std::filesystem::resize_file(path, Zorva::kMaxAudioFileBytes + 1);
+            break;
+        }
 
         Loader loader(dir.string().c_str());
         uint32_t id = 77;
@@ -303,7 +334,11 @@ namespace
                           BrokenFile{"RateOfAMegahertz", true, WithRate(1000000)},
                           BrokenFile{"TwoStreamsChained", true, Chained()},
                           BrokenFile{"BitFlippedInTheAudio", true, WithBitFlipped(2000)},
-                          BrokenFile{"BitFlippedInTheSetupHeader", true, WithBitFlipped(200)}),
+                          BrokenFile{"BitFlippedInTheSetupHeader", true, WithBitFlipped(200)},
+                          BrokenFile{"Fifo", false, "", Special::Fifo},
+                          BrokenFile{"Folder", false, "", Special::Folder},
+                          BrokenFile{"LinkToDevZero", false, "", Special::LinkToDevZero},
+                          BrokenFile{"PastTheSizeCap", true, Mono(), Special::TooLarge}),
         [](const ::testing::TestParamInfo<BrokenFile>& info) { return info.param.name; });
 
     // A tiny file whose last page states three days of audio: nothing is sized by the claim. Either it is
@@ -344,6 +379,27 @@ namespace
             EXPECT_EQ(id, 77u);
         }
         EXPECT_TRUE(engine.clips.empty());
+    }
+
+    // The engine behind --mute takes over the clips like the real one and frees them at its Shutdown
+    // (the sanitizer build's leak check fails this test if it does not).
+    TEST(LoaderAudioMuted, TheSilentEngineNumbersTheClipsAndFreesThemAtShutdown)
+    {
+        Loader loader(kGameData.c_str());
+        Zorva::NullAudioEngine muted;
+        ASSERT_TRUE(muted.Init());
+        uint32_t expectedId = 1;
+        for (const Zorva::AssetFile& file : Zorva::AssetTable)
+        {
+            if (file.kind != Zorva::AssetKind::Sound)
+                continue;
+            uint32_t id = 0;
+            ASSERT_TRUE(loader.LoadAudio(file.path, &muted, &id)) << file.path;
+            EXPECT_EQ(id, expectedId++);
+        }
+        EXPECT_GT(expectedId, 2u);
+        muted.Shutdown();
+        muted.Shutdown(); // and its destructor shuts down again: nothing is freed twice
     }
 
     // The committed sounds, loaded exactly as the screen loads them.

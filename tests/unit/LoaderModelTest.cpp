@@ -2,6 +2,7 @@
 // colours, the winding swap, and the failures a player can meet (missing, empty or too large files).
 // Fixture files are written into a fresh temporary folder by each test.
 
+#include "Engine/Core/FileRead.h"
 #include "Engine/Graphics/GraphicsEngine.h"
 #include "Engine/Loader.h"
 #include "TestDoubles.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -143,12 +145,44 @@ namespace
         EXPECT_EQ(second, first + 1);
     }
 
+    // What lies at a model's or material's name instead of a regular file.
+    enum class Special
+    {
+        None,
+        Fifo,          // would block the start for good if opened for reading
+        Folder,
+        LinkToDevZero, // would be read without end
+        TooLarge,      // a valid model, then a sparse tail past the cap
+    };
+
+    void MakeSpecial(const fs::path& path, Special special)
+    {
+        switch (special)
+        {
+        case Special::None:
+            break;
+        case Special::Fifo:
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            break;
+        case Special::Folder:
+            fs::create_directories(path);
+            break;
+        case Special::LinkToDevZero:
+            fs::create_symlink("/dev/zero", path);
+            break;
+        case Special::TooLarge:
+            fs::resize_file(path, kMaxModelFileBytes + 1);
+            break;
+        }
+    }
+
     struct FailureCase
     {
         const char* name;
         const char* file;     // written under Models/ unless null
         const char* contents;
         const char* message;  // start of the line on standard error
+        Special special = Special::None;
     };
 
     TEST_F(LoaderModelTest, BrokenModelsFailWithOneLineAndLeaveTheIdAlone)
@@ -157,12 +191,19 @@ namespace
             {"missing file", nullptr, nullptr, "TinyObjReader: "},
             {"no faces", "empty.obj", "# nothing here\n", "Model "},
             {"index beyond the vertices", "bad.obj", "v 0 0 0\nv 1 0 0\nf 1 2 9\n", ""},
+            {"a FIFO", "fifo.obj", nullptr, "TinyObjReader: Cannot read file [", Special::Fifo},
+            {"a folder", "folder.obj", nullptr, "TinyObjReader: Cannot read file [", Special::Folder},
+            {"a link to /dev/zero", "zero.obj", nullptr, "TinyObjReader: Cannot read file [", Special::LinkToDevZero},
+            {"past the size cap", "large.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "TinyObjReader: Cannot read file [",
+             Special::TooLarge},
         };
         for (const FailureCase& c : cases)
         {
             std::string name = c.file ? c.file : "missing.obj";
-            if (c.file)
+            if (c.file && c.contents)
                 Write(std::string("Models/") + c.file, c.contents);
+            if (c.file)
+                MakeSpecial(m_root / "Models" / c.file, c.special);
             uint32_t id = 1234;
             size_t meshesBefore = m_device.meshes.size();
             testing::internal::CaptureStderr();
@@ -174,6 +215,29 @@ namespace
             EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.name << ": " << error;
             EXPECT_FALSE(error.empty()) << c.name;
             EXPECT_EQ(error.back(), '\n') << c.name;
+            if (c.special != Special::None)
+            {
+                EXPECT_NE(error.find(name), std::string::npos) << c.name << ": the line names the file: " << error;
+            }
+        }
+    }
+
+    TEST_F(LoaderModelTest, AMaterialFileThatIsNotAFileLeavesTheFacesWhiteWithAWarning)
+    {
+        for (Special special : {Special::Fifo, Special::Folder, Special::LinkToDevZero})
+        {
+            fs::remove_all(m_root / "Models" / "odd.mtl");
+            MakeSpecial(m_root / "Models" / "odd.mtl", special);
+            Write("Models/odd.obj", "mtllib odd.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl Red\nf 1 2 3\n");
+            uint32_t id = 0;
+            testing::internal::CaptureStdout();
+            const bool loaded = Load("odd.obj", &id);
+            const std::string output = testing::internal::GetCapturedStdout();
+            ASSERT_TRUE(loaded);
+            EXPECT_EQ(output.rfind("TinyObjReader: Material file ", 0), 0u) << output;
+            EXPECT_NE(output.find("odd.mtl"), std::string::npos) << output;
+            for (const Vertex& vertex : LastMesh().vertices)
+                EXPECT_EQ(vertex.color, glm::vec3(1, 1, 1));
         }
     }
 

@@ -7,25 +7,24 @@
 
 #include "Models.h"
 
+#include "Engine/Core/FileRead.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace
 {
+    // Through the engine's reader, so --check on a FIFO or a device in the folder cannot hang.
     bool ReadFile(const std::string& path, std::string& out)
     {
-        std::ifstream file(path, std::ios::binary);
-        if (!file)
-        {
-            return false;
-        }
-        std::ostringstream text;
-        text << file.rdbuf();
-        out = text.str();
-        return true;
+        std::string why;
+        const Zorva::FileRead read = Zorva::ReadFileLimited(
+            path, path.ends_with(".mtl") ? Zorva::kMaxMaterialFileBytes : Zorva::kMaxModelFileBytes, out, why);
+        if (read == Zorva::FileRead::Refused)
+            std::printf("ModelGen: %s %s\n", path.c_str(), why.c_str());
+        return read == Zorva::FileRead::Read;
     }
 
     bool WriteFile(const std::string& path, const std::string& text)

@@ -1,4 +1,5 @@
 #include "PortAudioEngine.h"
+#include "Engine/Core/FileRead.h"
 #include "Engine/Core/Log.h"
 
 #include <alsa/asoundlib.h>
@@ -36,7 +37,8 @@ namespace Zorva
     PortAudioEngine::PortAudioEngine() = default;
 
     // ALSA asserts (and so aborts the process) inside Pa_Initialize when a file named by
-    // ALSA_CONFIG_PATH is missing; the list is checked first so the player gets a line instead.
+    // ALSA_CONFIG_PATH is missing or is a folder, and would wait for ever on a FIFO; the list is
+    // checked first so the player gets a line instead.
     bool AudioConfigurationReadable(const char* configPath)
     {
         if (configPath == nullptr || *configPath == '\0')
@@ -49,7 +51,8 @@ namespace Zorva
             if (end == std::string::npos)
                 end = paths.size();
             std::string path = paths.substr(start, end - start);
-            if (!path.empty() && ::access(path.c_str(), R_OK) != 0)
+            std::string why;
+            if (!path.empty() && ProbeRegularFile(path, why) != FileRead::Read)
             {
                 Log("Audio", "cannot read the ALSA configuration %s (named by ALSA_CONFIG_PATH)",
                             path.c_str());

@@ -14,7 +14,8 @@ namespace Zorva
     class PortAudioEngine;
 
     // False, after one console line naming it, when a file in the colon-separated list `configPath`
-    // (ALSA_CONFIG_PATH; null or empty: ALSA's own default) cannot be read.
+    // (ALSA_CONFIG_PATH; null or empty: ALSA's own default) is missing, cannot be read or is not a
+    // regular file (a folder, a FIFO, a device).
     bool AudioConfigurationReadable(const char* configPath);
 
     // One playback slot with its own output stream.

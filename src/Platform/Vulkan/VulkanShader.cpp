@@ -1,8 +1,12 @@
 #include "VulkanShader.h"
+
+#include "Engine/Core/FileRead.h"
 #include "Engine/Core/Log.h"
 
-#include <cstdio>
+#include <spirv-tools/libspirv.hpp>
+
 #include <cstring>
+#include <string>
 
 namespace Zorva
 {
@@ -20,68 +24,85 @@ namespace Zorva
             const char name[8] = {'m', 'a', 'i', 'n', 0, 0, 0, 0};
             return words >= 2 && std::memcmp(first, name, 5) == 0;
         }
+
+        // The validator's first complaint, kept to one line for the console.
+        std::string Validate(const std::vector<uint32_t>& code)
+        {
+            std::string problem;
+            spvtools::SpirvTools tools(SPV_ENV_VULKAN_1_2);
+            tools.SetMessageConsumer(
+                [&problem](spv_message_level_t level, const char*, const spv_position_t&, const char* message) {
+                    if (problem.empty() && level <= SPV_MSG_ERROR && message != nullptr)
+                        problem = message;
+                });
+            if (tools.Validate(code))
+                return "";
+            if (problem.empty())
+                problem = "refused";
+            problem = problem.substr(0, problem.find('\n'));
+            while (!problem.empty() && (problem.back() == ' ' || problem.back() == '.'))
+                problem.pop_back();
+            return problem;
+        }
     }
 
-    const char* CheckShaderCode(const std::vector<uint32_t>& code, ShaderStage stage)
+    std::string CheckShaderCode(const std::vector<uint32_t>& code, ShaderStage stage)
     {
         if (code.size() < kHeaderWords || code[0] != kSpirvMagic)
             return "is not a SPIR-V program";
+        // The driver and its validation layer take the program on trust: whatever they could
+        // trip over (a cut function, an unknown instruction, ids out of bounds) is refused here.
+        const std::string problem = Validate(code);
+        if (!problem.empty())
+            return "is damaged (" + problem + ")";
+
+        // The validator knows nothing of our two stages; two swapped files are told apart here.
+        // Walking the instructions is safe now: each one is known to lie inside the program.
         const uint32_t wantedModel = stage == ShaderStage::Vertex ? kExecutionModelVertex : kExecutionModelFragment;
-        bool hasEntryPoint = false;
-        size_t at = kHeaderWords;
-        while (at < code.size())
+        for (size_t at = kHeaderWords; at < code.size(); at += code[at] >> 16)
         {
-            uint32_t wordCount = code[at] >> 16;
-            uint32_t opcode = code[at] & 0xFFFFu;
-            if (wordCount == 0 || wordCount > code.size() - at)
-                return "is damaged (an instruction runs past the end of the file)";
+            const uint32_t wordCount = code[at] >> 16;
             // OpEntryPoint: execution model, function id, name, interface ids.
-            if (opcode == kOpEntryPoint && wordCount >= 4 && code[at + 1] == wantedModel &&
+            if ((code[at] & 0xFFFFu) == kOpEntryPoint && wordCount >= 4 && code[at + 1] == wantedModel &&
                 NamesMain(&code[at + 3], wordCount - 3))
-                hasEntryPoint = true;
-            at += wordCount;
+                return "";
         }
-        if (!hasEntryPoint)
-            return stage == ShaderStage::Vertex ? "has no vertex entry point \"main\""
-                                                : "has no fragment entry point \"main\"";
-        return nullptr;
+        return stage == ShaderStage::Vertex ? "has no vertex entry point \"main\""
+                                            : "has no fragment entry point \"main\"";
     }
 
     bool LoadShaderFile(const char* path, ShaderStage stage, std::vector<uint32_t>* pCode)
     {
-        std::FILE* file = std::fopen(path, "rb");
-        if (!file)
+        std::string bytes;
+        std::string why;
+        switch (ReadFileLimited(path, kMaxShaderFileBytes, bytes, why))
         {
+        case FileRead::Read:
+            break;
+        case FileRead::Missing:
             Log("Shader", "cannot read %s", path);
             return false;
+        case FileRead::Refused:
+            Log("Shader", "cannot read %s: it %s", path, why.c_str());
+            return false;
         }
-        std::vector<uint32_t> code;
-        uint32_t word = 0;
-        size_t bytes = 0;
-        size_t read = 0;
-        while ((read = std::fread(&word, 1, sizeof(word), file)) == sizeof(word))
-        {
-            code.push_back(word);
-            bytes += read;
-        }
-        bytes += read;
-        bool failed = std::ferror(file) != 0;
-        std::fclose(file);
-
-        if (failed || bytes == 0)
+        if (bytes.empty())
         {
             Log("Shader", "cannot read %s", path);
             return false;
         }
         // SPIR-V is a whole number of 32-bit words after a five-word header.
-        if (bytes % 4 != 0)
+        if (bytes.size() % 4 != 0)
         {
             Log("Shader", "%s is not a SPIR-V program", path);
             return false;
         }
-        if (const char* problem = CheckShaderCode(code, stage))
+        std::vector<uint32_t> code(bytes.size() / 4);
+        std::memcpy(code.data(), bytes.data(), bytes.size());
+        const std::string problem = CheckShaderCode(code, stage);
+        if (!problem.empty())
         {
-            Log("Shader", "%s %s", path, problem);
+            Log("Shader", "%s %s", path, problem.c_str());
             return false;
         }
         *pCode = std::move(code);

@@ -2,13 +2,13 @@
 
 #include "Zorvigil/Entities/Tower.h"
 
+#include "Engine/Core/FileRead.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Zorva
@@ -470,60 +470,10 @@ namespace Zorva
 
     bool ReadTextFile(const char* path, size_t maxBytes, std::string& out, std::string& why)
     {
-        // Non-blocking, so a FIFO with no writer cannot hold the open; refused just after.
-        const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
-        {
-            why = std::strerror(errno);
-            return false;
-        }
-        struct stat info;
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        {
-            ::close(fd);
-            why = "not a regular file";
-            return false;
-        }
-        if (static_cast<unsigned long long>(info.st_size) > maxBytes)
-        {
-            ::close(fd);
-            why = "larger than " + std::to_string(maxBytes) + " bytes";
-            return false;
-        }
-        std::string text;
-        text.resize(std::min(maxBytes, static_cast<size_t>(info.st_size)) + 1);
-        size_t filled = 0;
-        // The size may change under us: read until the end, never past the cap.
-        for (;;)
-        {
-            if (filled == text.size())
-            {
-                if (text.size() > maxBytes)
-                    break;
-                text.resize(std::min(maxBytes + 1, text.size() * 2));
-            }
-            const ssize_t n = ::read(fd, text.data() + filled, text.size() - filled);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-            {
-                why = std::strerror(errno);
-                ::close(fd);
-                return false;
-            }
-            if (n == 0)
-                break;
-            filled += static_cast<size_t>(n);
-        }
-        ::close(fd);
-        if (filled > maxBytes)
-        {
-            why = "larger than " + std::to_string(maxBytes) + " bytes";
-            return false;
-        }
-        text.resize(filled);
-        out = std::move(text);
-        return true;
+        const FileRead result = ReadFileLimited(path, maxBytes, out, why);
+        if (result == FileRead::Missing)
+            why = "no such file";
+        return result == FileRead::Read;
     }
 
     bool WriteTextFile(const char* path, const std::string& text, std::string& why)

@@ -93,7 +93,7 @@ namespace Zorva
     bool ParseJournal(std::string_view text, Journal& out, std::string& why);
 
     // Reads a whole script or journal file: a regular file of at most maxBytes. False with
-    // the reason otherwise; never blocks on a pipe or device.
+    // the reason otherwise ("is a pipe, not a file"); never blocks on a pipe or device.
     bool ReadTextFile(const char* path, size_t maxBytes, std::string& out, std::string& why);
     // Writes through a temporary file and a rename, so a reader never meets half a file.
     bool WriteTextFile(const char* path, const std::string& text, std::string& why);

@@ -1,9 +1,17 @@
 #include "EndlessRecords.h"
 
+#include "KeyValueLines.h"
+
+#include <algorithm>
 #include <sstream>
 
 namespace Zorva
 {
+    namespace
+    {
+        constexpr const char* kWaveKey = "endless_best_wave";
+    }
+
     int EndlessRecords::GetBestWave(int portals) const
     {
         return portals >= 1 && portals <= MaxPortals ? m_bestWave[portals] : 0;
@@ -26,28 +34,29 @@ namespace Zorva
             return read;
 
         EndlessRecords loaded;
-        std::istringstream lines(text);
-        std::string line;
-        int number = 0;
-        while (std::getline(lines, line))
+        std::string report;
+        int damaged = 0;
+        for (const KeyValueLine& line : ReadKeyValueLines(text, KeySeparator::Blank))
         {
-            ++number;
-            std::istringstream words(line.substr(0, line.find('#')));
-            std::string word;
-            if (!(words >> word) || word != "endless_best_wave")
-                continue;
+            if (line.section || (!line.key.empty() && line.key != kWaveKey))
+                continue; // a newer version's records: kept by Save, not read
+            std::istringstream words(line.value);
             int portals = 0;
             int wave = 0;
             std::string rest;
-            if (!(words >> portals >> wave) || (words >> rest) || portals < 1 || portals > MaxPortals || wave < 0)
+            if (line.key.empty() || !(words >> portals >> wave) || (words >> rest) || portals < 1 ||
+                portals > MaxPortals || wave < 0)
             {
-                *error = path + ": line " + std::to_string(number) + " is damaged";
-                return FileLoad::Damaged;
+                AddLineProblem(&report, &damaged, DamagedLineText(path, line));
+                continue;
             }
-            loaded.m_bestWave[portals] = wave;
+            loaded.m_bestWave[portals] = std::max(loaded.m_bestWave[portals], wave);
         }
         *this = loaded;
-        return FileLoad::Loaded;
+        if (damaged == 0)
+            return FileLoad::Loaded;
+        *error = report;
+        return FileLoad::Partly;
     }
 
     bool EndlessRecords::Save(const std::string& path, std::string* error) const
@@ -58,6 +67,7 @@ namespace Zorva
             if (m_bestWave[portals] > 0)
                 text += "endless_best_wave " + std::to_string(portals) + " " + std::to_string(m_bestWave[portals]) + "\n";
         }
+        text += LinesToCarry(path, KeySeparator::Blank, [](const std::string& key) { return key == kWaveKey; });
         return WriteFileAtomically(path, text, error);
     }
 }

@@ -17,8 +17,9 @@ namespace Zorva
         // Keeps `wave` if it beats the record for `portals`; true when it did.
         bool Submit(int portals, int wave);
 
-        // "endless_best_wave <portals> <wave>" lines. A damaged file leaves no records and says why
-        // in `error`; lines with an unknown first word are skipped.
+        // "endless_best_wave <portals> <wave>" lines. A damaged line is skipped and named in
+        // `error` (Partly), the others are read; lines with an unknown first word are skipped here
+        // and kept by Save. A file that cannot be read leaves no records (Damaged).
         FileLoad Load(const std::string& path, std::string* error);
         bool Save(const std::string& path, std::string* error) const;
 

@@ -6,24 +6,61 @@ namespace Zorva
 {
     UserProfile::UserProfile(const std::string& configDir, const std::string& dataDir)
         : m_settingsPath(configDir.empty() ? "" : configDir + "/settings.ini"),
-          m_recordsPath(dataDir.empty() ? "" : dataDir + "/records.txt")
+          m_recordsPath(dataDir.empty() ? "" : dataDir + "/records.txt"),
+          m_reportMissingFolders(true)
     {
+    }
+
+    namespace
+    {
+        // One console line per damaged line of the report, each ending in what the game does instead.
+        void LogEachLine(const char* tag, const std::string& report, const char* instead)
+        {
+            size_t start = 0;
+            while (start < report.size())
+            {
+                size_t end = report.find('\n', start);
+                if (end == std::string::npos)
+                    end = report.size();
+                Log(tag, "%s; %s", report.substr(start, end - start).c_str(), instead);
+                start = end + 1;
+            }
+        }
     }
 
     void UserProfile::Load()
     {
         std::string error;
-        if (!m_settingsPath.empty() && LoadUserSettings(m_settingsPath, &m_settings, &error) == FileLoad::Damaged)
-            Log("Settings", "%s; using the defaults", error.c_str());
+        if (!m_settingsPath.empty())
+        {
+            const FileLoad load = LoadUserSettings(m_settingsPath, &m_settings, &error);
+            if (load == FileLoad::Damaged)
+                Log("Settings", "%s; using the defaults", error.c_str());
+            else if (load == FileLoad::Partly)
+                LogEachLine("Settings", error, "using its default");
+        }
         error.clear();
-        if (!m_recordsPath.empty() && m_records.Load(m_recordsPath, &error) == FileLoad::Damaged)
-            Log("Records", "%s; starting without records", error.c_str());
+        if (!m_recordsPath.empty())
+        {
+            const FileLoad load = m_records.Load(m_recordsPath, &error);
+            if (load == FileLoad::Damaged)
+                Log("Records", "%s; starting without records", error.c_str());
+            else if (load == FileLoad::Partly)
+                LogEachLine("Records", error, "leaving that record out");
+        }
     }
 
     void UserProfile::SaveSettings()
     {
         std::string error;
-        if (!m_settingsPath.empty() && !SaveUserSettings(m_settingsPath, m_settings, &error))
+        if (m_settingsPath.empty())
+        {
+            if (m_reportMissingFolders && !m_settingsDropReported)
+                Log("Settings", "not saved: no folder for them (neither XDG_CONFIG_HOME nor HOME names one); "
+                                "changes last until the game ends");
+            m_settingsDropReported = true;
+        }
+        else if (!SaveUserSettings(m_settingsPath, m_settings, &error))
             Log("Settings", "%s", error.c_str());
     }
 
@@ -32,7 +69,14 @@ namespace Zorva
         if (!m_records.Submit(portals, wave))
             return false;
         std::string error;
-        if (!m_recordsPath.empty() && !m_records.Save(m_recordsPath, &error))
+        if (m_recordsPath.empty())
+        {
+            if (m_reportMissingFolders && !m_recordsDropReported)
+                Log("Records", "not saved: no folder for them (neither XDG_DATA_HOME nor HOME names one); "
+                               "records last until the game ends");
+            m_recordsDropReported = true;
+        }
+        else if (!m_records.Save(m_recordsPath, &error))
             Log("Records", "%s", error.c_str());
         return true;
     }

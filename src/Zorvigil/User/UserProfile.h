@@ -8,15 +8,19 @@
 namespace Zorva
 {
     // The player's own files: settings in the user's configuration folder, records in the user's
-    // data folder. With no folder (tests, or no home) everything works and nothing is written.
+    // data folder. With no folder everything works and nothing is written.
     // Every problem with the files is one console line; the game goes on with what it has.
     class UserProfile
     {
     public:
+        // No files at all, and nothing to say about it (tests, headless matches).
         UserProfile() = default;
+        // The player's folders. An empty one means none could be found (no HOME, no XDG folder):
+        // the first change that cannot be kept then says so in one line.
         UserProfile(const std::string& configDir, const std::string& dataDir);
 
-        // Reads both files; a damaged or unreadable one is reported and replaced by the defaults.
+        // Reads both files. Each damaged line is reported and keeps its default; a file that cannot
+        // be read is reported and replaced by the defaults.
         void Load();
         UserSettings& GetSettings() { return m_settings; }
         const UserSettings& GetSettings() const { return m_settings; }
@@ -35,5 +39,8 @@ namespace Zorva
         std::string m_recordsPath;
         UserSettings m_settings;
         EndlessRecords m_records;
+        bool m_reportMissingFolders = false;
+        bool m_settingsDropReported = false;
+        bool m_recordsDropReported = false;
     };
 }

@@ -1,12 +1,15 @@
 #include "UserSettings.h"
 
+#include "Engine/Core/FileRead.h"
+#include "KeyValueLines.h"
+
+#include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,21 +18,27 @@ namespace Zorva
 {
     namespace
     {
-        std::string Trim(const std::string& text)
-        {
-            const size_t first = text.find_first_not_of(" \t\r");
-            if (first == std::string::npos)
-                return "";
-            const size_t last = text.find_last_not_of(" \t\r");
-            return text.substr(first, last - first + 1);
-        }
-
+        // `*value` is changed only when the whole text is a number in range.
         bool ParseInt(const std::string& text, int low, int high, int* value)
         {
             const char* first = text.data();
             const char* last = first + text.size();
-            auto [end, ec] = std::from_chars(first, last, *value);
-            return !text.empty() && ec == std::errc() && end == last && *value >= low && *value <= high;
+            int parsed = 0;
+            auto [end, ec] = std::from_chars(first, last, parsed);
+            if (text.empty() || ec != std::errc() || end != last || parsed < low || parsed > high)
+                return false;
+            *value = parsed;
+            return true;
+        }
+
+        // 0 follows the monitor; otherwise 50 to 300 percent.
+        bool ParseScale(const std::string& text, int* value)
+        {
+            int parsed = 0;
+            if (!ParseInt(text, 0, 300, &parsed) || (parsed != 0 && parsed < 50))
+                return false;
+            *value = parsed;
+            return true;
         }
 
         bool ParseBool(const std::string& text, bool* value)
@@ -44,29 +53,59 @@ namespace Zorva
         }
 
         const char* BoolText(bool value) { return value ? "true" : "false"; }
+
+        constexpr const char* kSettingKeys[] = {"fullscreen", "vsync", "music_volume", "effects_volume", "ui_scale"};
+
+        bool IsSettingKey(const std::string& key)
+        {
+            for (const char* known : kSettingKeys)
+                if (key == known)
+                    return true;
+            return false;
+        }
+
+        // A write killed between mkstemp and rename leaves "<name>.XXXXXX" behind; the next write
+        // of the same file removes those. Only ones a minute old: a second game saving right now
+        // must not lose its file.
+        void RemoveStaleTemporaries(const std::filesystem::path& target)
+        {
+            namespace fs = std::filesystem;
+            std::error_code code;
+            const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+            const std::string prefix = target.filename().string() + ".";
+            const auto now = fs::file_time_type::clock::now();
+            for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code))
+            {
+                const std::string name = it->path().filename().string();
+                if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+                    continue;
+                bool ours = true;
+                for (size_t i = prefix.size(); i < name.size(); ++i)
+                    ours = ours && (std::isalnum(static_cast<unsigned char>(name[i])) != 0);
+                std::error_code statCode;
+                if (!ours || !it->is_regular_file(statCode) || it->is_symlink(statCode))
+                    continue;
+                const auto written = fs::last_write_time(it->path(), statCode);
+                if (!statCode && now - written > std::chrono::minutes(1))
+                    fs::remove(it->path(), statCode);
+            }
+        }
     }
 
     FileLoad ReadWholeFile(const std::string& path, std::string* text, std::string* error)
     {
-        std::error_code code;
-        if (!std::filesystem::exists(path, code) && !code)
+        std::string why;
+        switch (ReadFileLimited(path, kMaxUserFileBytes, *text, why))
+        {
+        case FileRead::Read:
+            return FileLoad::Loaded;
+        case FileRead::Missing:
             return FileLoad::Missing;
-        errno = 0;
-        std::ifstream file(path, std::ios::binary);
-        if (!file || std::filesystem::is_directory(path, code))
-        {
-            *error = path + ": cannot be read (" + (errno ? std::strerror(errno) : "not a file") + ")";
-            return FileLoad::Damaged;
+        case FileRead::Refused:
+            break;
         }
-        std::ostringstream contents;
-        contents << file.rdbuf();
-        if (file.bad())
-        {
-            *error = path + ": cannot be read";
-            return FileLoad::Damaged;
-        }
-        *text = contents.str();
-        return FileLoad::Loaded;
+        *error = path + " " + why;
+        return FileLoad::Damaged;
     }
 
     bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error)
@@ -81,6 +120,7 @@ namespace Zorva
             return false;
         }
 
+        RemoveStaleTemporaries(target);
         std::string temporary = path + ".XXXXXX";
         const int fd = mkstemp(temporary.data());
         if (fd < 0)
@@ -127,43 +167,33 @@ namespace Zorva
             return read;
 
         UserSettings settings;
-        std::istringstream lines(text);
-        std::string line;
-        int number = 0;
-        while (std::getline(lines, line))
+        std::string report;
+        int damaged = 0;
+        for (const KeyValueLine& line : ReadKeyValueLines(text, KeySeparator::Equals))
         {
-            ++number;
-            const std::string content = Trim(line.substr(0, line.find('#')));
-            if (content.empty())
+            if (line.section)
                 continue;
-            const size_t equals = content.find('=');
-            bool ok = equals != std::string::npos;
-            const std::string key = ok ? Trim(content.substr(0, equals)) : "";
-            const std::string value = ok ? Trim(content.substr(equals + 1)) : "";
-            if (ok)
-            {
-                if (key == "fullscreen")
-                    ok = ParseBool(value, &settings.fullscreen);
-                else if (key == "vsync")
-                    ok = ParseBool(value, &settings.vsync);
-                else if (key == "music_volume")
-                    ok = ParseInt(value, 0, 100, &settings.musicVolume);
-                else if (key == "effects_volume")
-                    ok = ParseInt(value, 0, 100, &settings.effectsVolume);
-                else if (key == "ui_scale")
-                    ok = ParseInt(value, 0, 300, &settings.uiScalePercent) &&
-                         (settings.uiScalePercent == 0 || settings.uiScalePercent >= 50);
-                else
-                    ok = !key.empty();
-            }
+            const std::string& key = line.key;
+            const std::string& value = line.value;
+            bool ok = !key.empty();
+            if (key == "fullscreen")
+                ok = ParseBool(value, &settings.fullscreen);
+            else if (key == "vsync")
+                ok = ParseBool(value, &settings.vsync);
+            else if (key == "music_volume")
+                ok = ParseInt(value, 0, 100, &settings.musicVolume);
+            else if (key == "effects_volume")
+                ok = ParseInt(value, 0, 100, &settings.effectsVolume);
+            else if (key == "ui_scale")
+                ok = ParseScale(value, &settings.uiScalePercent);
             if (!ok)
-            {
-                *error = path + ": line " + std::to_string(number) + " is damaged";
-                return FileLoad::Damaged;
-            }
+                AddLineProblem(&report, &damaged, DamagedLineText(path, line));
         }
         *pSettings = settings;
-        return FileLoad::Loaded;
+        if (damaged == 0)
+            return FileLoad::Loaded;
+        *error = report;
+        return FileLoad::Partly;
     }
 
     bool SaveUserSettings(const std::string& path, const UserSettings& settings, std::string* error)
@@ -174,6 +204,7 @@ namespace Zorva
         text += "music_volume = " + std::to_string(settings.musicVolume) + "\n";
         text += "effects_volume = " + std::to_string(settings.effectsVolume) + "\n";
         text += "ui_scale = " + std::to_string(settings.uiScalePercent) + "\n";
+        text += LinesToCarry(path, KeySeparator::Equals, &IsSettingKey);
         return WriteFileAtomically(path, text, error);
     }
 }

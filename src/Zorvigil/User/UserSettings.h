@@ -20,20 +20,26 @@ namespace Zorva
     {
         Loaded,
         Missing,    // no file yet: the defaults, nothing to report
-        Damaged,    // unreadable or not in the expected form: the defaults, `error` says why
+        Partly,     // some lines damaged: each of those has its default, every other line is read;
+                    // `error` names each damaged line, one per line
+        Damaged,    // not a file that can be read (a folder, a device, too large): the defaults,
+                    // `error` says why in one line
     };
 
-    // Reads "key = value" lines ('#' starts a comment). Unknown keys are skipped so an older
-    // game can read a newer file; a malformed line or an out-of-range value makes the whole file
-    // damaged, and `*pSettings` is then the defaults. `error` gets one line without a line break.
+    // Reads "key = value" lines ('#' starts a comment, [section] lines are ignored). Unknown keys
+    // are skipped so an older game can read a newer file; a malformed line or an out-of-range value
+    // costs only that line, which keeps its default.
     FileLoad LoadUserSettings(const std::string& path, UserSettings* pSettings, std::string* error);
     // Writes the whole file atomically (a temporary file beside it, then renamed over it), making
-    // the folder first. False with a one-line `error` when it cannot.
+    // the folder first. Lines of keys this version does not know are carried over from the file it
+    // replaces, so a newer version's settings survive. False with a one-line `error` when it cannot.
     bool SaveUserSettings(const std::string& path, const UserSettings& settings, std::string* error);
 
     // Writes `text` to `path` through a temporary file in the same folder and a rename, so a
-    // reader sees the old or the new file, never half of one. Makes missing parent folders.
+    // reader sees the old or the new file, never half of one. Makes missing parent folders, and
+    // removes temporary files of an earlier write that was killed before its rename.
     bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error);
-    // The whole file; Missing when it does not exist, Damaged (with `error`) when it cannot be read.
+    // The whole file, if it is a regular file of at most kMaxUserFileBytes; Missing when it does
+    // not exist, Damaged (with `error`) when it cannot be read or is refused.
     FileLoad ReadWholeFile(const std::string& path, std::string* text, std::string* error);
 }

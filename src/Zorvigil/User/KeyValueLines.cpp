@@ -1,0 +1,135 @@
+#include "KeyValueLines.h"
+
+#include "Engine/Core/FileRead.h"
+
+namespace Zorva
+{
+    namespace
+    {
+        constexpr int kMostReportedLines = 8;
+
+        std::string_view Trim(std::string_view text)
+        {
+            const size_t first = text.find_first_not_of(" \t\r");
+            if (first == std::string_view::npos)
+                return {};
+            const size_t last = text.find_last_not_of(" \t\r");
+            return text.substr(first, last - first + 1);
+        }
+
+        // Letters, digits and a few marks: anything else (a space, a control byte, binary) is damage.
+        bool IsKey(std::string_view key)
+        {
+            if (key.empty())
+                return false;
+            for (char c : key)
+            {
+                const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                c == '_' || c == '-' || c == '.';
+                if (!ok)
+                    return false;
+            }
+            return true;
+        }
+    }
+
+    std::vector<KeyValueLine> ReadKeyValueLines(std::string_view text, KeySeparator separator)
+    {
+        // Editors on some systems start a UTF-8 file with its byte-order mark.
+        if (text.substr(0, 3) == "\xEF\xBB\xBF")
+            text.remove_prefix(3);
+
+        std::vector<KeyValueLine> lines;
+        int number = 0;
+        while (!text.empty())
+        {
+            const size_t end = text.find('\n');
+            std::string_view raw = text.substr(0, end);
+            text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+            ++number;
+            while (!raw.empty() && raw.back() == '\r')
+                raw.remove_suffix(1);
+            const std::string_view content = Trim(raw.substr(0, raw.find('#')));
+            if (content.empty())
+                continue;
+
+            KeyValueLine line;
+            line.number = number;
+            line.raw = std::string(raw);
+            if (content.front() == '[' && content.back() == ']')
+            {
+                line.section = true;
+                lines.push_back(std::move(line));
+                continue;
+            }
+            std::string_view key;
+            std::string_view value;
+            if (separator == KeySeparator::Equals)
+            {
+                const size_t equals = content.find('=');
+                if (equals != std::string_view::npos)
+                {
+                    key = Trim(content.substr(0, equals));
+                    value = Trim(content.substr(equals + 1));
+                }
+            }
+            else
+            {
+                const size_t blank = content.find_first_of(" \t");
+                key = content.substr(0, blank);
+                value = blank == std::string_view::npos ? std::string_view() : Trim(content.substr(blank));
+            }
+            if (IsKey(key))
+            {
+                line.key = std::string(key);
+                line.value = std::string(value);
+            }
+            lines.push_back(std::move(line));
+        }
+        return lines;
+    }
+
+    std::string DamagedLineText(const std::string& path, const KeyValueLine& line)
+    {
+        std::string text = path + ": line " + std::to_string(line.number);
+        if (!line.key.empty())
+            text += " (" + line.key + ")";
+        return text + " is damaged";
+    }
+
+    void AddLineProblem(std::string* report, int* count, const std::string& problem)
+    {
+        ++*count;
+        if (*count <= kMostReportedLines)
+        {
+            *report += (report->empty() ? "" : "\n") + problem;
+            return;
+        }
+        if (*count > kMostReportedLines + 1)
+            report->erase(report->rfind('\n')); // the count so far, replaced below
+        const int more = *count - kMostReportedLines;
+        *report += "\nand " + std::to_string(more) + (more == 1 ? " more damaged line" : " more damaged lines");
+    }
+
+    std::string LinesToCarry(const std::string& path, KeySeparator separator,
+                             const std::function<bool(const std::string& key)>& isKnown)
+    {
+        std::string text;
+        std::string why;
+        if (ReadFileLimited(path, kMaxUserFileBytes, text, why) != FileRead::Read)
+            return "";
+        std::string carried;
+        std::string pendingSection; // written only when a carried line follows it
+        for (const KeyValueLine& line : ReadKeyValueLines(text, separator))
+        {
+            if (line.section)
+                pendingSection = line.raw + "\n";
+            else if (!line.key.empty() && !isKnown(line.key))
+            {
+                carried += pendingSection + line.raw + "\n";
+                pendingSection.clear();
+            }
+        }
+        return carried;
+    }
+}

@@ -1,0 +1,82 @@
+// libFuzzer target: any bytes as settings.ini and as records.txt, the two files a player may edit.
+// Reading must return cleanly with every setting in range, and a save must always write a file
+// that reads back whole (no damaged line), with the same values, and that a second save leaves
+// byte for byte as it is: what a rewrite carries over never grows or turns into damage.
+#include "Zorvigil/User/EndlessRecords.h"
+#include "Zorvigil/User/UserSettings.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
+
+namespace
+{
+    std::string Slurp(const std::string& path)
+    {
+        std::string text;
+        std::string error;
+        if (Zorva::ReadWholeFile(path, &text, &error) != Zorva::FileLoad::Loaded)
+            __builtin_trap();
+        return text;
+    }
+
+    void Put(const std::string& path, const uint8_t* data, size_t size)
+    {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file || (size > 0 && std::fwrite(data, 1, size, file) != size))
+            __builtin_trap();
+        std::fclose(file);
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string dir = [] {
+        char folder[] = "/tmp/zorvigil-userfuzz.XXXXXX";
+        if (!mkdtemp(folder))
+            __builtin_trap();
+        return std::string(folder);
+    }();
+    const std::string settingsPath = dir + "/settings.ini";
+    const std::string recordsPath = dir + "/records.txt";
+
+    Put(settingsPath, data, size);
+    Zorva::UserSettings settings;
+    std::string error;
+    const Zorva::FileLoad load = Zorva::LoadUserSettings(settingsPath, &settings, &error);
+    if (load != Zorva::FileLoad::Loaded && load != Zorva::FileLoad::Partly)
+        __builtin_trap();
+    if (settings.musicVolume < 0 || settings.musicVolume > 100 || settings.effectsVolume < 0 ||
+        settings.effectsVolume > 100 || settings.uiScalePercent < 0 || settings.uiScalePercent > 300 ||
+        (settings.uiScalePercent != 0 && settings.uiScalePercent < 50))
+        __builtin_trap();
+    if (!Zorva::SaveUserSettings(settingsPath, settings, &error))
+        __builtin_trap();
+    const std::string saved = Slurp(settingsPath);
+    Zorva::UserSettings again;
+    if (Zorva::LoadUserSettings(settingsPath, &again, &error) != Zorva::FileLoad::Loaded || !(again == settings))
+        __builtin_trap();
+    if (!Zorva::SaveUserSettings(settingsPath, again, &error) || Slurp(settingsPath) != saved)
+        __builtin_trap();
+
+    Put(recordsPath, data, size);
+    Zorva::EndlessRecords records;
+    const Zorva::FileLoad recordsLoad = records.Load(recordsPath, &error);
+    if (recordsLoad != Zorva::FileLoad::Loaded && recordsLoad != Zorva::FileLoad::Partly)
+        __builtin_trap();
+    if (!records.Save(recordsPath, &error))
+        __builtin_trap();
+    const std::string savedRecords = Slurp(recordsPath);
+    Zorva::EndlessRecords reread;
+    if (reread.Load(recordsPath, &error) != Zorva::FileLoad::Loaded)
+        __builtin_trap();
+    for (int portals = 0; portals <= Zorva::EndlessRecords::MaxPortals + 1; ++portals)
+        if (reread.GetBestWave(portals) != records.GetBestWave(portals) || records.GetBestWave(portals) < 0)
+            __builtin_trap();
+    if (!reread.Save(recordsPath, &error) || Slurp(recordsPath) != savedRecords)
+        __builtin_trap();
+    return 0;
+}
