@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build}")
 out=$(realpath -m "${2:-$build}")
 
-for tool in cmake cpack dpkg-shlibdeps gzip; do
+for tool in cmake cpack dpkg-shlibdeps file gzip; do
   command -v "$tool" >/dev/null || { echo "package: $tool is missing (scripts/deps.sh test installs it)" >&2; exit 1; }
 done
 

@@ -30,7 +30,7 @@ if [ "$(id -u)" -ne 0 ]; then
   root="sudo -n"
 fi
 e2e_init "$@"
-for tool in lintian dpkg-deb dpkg-shlibdeps cpack; do
+for tool in lintian dpkg-deb dpkg-shlibdeps file cpack man desktop-file-validate; do
   command -v "$tool" >/dev/null || { e2e_fail "$tool is not installed (scripts/deps.sh test)"; e2e_finish; }
 done
 
