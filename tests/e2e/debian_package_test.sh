@@ -30,7 +30,7 @@ if [ "$(id -u)" -ne 0 ]; then
   root="sudo -n"
 fi
 e2e_init "$@"
-for tool in lintian dpkg-deb dpkg-shlibdeps file cpack man desktop-file-validate; do
+for tool in lintian dpkg-deb dpkg-shlibdeps file cpack man desktop-file-validate appstreamcli; do
   command -v "$tool" >/dev/null || { e2e_fail "$tool is not installed (scripts/deps.sh test)"; e2e_finish; }
 done
 
@@ -62,8 +62,16 @@ while read -r path; do
 done <"$E2E_WORK/contents" >"$E2E_WORK/existing-before"
 installed=0
 remove_package() { [ "$installed" = 1 ] && dpkg_locked -r zorvigil && installed=0; }
-# A failed run never leaves the package on the machine.
-trap 'remove_package; e2e_cleanup' EXIT
+# A failed run never leaves the package on the machine; a game still running is stopped first.
+finish_removed() {
+  if e2e_app_running; then
+    kill -9 "$E2E_APP_PID" 2>/dev/null
+    wait "$E2E_APP_PID" 2>/dev/null
+  fi
+  remove_package
+  e2e_cleanup
+}
+trap finish_removed EXIT
 
 if dpkg_locked -i "$deb"; then
   installed=1
@@ -81,6 +89,9 @@ for f in "$game" /usr/share/games/zorvigil/data/Models/gate_complex.obj /usr/sha
 done
 e2e_check "the installed desktop entry validates" desktop-file-validate /usr/share/applications/org.zorvigil.Zorvigil.desktop
 e2e_check "the installed desktop entry starts zorvigil" grep -qx 'Exec=zorvigil' /usr/share/applications/org.zorvigil.Zorvigil.desktop
+e2e_check "the installed metainfo validates and provides zorvigil" bash -c \
+  "appstreamcli validate --no-net /usr/share/metainfo/org.zorvigil.Zorvigil.metainfo.xml >&2 &&
+   grep -q '<binary>zorvigil</binary>' /usr/share/metainfo/org.zorvigil.Zorvigil.metainfo.xml"
 e2e_check "man finds the manual page" test "$(man -w zorvigil 2>/dev/null)" = /usr/share/man/man6/zorvigil.6.gz
 
 # The installed game, from another folder, as a player with a home of their own.
