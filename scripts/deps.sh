@@ -13,6 +13,8 @@ packages=(
 if [ "${1:-run}" = test ]; then
   packages+=(xvfb xauth vulkan-validationlayers xdotool imagemagick x11-utils alsa-utils python3 procps strace gdb
     desktop-file-utils appstream)
+  # The Debian package: dpkg-shlibdeps, file (which CPack runs on the binaries), lintian, man.
+  packages+=(dpkg-dev file lintian man-db)
   # libFuzzer and the sanitizer runtimes for clang (scripts/fuzz.sh).
   packages+=(clang-14 libclang-rt-14-dev)
 fi

@@ -30,16 +30,19 @@ namespace Zorva
     {
         GamePaths paths;
         const std::string dir = exeDir.empty() ? "." : exeDir;
-        const std::string share = Clean(dir + "/../share/zorvigil");
-        if (isDirectory(share))
+        // <prefix>/bin beside <prefix>/share/zorvigil, or Debian's games layout: /usr/games beside
+        // /usr/share/games/zorvigil.
+        paths.dataDir = Clean(dir + "/../../../data");
+        paths.shaderDir = Clean(dir);
+        for (const char* place : {"/../share/zorvigil", "/../share/games/zorvigil"})
         {
-            paths.dataDir = share + "/data";
-            paths.shaderDir = share + "/shaders";
-        }
-        else
-        {
-            paths.dataDir = Clean(dir + "/../../../data");
-            paths.shaderDir = Clean(dir);
+            const std::string share = Clean(dir + place);
+            if (isDirectory(share))
+            {
+                paths.dataDir = share + "/data";
+                paths.shaderDir = share + "/shaders";
+                break;
+            }
         }
         if (!dataOption.empty())
             paths.dataDir = Clean(dataOption);

@@ -15,6 +15,7 @@ namespace Zorva
     // Finds the folders from the executable's own folder, so the game runs from any working
     // directory:
     //  - installed, <prefix>/bin/Zorvigil: <prefix>/share/zorvigil/{data,shaders};
+    //  - installed by the Debian package, /usr/games/zorvigil: /usr/share/games/zorvigil/{data,shaders};
     //  - in the build tree, build/bin/<Config>/Zorvigil: the repository's data/ three levels up,
     //    the shaders beside the executable.
     // A --data option, then a non-empty ZORVIGIL_DATA (`dataEnv`, may be null), replace the data
