@@ -40,6 +40,9 @@ namespace Zorva
         m_backdrops[Win] = &m_mainMenuLayer;
         m_backdrops[Pause] = &m_gameLayer;
 
+        m_showsHandOver[GameOver] = true;
+        m_showsHandOver[Win] = true;
+
         m_layerState.requested = MainMenu;
         m_layerState.active = MainMenu;
     }
@@ -117,7 +120,12 @@ namespace Zorva
 
     void ApplicationScreen::Render(float dt)
     {
-        const int layer = m_layerState.requested;
+        // A layer asked for in this frame is drawn at once (the pause menu over the frozen
+        // match), unless it shows what it is handed on entering: an end screen drawn before the
+        // next update enters it would show the previous match's figures.
+        int layer = m_layerState.requested;
+        if (layer != m_layerState.active && m_showsHandOver[layer])
+            layer = m_layerState.active;
         if (m_backdrops[layer])
             m_backdrops[layer]->RenderBackdrop(dt);
         m_layers[layer]->Render(dt);

@@ -69,5 +69,7 @@ namespace Zorva
         Layer* m_layers[LayerCount];
         // What each layer shows behind its own menu, null for nothing; indexed by LayerId.
         Layer* m_backdrops[LayerCount];
+        // The layers that show what they were handed on entering (a match's results).
+        bool m_showsHandOver[LayerCount] = {};
     };
 }

@@ -38,6 +38,14 @@ namespace Zorva::Test
         m_frames = 0;
     }
 
+    bool MatchDriver::RendersMatch() const
+    {
+        // As the screen: the pause menu asked for is drawn at once (over the frozen match); an
+        // end screen only once entered, so the match's last frame is drawn.
+        const int requested = m_layerState.requested;
+        return requested == LayerId::Game || requested == LayerId::GameOver || requested == LayerId::Win;
+    }
+
     void MatchDriver::Step()
     {
         if (m_layerState.requested != LayerId::Game)
@@ -45,8 +53,7 @@ namespace Zorva::Test
         m_ui.BeginFrame(Dt);
         m_layer.UpdateFrame(Dt);
         m_layer.Step();
-        // After a switch request the screen already renders the requested layer.
-        if (m_layerState.requested == LayerId::Game)
+        if (RendersMatch())
             m_layer.Render(Dt);
         m_application.GetGraphicsEngine()->Render();
         m_ui.EndFrame();
@@ -61,7 +68,7 @@ namespace Zorva::Test
         const int64_t before = Game().GetStepCount();
         m_ui.BeginFrame(frameTime);
         m_layer.Update(frameTime);
-        if (m_layerState.requested == LayerId::Game)
+        if (RendersMatch())
             m_layer.Render(frameTime);
         m_application.GetGraphicsEngine()->Render();
         m_ui.EndFrame();

@@ -96,6 +96,7 @@ namespace Zorva::Test
 
     private:
         static ApplicationConfig Config();
+        bool RendersMatch() const;
 
         HeadlessImGui m_ui;
         // No call log: a long match would grow it without end.

@@ -733,6 +733,31 @@ INSTANTIATE_TEST_SUITE_P(
                     EndScreenCase{"Won", true, {3, 40.0f, 290.0f, 7}, "Switched to WinLayer\n", "YOU WIN"}),
     [](const testing::TestParamInfo<EndScreenCase>& info) { return std::string(info.param.name); });
 
+TEST_F(ScreenTest, TheEndScreenIsDrawnOnlyOnceEnteredWithItsMatchsFigures)
+{
+    // The frame in which a match ends asks for the end screen, which the next update enters
+    // with this match's figures. Drawn in between, it would show the previous match's.
+    InitScreen();
+    StartDefaultMatch();
+    World().coins = 12.5f;
+    World().lives = 0;
+    Frames(2);
+    ASSERT_TRUE(driver.Text().Contains("You had 12.50 coins when you lost"));
+    Click("Go back to main menu");
+    Frames(2);
+    StartDefaultMatch();
+    World().coins = 77.0f;
+    World().lives = 0;
+    Frames(1); // the match ends in this frame's step
+    ASSERT_EQ(GameOver, State().requested);
+    EXPECT_FALSE(Submitted("GameOverMenu")) << "drawn before it was entered";
+    EXPECT_EQ(Frames(1), "Switched to GameOverLayer\n");
+    EXPECT_TRUE(Submitted("GameOverMenu"));
+    EXPECT_FLOAT_EQ(77.0f, screen->GetGameOverLayer().GetResults().coins);
+    Frames(1);
+    EXPECT_TRUE(driver.Text().Contains("You had 77.00 coins when you lost"));
+}
+
 TEST_F(ScreenTest, ANewMatchAfterAnEndedOneStartsAfresh)
 {
     InitScreen();
