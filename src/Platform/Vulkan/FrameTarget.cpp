@@ -1,3 +1,4 @@
+// FrameTarget: what the window's frames are drawn with, shared with what draws into them.
 #include "FrameTarget.h"
 
 #include "CommandQueue.h"

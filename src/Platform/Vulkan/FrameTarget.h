@@ -1,4 +1,5 @@
 #pragma once
+// FrameTarget: what the window's frames are drawn with, shared with what draws into them.
 
 #include "VulkanDevice.h"
 

@@ -1,3 +1,4 @@
+// VulkanUserInterface: Dear ImGui on the frame target, rebuilt around swap-chain re-creation.
 #include "VulkanUserInterface.h"
 
 #include "CommandQueue.h"

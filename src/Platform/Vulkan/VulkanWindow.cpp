@@ -88,9 +88,8 @@ namespace Zorva
         if (!InitRenderDevice(title))
         {
             // Nothing was built on the frame target yet: it goes with the window's own objects.
-            std::shared_ptr<FrameTarget> frames = m_frames;
             Release();
-            frames->Release();
+            m_frames->Release();
             return false;
         }
         return true;
@@ -210,6 +209,7 @@ namespace Zorva
         if (m_pWindow)
             glfwHideWindow(m_pWindow);
         Release();
+        m_frames.reset();
     }
 
     void VulkanWindow::Release()
@@ -237,7 +237,6 @@ namespace Zorva
         m_surface = VK_NULL_HANDLE;
         m_device.reset();
         m_pWindow = nullptr;
-        m_frames.reset();
     }
 
     bool VulkanWindow::IsOpen() { return m_pWindow && !glfwWindowShouldClose(m_pWindow); }

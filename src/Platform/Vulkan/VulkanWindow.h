@@ -94,8 +94,8 @@ namespace Zorva
         // In VulkanWindowCapture.cpp.
         void RecordCapture();
         void ReadCapture();
-        // Destroys what the window made for itself, in reverse order of creation, and lets go of
-        // its share of the frame target.
+        // Destroys what the window made for itself, in reverse order of creation; the frame
+        // target is left to its holders.
         void Release();
 
         std::function<bool()> m_startupCheck;
