@@ -62,8 +62,8 @@ namespace Zorva
     {
         if (!m_vertexShaderCode.empty() && !m_fragmentShaderCode.empty())
             return true;
-        return LoadShaderFile((m_shaderFolder + "/Scene.vert.spv").c_str(), ShaderStage::Vertex, &m_vertexShaderCode) &&
-               LoadShaderFile((m_shaderFolder + "/Scene.frag.spv").c_str(), ShaderStage::Fragment, &m_fragmentShaderCode);
+        return LoadShaderFile(VertexShaderPath().c_str(), ShaderStage::Vertex, &m_vertexShaderCode) &&
+               LoadShaderFile(FragmentShaderPath().c_str(), ShaderStage::Fragment, &m_fragmentShaderCode);
     }
 
     bool VulkanGraphicsDevice::Init()
@@ -73,8 +73,6 @@ namespace Zorva
         m_frames = m_pWindow->GetFrameTarget();
         m_device = m_frames->device;
         VkDevice device = m_device->GetDevice();
-        const std::string vertexShaderPath = m_shaderFolder + "/Scene.vert.spv";
-        const std::string fragmentShaderPath = m_shaderFolder + "/Scene.frag.spv";
 
         // The vertex input below stays within what every Vulkan device must offer; a driver
         // that reports less is told apart from a broken pipeline.
@@ -98,10 +96,10 @@ namespace Zorva
             return false;
         }
 
-        VkShaderModule vertexShader = CreateShaderModule(device, m_vertexShaderCode, vertexShaderPath.c_str());
+        VkShaderModule vertexShader = CreateShaderModule(device, m_vertexShaderCode, VertexShaderPath().c_str());
         VkShaderModule fragmentShader = VK_NULL_HANDLE;
         if (vertexShader != VK_NULL_HANDLE)
-            fragmentShader = CreateShaderModule(device, m_fragmentShaderCode, fragmentShaderPath.c_str());
+            fragmentShader = CreateShaderModule(device, m_fragmentShaderCode, FragmentShaderPath().c_str());
         if (fragmentShader == VK_NULL_HANDLE)
         {
             if (vertexShader != VK_NULL_HANDLE)
@@ -214,7 +212,7 @@ namespace Zorva
             // Both programs passed their own checks, so the driver's refusal concerns the pair.
             m_pipeline = VK_NULL_HANDLE;
             Log("Graphics", "cannot create the scene pipeline from %s and %s (error %d)",
-                vertexShaderPath.c_str(), fragmentShaderPath.c_str(), result);
+                VertexShaderPath().c_str(), FragmentShaderPath().c_str(), result);
             return false;
         }
 

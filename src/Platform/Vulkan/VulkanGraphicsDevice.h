@@ -81,6 +81,9 @@ namespace Zorva
             std::vector<VulkanBuffer> outgrown;
         };
 
+        std::string VertexShaderPath() const { return m_shaderFolder + "/Scene.vert.spv"; }
+        std::string FragmentShaderPath() const { return m_shaderFolder + "/Scene.frag.spv"; }
+
         bool CreateInstanceBuffer(InstanceBuffer* pInstances, uint32_t capacity);
         void DestroyInstanceBuffer(InstanceBuffer* pInstances);
         // Room for `count` more records in this frame's buffer, growing it when it is full;

@@ -114,6 +114,8 @@ namespace Zorva
 
     void VulkanUserInterface::Shutdown()
     {
+        if (!m_frames)
+            return;
         m_frames->RemoveSwapchainListener(this);
         ImGui_ImplVulkan_Shutdown();
         if (m_descriptorPool)

@@ -61,7 +61,6 @@ namespace Zorva
         std::shared_ptr<FrameTarget> GetFrameTarget() const { return m_frames; }
         GLFWwindow* GetGLFWWindow() const { return m_pWindow; }
         std::shared_ptr<VulkanDevice> GetDevice() const { return m_device; }
-        CommandQueue* GetCommandQueue() const { return m_frames ? m_frames->commandQueue.get() : nullptr; }
         // The command buffer recorded this frame, inside the render pass; null when the frame is skipped
         // (the window is minimised or has no swap chain), so nothing may be recorded.
         VkCommandBuffer GetCommandBuffer() const { return m_frameActive ? m_commandBuffer : VK_NULL_HANDLE; }
@@ -70,7 +69,6 @@ namespace Zorva
         uint32_t GetFrameIndex() const { return m_frameIndex; }
         // Counts the frames begun with a command buffer.
         uint64_t GetFrameNumber() const { return m_frameNumber; }
-        VkRenderPass GetRenderPass() const { return m_frames ? m_frames->renderPass : VK_NULL_HANDLE; }
         // The size of the back buffers being drawn into.
         VkExtent2D GetRenderExtent() const { return m_swapchain.extent; }
         // The largest render size the device allows: its image, framebuffer and viewport limits.
