@@ -189,7 +189,7 @@ int main(int argc, char** argv)
         return 1;
     }
     auto renderer = std::make_unique<Renderer>();
-    renderer->window.SetShaderFolder(ZORVA_SHADER_DIR);
+    renderer->device.SetShaderFolder(ZORVA_SHADER_DIR);
     if (renderer->window.Init("DrawBench", 320, 240, false, false))
     {
         renderer->device.SetWindow(&renderer->window);

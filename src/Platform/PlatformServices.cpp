@@ -12,17 +12,21 @@ namespace Zorva
     {
         ApplicationServices services;
         auto* window = new VulkanWindow();
-        window->SetShaderFolder(config.shaderPath);
         services.window = window;
-        auto* userInterface = new VulkanUserInterface();
+        // Application hands it the window.
+        auto* graphicsDevice = new VulkanGraphicsDevice();
+        graphicsDevice->SetShaderFolder(config.shaderPath);
+        // Checked before anything opens, so a broken install fails without a window flashing up.
+        window->SetStartupCheck([graphicsDevice] { return graphicsDevice->LoadShaders(); });
+        services.graphicsDevice = graphicsDevice;
+        // It draws into the window's frames and follows its swap chain through the frame target.
+        auto* userInterface = new VulkanUserInterface(window->GetFrameTarget());
         userInterface->SetUiScale(config.uiScalePercent);
         services.userInterface = userInterface;
         if (config.mute)
             services.audioEngine = new NullAudioEngine();
         else
             services.audioEngine = new PortAudioEngine();
-        // Application hands it the window.
-        services.graphicsDevice = new VulkanGraphicsDevice();
         return services;
     }
 }

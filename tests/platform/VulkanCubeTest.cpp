@@ -87,7 +87,7 @@ namespace
             if (!std::getenv("DISPLAY"))
                 return;
 #ifdef ZORVA_SHADER_DIR
-            // The window reads the shaders from the working directory, as the game does.
+            // The graphics device reads the shaders from the working directory, as the game does.
             ASSERT_EQ(chdir(ZORVA_SHADER_DIR), 0);
 #endif
             setenv("ZORVA_VALIDATION", "1", 1);

@@ -1,5 +1,7 @@
 // A window asked for beyond what the device can draw is clamped to the device's image,
 // framebuffer and viewport limits: it opens, draws and shuts down with no validation message.
+// A resize tells the swap-chain listeners before and after the swap chain is re-created, and
+// shut-down leaves the frame target to its last holder.
 // Needs an X display (the CTest entry VulkanWindowLimitsTest.OnXvfb starts Xvfb); skipped without one.
 
 #include "Engine/Graphics/GraphicsEngine.h"
@@ -15,8 +17,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 ZORVA_VULKAN_LEAK_SUPPRESSIONS
 
@@ -107,4 +111,88 @@ namespace
                              ::testing::Values(Request{"TooWide", 20000, 200},
                                                Request{"TooTall", 200, 20000}),
                              [](const ::testing::TestParamInfo<Request>& info) { return info.param.name; });
+
+    // What the window tells a listener, with the size of the back buffers at that moment.
+    class RecordingListener final : public SwapchainListener
+    {
+    public:
+        explicit RecordingListener(const VulkanWindow& window) : m_window(window) {}
+        void BeforeSwapchainRecreate() override { Record("before"); }
+        void AfterSwapchainRecreate() override { Record("after"); }
+
+        std::vector<std::string> calls;
+
+    private:
+        void Record(const char* when)
+        {
+            VkExtent2D extent = m_window.GetRenderExtent();
+            calls.push_back(std::string(when) + " " + std::to_string(extent.width) + "x" + std::to_string(extent.height));
+        }
+        const VulkanWindow& m_window;
+    };
+
+    class VulkanWindowResizeTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            if (!std::getenv("DISPLAY"))
+                GTEST_SKIP() << "no X display (the OnXvfb entry runs these on Xvfb)";
+#ifdef ZORVA_SHADER_DIR
+            ASSERT_EQ(chdir(ZORVA_SHADER_DIR), 0);
+#endif
+            setenv("ZORVA_VALIDATION", "1", 1);
+            Zorva::Test::PinVulkanDriversAndLayers();
+        }
+    };
+
+    TEST_F(VulkanWindowResizeTest, ListenersAreToldAroundTheSwapChainAndTheFrameTargetOutlivesItsUsers)
+    {
+        uint32_t validationBefore = ValidationMessageCount();
+        VulkanWindow window;
+        ASSERT_TRUE(window.Init("VulkanWindowResizeTest", 320, 240, false, false));
+        VulkanGraphicsDevice device;
+        device.SetWindow(&window);
+        GraphicsEngine engine;
+        engine.SetDevice(&device);
+        ASSERT_TRUE(engine.Init());
+        ASSERT_EQ(window.GetRenderExtent().width, 320u);
+        ASSERT_EQ(window.GetRenderExtent().height, 240u);
+
+        RecordingListener listener(window);
+        window.GetFrameTarget()->AddSwapchainListener(&listener);
+        RenderCommand cube;
+        cube.meshId = engine.GetPrimitiveMeshId(Primitive::Cube);
+        cube.view = glm::lookAt(glm::vec3(0, 0, 10), glm::vec3(0), glm::vec3(0, 1, 0));
+        cube.projection = glm::perspective(glm::radians(60.0f), 1.0f, 0.5f, 100.0f);
+        auto frame = [&] {
+            window.BeginFrame();
+            window.PollEvents();
+            engine.BeginFrame();
+            engine.Submit(cube);
+            engine.Render();
+            window.Present();
+        };
+        frame();
+        EXPECT_TRUE(listener.calls.empty()) << "no re-creation without a size change";
+
+        glfwSetWindowSize(window.GetGLFWWindow(), 400, 300);
+        for (int i = 0; i < 100 && window.GetRenderExtent().width != 400u; ++i)
+            frame();
+        frame();
+        const std::vector<std::string> expected = {"before 320x240", "after 400x300"};
+        EXPECT_EQ(listener.calls, expected);
+        window.GetFrameTarget()->RemoveSwapchainListener(&listener);
+
+        // The graphics device's pipeline and meshes were built on the frame target: it outlives
+        // the window's shut-down and goes with the device's.
+        std::weak_ptr<FrameTarget> frames = window.GetFrameTarget();
+        window.Shutdown();
+        ASSERT_FALSE(frames.expired());
+        EXPECT_NE(frames.lock()->renderPass, VK_NULL_HANDLE);
+        EXPECT_NE(frames.lock()->pWindow, nullptr);
+        engine.Shutdown();
+        EXPECT_TRUE(frames.expired());
+        EXPECT_EQ(ValidationMessageCount(), validationBefore) << "validation messages on standard error";
+    }
 }

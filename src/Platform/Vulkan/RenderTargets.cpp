@@ -1,4 +1,4 @@
-// RenderTargets: a window's render pass, depth buffer and framebuffers.
+// RenderTargets: the frames' render pass, a window's depth buffer and framebuffers.
 #include "RenderTargets.h"
 
 #include "Swapchain.h"
@@ -10,7 +10,7 @@
 
 namespace Zorva
 {
-    bool RenderTargets::CreateRenderPass(VkDevice device, VkFormat colorFormat)
+    VkRenderPass CreateFrameRenderPass(VkDevice device, VkFormat colorFormat)
     {
         VkAttachmentDescription attachments[2] = {};
         attachments[0].format = colorFormat;
@@ -21,7 +21,7 @@ namespace Zorva
         attachments[0].stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
         attachments[0].initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
         attachments[0].finalLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
-        attachments[1].format = kDepthFormat;
+        attachments[1].format = RenderTargets::kDepthFormat;
         attachments[1].samples = VK_SAMPLE_COUNT_1_BIT;
         attachments[1].loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
         attachments[1].storeOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
@@ -59,21 +59,14 @@ namespace Zorva
         info.pSubpasses = &subpass;
         info.dependencyCount = 1;
         info.pDependencies = &dependency;
-        VkResult result = vkCreateRenderPass(device, &info, nullptr, &m_renderPass);
+        VkRenderPass renderPass = VK_NULL_HANDLE;
+        VkResult result = vkCreateRenderPass(device, &info, nullptr, &renderPass);
         if (result != VK_SUCCESS)
         {
-            m_renderPass = VK_NULL_HANDLE;
             Log("Vulkan", "cannot create the render pass (error %d)", result);
-            return false;
+            return VK_NULL_HANDLE;
         }
-        return true;
-    }
-
-    void RenderTargets::DestroyRenderPass(VkDevice device)
-    {
-        if (m_renderPass)
-            vkDestroyRenderPass(device, m_renderPass, nullptr);
-        m_renderPass = VK_NULL_HANDLE;
+        return renderPass;
     }
 
     bool RenderTargets::CreateDepthBuffer(const VulkanDevice& vulkanDevice, const Swapchain& swapchain,
@@ -162,7 +155,7 @@ namespace Zorva
     }
 
     // A framebuffer pairs one back buffer with the depth buffer, so it follows both.
-    bool RenderTargets::CreateFramebuffers(VkDevice device, const Swapchain& swapchain)
+    bool RenderTargets::CreateFramebuffers(VkDevice device, const Swapchain& swapchain, VkRenderPass renderPass)
     {
         DestroyFramebuffers(device);
         m_framebuffers.assign(swapchain.views.size(), VK_NULL_HANDLE);
@@ -171,7 +164,7 @@ namespace Zorva
             VkImageView attachments[2] = {swapchain.views[i], m_depthView};
             VkFramebufferCreateInfo info{};
             info.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
-            info.renderPass = m_renderPass;
+            info.renderPass = renderPass;
             info.attachmentCount = 2;
             info.pAttachments = attachments;
             info.width = swapchain.extent.width;

@@ -10,18 +10,19 @@ namespace Zorva
     class VulkanDevice;
     struct Swapchain;
 
-    // What a window's frames render into beside the swap chain: one render pass (colour cleared
-    // and presented, depth cleared), a 32-bit float depth buffer of the back buffers' size and a
-    // framebuffer per back buffer. The depth buffer and framebuffers follow the swap chain; the
-    // render pass lives as long as the window. Each Create prints one line and returns false
-    // when a Vulkan object cannot be made, leaving nothing half-made behind.
+    // The one render pass every frame records into: colour cleared and presented, depth cleared.
+    // It lives as long as the window's frame target. Prints one line and returns VK_NULL_HANDLE
+    // when it cannot be made.
+    VkRenderPass CreateFrameRenderPass(VkDevice device, VkFormat colorFormat);
+
+    // What a window's frames render into beside the swap chain and the render pass: a 32-bit
+    // float depth buffer of the back buffers' size and a framebuffer per back buffer, both
+    // following the swap chain. Each Create prints one line and returns false when a Vulkan
+    // object cannot be made, leaving nothing half-made behind.
     class RenderTargets
     {
     public:
         static constexpr VkFormat kDepthFormat = VK_FORMAT_D32_SFLOAT;
-
-        bool CreateRenderPass(VkDevice device, VkFormat colorFormat);
-        void DestroyRenderPass(VkDevice device);
 
         // Replaces the depth buffer with one of the swap chain's size, clamped to 1 x 1 .. maxExtent;
         // without a swap chain there is none, and that is no failure.
@@ -29,14 +30,12 @@ namespace Zorva
         void DestroyDepthBuffer(VkDevice device);
 
         // Replaces the framebuffers: one per swap-chain view, each with the depth buffer.
-        bool CreateFramebuffers(VkDevice device, const Swapchain& swapchain);
+        bool CreateFramebuffers(VkDevice device, const Swapchain& swapchain, VkRenderPass renderPass);
         void DestroyFramebuffers(VkDevice device);
 
-        VkRenderPass GetRenderPass() const { return m_renderPass; }
         VkFramebuffer GetFramebuffer(uint32_t imageIndex) const { return m_framebuffers[imageIndex]; }
 
     private:
-        VkRenderPass m_renderPass = VK_NULL_HANDLE;
         VkImage m_depthBuffer = VK_NULL_HANDLE;
         VkDeviceMemory m_depthMemory = VK_NULL_HANDLE;
         VkImageView m_depthView = VK_NULL_HANDLE;

@@ -122,6 +122,8 @@ namespace Zorva
     {
         if (m_device != VK_NULL_HANDLE)
             vkDestroyDevice(m_device, nullptr);
+        if (m_surface != VK_NULL_HANDLE)
+            vkDestroySurfaceKHR(m_instance, m_surface, nullptr);
         if (m_messenger != VK_NULL_HANDLE)
         {
             auto destroy = reinterpret_cast<PFN_vkDestroyDebugUtilsMessengerEXT>(
@@ -188,6 +190,7 @@ namespace Zorva
 
     bool VulkanDevice::CreateDevice(VkSurfaceKHR surface)
     {
+        m_surface = surface;
         uint32_t count = 0;
         vkEnumeratePhysicalDevices(m_instance, &count, nullptr);
         std::vector<VkPhysicalDevice> physicalDevices(count);

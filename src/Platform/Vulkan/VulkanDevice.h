@@ -48,8 +48,9 @@ namespace Zorva
         bool CreateInstance(const char* const* extensions, uint32_t extensionCount);
 
         // Chooses the adapter and creates the device with one graphics queue. With a surface the
-        // queue must be able to present to it and the swap-chain extension is enabled.
-        // Prints one line and returns false when no device fits.
+        // queue must be able to present to it and the swap-chain extension is enabled; the device
+        // takes the surface over, even on failure, and destroys it after itself, before the
+        // instance. Prints one line and returns false when no device fits.
         bool CreateDevice(VkSurfaceKHR surface);
 
         // Memory type with all of `properties` among `typeBits`; UINT32_MAX if there is none.
@@ -65,6 +66,7 @@ namespace Zorva
     private:
         VkInstance m_instance = VK_NULL_HANDLE;
         VkDebugUtilsMessengerEXT m_messenger = VK_NULL_HANDLE;
+        VkSurfaceKHR m_surface = VK_NULL_HANDLE;
         VkPhysicalDevice m_physicalDevice = VK_NULL_HANDLE;
         VkPhysicalDeviceProperties m_properties{};
         VkPhysicalDeviceMemoryProperties m_memoryProperties{};

@@ -1,6 +1,7 @@
 #include "VulkanGraphicsDevice.h"
 
 #include "CommandQueue.h"
+#include "VulkanShader.h"
 #include "VulkanWindow.h"
 
 #include "Engine/Core/Assert.h"
@@ -57,9 +58,20 @@ namespace Zorva
 
     void VulkanGraphicsDevice::SetWindow(Window* window) { m_pWindow = static_cast<VulkanWindow*>(window); }
 
+    bool VulkanGraphicsDevice::LoadShaders()
+    {
+        if (!m_vertexShaderCode.empty() && !m_fragmentShaderCode.empty())
+            return true;
+        return LoadShaderFile(VertexShaderPath().c_str(), ShaderStage::Vertex, &m_vertexShaderCode) &&
+               LoadShaderFile(FragmentShaderPath().c_str(), ShaderStage::Fragment, &m_fragmentShaderCode);
+    }
+
     bool VulkanGraphicsDevice::Init()
     {
-        m_device = m_pWindow->GetDevice();
+        if (!LoadShaders())
+            return false;
+        m_frames = m_pWindow->GetFrameTarget();
+        m_device = m_frames->device;
         VkDevice device = m_device->GetDevice();
 
         // The vertex input below stays within what every Vulkan device must offer; a driver
@@ -84,11 +96,10 @@ namespace Zorva
             return false;
         }
 
-        // The window has read and checked both programs before anything opened.
-        VkShaderModule vertexShader = CreateShaderModule(device, m_pWindow->GetVertexShaderCode(), m_pWindow->GetVertexShaderPath().c_str());
+        VkShaderModule vertexShader = CreateShaderModule(device, m_vertexShaderCode, VertexShaderPath().c_str());
         VkShaderModule fragmentShader = VK_NULL_HANDLE;
         if (vertexShader != VK_NULL_HANDLE)
-            fragmentShader = CreateShaderModule(device, m_pWindow->GetFragmentShaderCode(), m_pWindow->GetFragmentShaderPath().c_str());
+            fragmentShader = CreateShaderModule(device, m_fragmentShaderCode, FragmentShaderPath().c_str());
         if (fragmentShader == VK_NULL_HANDLE)
         {
             if (vertexShader != VK_NULL_HANDLE)
@@ -191,7 +202,7 @@ namespace Zorva
         info.pColorBlendState = &blend;
         info.pDynamicState = &dynamic;
         info.layout = m_pipelineLayout;
-        info.renderPass = m_pWindow->GetRenderPass();
+        info.renderPass = m_frames->renderPass;
         info.subpass = 0;
         result = vkCreateGraphicsPipelines(device, VK_NULL_HANDLE, 1, &info, nullptr, &m_pipeline);
         vkDestroyShaderModule(device, vertexShader, nullptr);
@@ -201,7 +212,7 @@ namespace Zorva
             // Both programs passed their own checks, so the driver's refusal concerns the pair.
             m_pipeline = VK_NULL_HANDLE;
             Log("Graphics", "cannot create the scene pipeline from %s and %s (error %d)",
-                        m_pWindow->GetVertexShaderPath().c_str(), m_pWindow->GetFragmentShaderPath().c_str(), result);
+                VertexShaderPath().c_str(), FragmentShaderPath().c_str(), result);
             return false;
         }
 
@@ -278,13 +289,15 @@ namespace Zorva
             vkDestroyPipelineLayout(device, m_pipelineLayout, nullptr);
         m_pipeline = VK_NULL_HANDLE;
         m_pipelineLayout = VK_NULL_HANDLE;
+        // The device before the frame target, which may be its last holder.
         m_device.reset();
+        m_frames.reset();
     }
 
     uint32_t VulkanGraphicsDevice::CreateMesh(const Vertex* vertices, uint32_t vertexCount, const uint16_t* indices,
                                               uint32_t indexCount)
     {
-        CommandQueue* pQueue = m_pWindow->GetCommandQueue();
+        CommandQueue* pQueue = m_frames->commandQueue.get();
         VkCommandBuffer commandBuffer = pQueue->GetCommandBuffer();
 
         VulkanMesh mesh;
@@ -375,7 +388,7 @@ namespace Zorva
         if (m_pWindow->GetFrameNumber() != m_instanceFrame)
         {
             m_instanceFrame = m_pWindow->GetFrameNumber();
-            m_pFrameInstances = &m_instances[m_pWindow->GetFrameIndex() % VulkanWindow::kBackBufferCount];
+            m_pFrameInstances = &m_instances[m_pWindow->GetFrameIndex() % FrameTarget::kBackBufferCount];
             for (VulkanBuffer& buffer : m_pFrameInstances->outgrown)
                 DestroyBuffer(*m_device, &buffer);
             m_pFrameInstances->outgrown.clear();

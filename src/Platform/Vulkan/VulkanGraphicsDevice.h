@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -39,17 +40,22 @@ namespace Zorva
     // the same order, so the result is bit for bit the same.
     DrawConstants MakeDrawConstants(const RenderCommand& command, const glm::mat4& viewProjection);
 
-    // The scene pipeline (the two shader programs the window read), mesh upload through staging
-    // buffers, and the draws of render commands into the window's frame command buffer: each
+    // The scene pipeline and its two shader programs, mesh upload through staging buffers, and the draws of render commands into the window's frame command buffer: each
     // command's constants go to an instance record, and a run of commands of one mesh is one
     // instanced draw (or, with instancing off, one draw per command on the same records).
     class VulkanGraphicsDevice final : public GraphicsDevice
     {
     public:
         void SetWindow(Window* window) override;
+        // Where LoadShaders reads "Scene.vert.spv" and "Scene.frag.spv"; "." until set.
+        void SetShaderFolder(const char* folder) { m_shaderFolder = folder && folder[0] ? folder : "."; }
+        // Reads and checks both programs, once; a failure is one console line and false. Init
+        // loads them when this has not run, but the game runs it before the window opens.
+        bool LoadShaders();
         // False, after one console line, when a shader or the pipeline cannot be created.
         bool Init() override;
-        // Releases the meshes and the pipeline: the window has drained the GPU by now.
+        // Releases the meshes and the pipeline in reverse order of creation, then its share of
+        // the window's frame target: the window has drained the GPU by now.
         void Shutdown() override;
         uint32_t CreateMesh(const Vertex* vertices, uint32_t vertexCount, const uint16_t* indices,
                             uint32_t indexCount) override;
@@ -75,6 +81,9 @@ namespace Zorva
             std::vector<VulkanBuffer> outgrown;
         };
 
+        std::string VertexShaderPath() const { return m_shaderFolder + "/Scene.vert.spv"; }
+        std::string FragmentShaderPath() const { return m_shaderFolder + "/Scene.frag.spv"; }
+
         bool CreateInstanceBuffer(InstanceBuffer* pInstances, uint32_t capacity);
         void DestroyInstanceBuffer(InstanceBuffer* pInstances);
         // Room for `count` more records in this frame's buffer, growing it when it is full;
@@ -90,7 +99,11 @@ namespace Zorva
         VkRect2D m_scissorRect{};
         std::unordered_map<uint32_t, VulkanMesh> m_meshMap;
         VulkanWindow* m_pWindow = nullptr;
+        std::shared_ptr<FrameTarget> m_frames;
         std::shared_ptr<VulkanDevice> m_device;
+        std::string m_shaderFolder = ".";
+        std::vector<uint32_t> m_vertexShaderCode;
+        std::vector<uint32_t> m_fragmentShaderCode;
 
         // Draw state kept within one frame's command buffer: projection x view of the last camera, and
         // the mesh whose buffers are bound (UINT32_MAX for none).
@@ -100,7 +113,7 @@ namespace Zorva
         bool m_haveViewProjection = false;
         uint32_t m_boundMeshId = UINT32_MAX;
 
-        InstanceBuffer m_instances[VulkanWindow::kBackBufferCount];
+        InstanceBuffer m_instances[FrameTarget::kBackBufferCount];
         InstanceBuffer* m_pFrameInstances = nullptr; // this frame's, set by BeginRender
         uint32_t m_instanceCount = 0;                // records written this frame
         uint64_t m_instanceFrame = UINT64_MAX;       // the window frame they belong to

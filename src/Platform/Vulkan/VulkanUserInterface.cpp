@@ -1,7 +1,7 @@
+// VulkanUserInterface: Dear ImGui on the frame target, rebuilt around swap-chain re-creation.
 #include "VulkanUserInterface.h"
 
 #include "CommandQueue.h"
-#include "VulkanWindow.h"
 #include "Engine/Core/Log.h"
 
 #include <imgui.h>
@@ -14,6 +14,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+// Exported by Dear ImGui 1.86's Vulkan backend but not declared in its header.
+bool ImGui_ImplVulkan_CreateDeviceObjects();
+void ImGui_ImplVulkan_DestroyDeviceObjects();
 
 namespace Zorva
 {
@@ -29,19 +33,19 @@ namespace Zorva
         }
     }
 
-    void UploadUserInterfaceFonts(CommandQueue* pQueue)
+    // On a command buffer of the frame target's queue, waited for.
+    void VulkanUserInterface::UploadFonts()
     {
+        CommandQueue* pQueue = m_frames->commandQueue.get();
         VkCommandBuffer commandBuffer = pQueue->GetCommandBuffer();
         ImGui_ImplVulkan_CreateFontsTexture(commandBuffer);
         pQueue->WaitForTimelineValue(pQueue->Submit(commandBuffer));
         ImGui_ImplVulkan_DestroyFontUploadObjects();
     }
 
-    void VulkanUserInterface::Init(Window* window, GraphicsDevice* device)
+    void VulkanUserInterface::Init(Window*, GraphicsDevice*)
     {
-        m_pWindow = static_cast<VulkanWindow*>(window);
-        m_pGraphicsDevice = device;
-        m_device = m_pWindow->GetDevice();
+        const VulkanDevice& device = *m_frames->device;
 
         IMGUI_CHECKVERSION();
         ImGui::CreateContext();
@@ -50,7 +54,7 @@ namespace Zorva
         ImGui::GetIO().IniFilename = nullptr;
         ApplyUiScale();
 
-        ImGui_ImplGlfw_InitForVulkan(m_pWindow->GetGLFWWindow(), true);
+        ImGui_ImplGlfw_InitForVulkan(m_frames->pWindow, true);
 
         // One combined image sampler for the font texture; reset whenever the renderer is rebuilt.
         VkDescriptorPoolSize poolSize{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1};
@@ -59,24 +63,35 @@ namespace Zorva
         poolInfo.maxSets = 1;
         poolInfo.poolSizeCount = 1;
         poolInfo.pPoolSizes = &poolSize;
-        vkCreateDescriptorPool(m_device->GetDevice(), &poolInfo, nullptr, &m_descriptorPool);
+        vkCreateDescriptorPool(device.GetDevice(), &poolInfo, nullptr, &m_descriptorPool);
 
         ImGui_ImplVulkan_InitInfo info{};
-        info.Instance = m_device->GetInstance();
-        info.PhysicalDevice = m_device->GetPhysicalDevice();
-        info.Device = m_device->GetDevice();
-        info.QueueFamily = m_device->GetQueueFamily();
-        info.Queue = m_device->GetQueue();
+        info.Instance = device.GetInstance();
+        info.PhysicalDevice = device.GetPhysicalDevice();
+        info.Device = device.GetDevice();
+        info.QueueFamily = device.GetQueueFamily();
+        info.Queue = device.GetQueue();
         info.DescriptorPool = m_descriptorPool;
         info.Subpass = 0;
-        info.MinImageCount = VulkanWindow::kBackBufferCount;
-        info.ImageCount = VulkanWindow::kBackBufferCount;
+        info.MinImageCount = FrameTarget::kBackBufferCount;
+        info.ImageCount = FrameTarget::kBackBufferCount;
         info.MSAASamples = VK_SAMPLE_COUNT_1_BIT;
         info.CheckVkResultFn = &CheckImGuiVulkanResult;
-        ImGui_ImplVulkan_Init(&info, m_pWindow->GetRenderPass());
+        ImGui_ImplVulkan_Init(&info, m_frames->renderPass);
 
-        UploadUserInterfaceFonts(m_pWindow->GetCommandQueue());
-        m_pWindow->SetUserInterfacePool(m_descriptorPool);
+        UploadFonts();
+        m_frames->AddSwapchainListener(this);
+    }
+
+    void VulkanUserInterface::BeforeSwapchainRecreate() { ImGui_ImplVulkan_DestroyDeviceObjects(); }
+
+    // The rebuild allocates the font texture's descriptor set again, so the pool is emptied first;
+    // dropping the device objects also dropped the font texture.
+    void VulkanUserInterface::AfterSwapchainRecreate()
+    {
+        vkResetDescriptorPool(m_frames->device->GetDevice(), m_descriptorPool, 0);
+        ImGui_ImplVulkan_CreateDeviceObjects();
+        UploadFonts();
     }
 
     void VulkanUserInterface::ApplyUiScale()
@@ -86,7 +101,7 @@ namespace Zorva
         {
             // A HiDPI monitor reports 2.0 or so; the user interface grows with it.
             float scaleY = 1.0f;
-            glfwGetWindowContentScale(m_pWindow->GetGLFWWindow(), &scale, &scaleY);
+            glfwGetWindowContentScale(m_frames->pWindow, &scale, &scaleY);
         }
         if (!(scale >= 0.5f && scale <= 3.0f) || std::fabs(scale - 1.0f) < 0.01f)
             return;
@@ -99,15 +114,16 @@ namespace Zorva
 
     void VulkanUserInterface::Shutdown()
     {
-        if (m_pWindow)
-            m_pWindow->SetUserInterfacePool(VK_NULL_HANDLE);
+        if (!m_frames)
+            return;
+        m_frames->RemoveSwapchainListener(this);
         ImGui_ImplVulkan_Shutdown();
+        if (m_descriptorPool)
+            vkDestroyDescriptorPool(m_frames->device->GetDevice(), m_descriptorPool, nullptr);
+        m_descriptorPool = VK_NULL_HANDLE;
         ImGui_ImplGlfw_Shutdown();
         ImGui::DestroyContext();
-        if (m_descriptorPool)
-            vkDestroyDescriptorPool(m_device->GetDevice(), m_descriptorPool, nullptr);
-        m_descriptorPool = VK_NULL_HANDLE;
-        m_device.reset();
+        m_frames.reset();
     }
 
     void VulkanUserInterface::NewFrame()
@@ -122,7 +138,7 @@ namespace Zorva
         ImGui::Render();
         // The user interface goes into the render pass the scene was drawn in; its pipeline has
         // no depth test, so it lies on top.
-        VkCommandBuffer commandBuffer = m_pWindow->GetCommandBuffer();
+        VkCommandBuffer commandBuffer = m_frames->commandBuffer;
         if (commandBuffer != VK_NULL_HANDLE)
             ImGui_ImplVulkan_RenderDrawData(ImGui::GetDrawData(), commandBuffer);
     }

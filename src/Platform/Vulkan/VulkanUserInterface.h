@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VulkanDevice.h"
+#include "FrameTarget.h"
 
 #include "Engine/UserInterface.h"
 
@@ -8,25 +8,20 @@
 
 #include <memory>
 
-// Exported by Dear ImGui 1.86's Vulkan backend but not declared in its header. The window
-// drops and rebuilds the renderer's device objects around a swap-chain re-creation.
-bool ImGui_ImplVulkan_CreateDeviceObjects();
-void ImGui_ImplVulkan_DestroyDeviceObjects();
-
 namespace Zorva
 {
-    class CommandQueue;
-    class VulkanWindow;
-
-    // Uploads the font atlas on a command buffer of `pQueue` and waits for it.
-    void UploadUserInterfaceFonts(CommandQueue* pQueue);
-
-    // Dear ImGui on the window (GLFW backend) and its render pass (Vulkan backend). The user
-    // interface is recorded into the frame's render pass after the scene, without depth testing.
-    class VulkanUserInterface final : public UserInterface
+    // Dear ImGui on the frame target's GLFW window (GLFW backend) and render pass (Vulkan
+    // backend). The user interface is recorded into the frame's render pass after the scene,
+    // without depth testing. Around a swap-chain re-creation it drops and rebuilds the
+    // renderer's device objects and uploads the fonts again.
+    class VulkanUserInterface final : public UserInterface, private SwapchainListener
     {
     public:
+        // The frame target of the window that Init is given.
+        explicit VulkanUserInterface(std::shared_ptr<FrameTarget> frames) : m_frames(std::move(frames)) {}
+
         void Init(Window* window, GraphicsDevice* device) override;
+        // Releases in reverse order of Init: the window has drained the GPU by now.
         void Shutdown() override;
         void NewFrame() override;
         void Render() override;
@@ -36,11 +31,12 @@ namespace Zorva
 
     private:
         void ApplyUiScale();
+        void UploadFonts();
+        void BeforeSwapchainRecreate() override;
+        void AfterSwapchainRecreate() override;
 
-        VulkanWindow* m_pWindow = nullptr;
+        std::shared_ptr<FrameTarget> m_frames;
         int m_uiScalePercent = 0;
-        GraphicsDevice* m_pGraphicsDevice = nullptr;
-        std::shared_ptr<VulkanDevice> m_device;
         // Holds the font texture's descriptor set, the only one the renderer allocates.
         VkDescriptorPool m_descriptorPool = VK_NULL_HANDLE;
     };

@@ -9,8 +9,6 @@
 #include "VulkanWindow.h"
 
 #include "Swapchain.h"
-#include "VulkanUserInterface.h"
-#include "VulkanShader.h"
 #include "Engine/Core/Log.h"
 
 #define GLFW_INCLUDE_NONE
@@ -32,6 +30,8 @@ namespace Zorva
         void IgnoreKey(GLFWwindow*, int, int, int, int) {}
     }
 
+    VulkanWindow::VulkanWindow() : m_frames(std::make_shared<FrameTarget>()) {}
+
     VulkanWindow::~VulkanWindow() { Release(); }
 
     // -----------------------------------------------------------------------------------------
@@ -44,9 +44,7 @@ namespace Zorva
         m_height = height;
         m_vsync = vsync;
 
-        // Checked before anything opens, so a broken install fails without a window flashing up.
-        if (!LoadShaderFile(GetVertexShaderPath().c_str(), ShaderStage::Vertex, &m_vertexShaderCode) ||
-            !LoadShaderFile(GetFragmentShaderPath().c_str(), ShaderStage::Fragment, &m_fragmentShaderCode))
+        if (m_startupCheck && !m_startupCheck())
             return false;
 
         glfwSetErrorCallback(&IgnoreGlfwError);
@@ -83,12 +81,15 @@ namespace Zorva
             Log("Window", "cannot create the window");
             return false;
         }
+        m_frames->pWindow = m_pWindow;
         glfwSetWindowUserPointer(m_pWindow, this);
         glfwSetKeyCallback(m_pWindow, &IgnoreKey);
 
         if (!InitRenderDevice(title))
         {
+            // Nothing was built on the frame target yet: it goes with the window's own objects.
             Release();
+            m_frames->Release();
             return false;
         }
         return true;
@@ -104,6 +105,7 @@ namespace Zorva
         uint32_t extensionCount = 0;
         const char** extensions = glfwGetRequiredInstanceExtensions(&extensionCount);
         m_device = std::make_shared<VulkanDevice>();
+        m_frames->device = m_device;
         if (!m_device->CreateInstance(extensions, extensionCount))
             return false;
         if (glfwCreateWindowSurface(m_device->GetInstance(), m_pWindow, nullptr, &m_surface) != VK_SUCCESS)
@@ -114,7 +116,8 @@ namespace Zorva
         }
         if (!m_device->CreateDevice(m_surface))
             return false;
-        m_pCommandQueue = new CommandQueue(m_device);
+        m_frames->commandQueue = std::make_unique<CommandQueue>(m_device);
+        m_pCommandQueue = m_frames->commandQueue.get();
         ClampWindowToDevice();
 
         VkPhysicalDevice gpu = m_device->GetPhysicalDevice();
@@ -164,7 +167,8 @@ namespace Zorva
             }
         }
 
-        if (!m_renderTargets.CreateRenderPass(m_device->GetDevice(), m_surfaceFormat.format) || !CreateSwapChain(m_width, m_height) || !UpdateRenderTargetViews())
+        m_frames->renderPass = CreateFrameRenderPass(m_device->GetDevice(), m_surfaceFormat.format);
+        if (!m_frames->renderPass || !CreateSwapChain(m_width, m_height) || !UpdateRenderTargetViews())
             return false;
         SetClearColor(glm::vec4(0.05f, 0.05f, 0.1f, 1.0f));
         return ResizeDepthBuffer(m_width, m_height) && UpdateFramebuffers();
@@ -194,15 +198,20 @@ namespace Zorva
         m_height = std::clamp(m_height, 1, maxHeight);
     }
 
+    // Drains the GPU and closes the window. What the graphics device and the user interface
+    // built on the frame target is theirs to release at their own shut-down, which follows this
+    // one; the frame target itself (render pass, command queue, device, GLFW window) goes with its
+    // last holder, after them.
     void VulkanWindow::Shutdown()
     {
         if (m_pCommandQueue)
             m_pCommandQueue->Flush();
+        if (m_pWindow)
+            glfwHideWindow(m_pWindow);
         Release();
+        m_frames.reset();
     }
 
-    // Destroys everything the window made, in reverse order. The device itself goes only with
-    // its last owner: the user interface and the graphics device still release theirs on it.
     void VulkanWindow::Release()
     {
         if (m_device && m_device->GetDevice() != VK_NULL_HANDLE)
@@ -210,14 +219,10 @@ namespace Zorva
             VkDevice device = m_device->GetDevice();
             // Presentation is not covered by the timeline: wait for the queue before semaphores go.
             vkQueueWaitIdle(m_device->GetQueue());
-            if (m_pCommandQueue)
-            {
-                delete m_pCommandQueue;
-                m_pCommandQueue = nullptr;
-            }
             DestroyBuffer(*m_device, &m_captureBuffer);
-            ReleaseBackBuffers();
+            m_renderTargets.DestroyFramebuffers(device);
             m_renderTargets.DestroyDepthBuffer(device);
+            DestroySwapchainViews(&m_swapchain, device);
             DestroySwapchain(&m_swapchain, device);
             DestroySwapchainSemaphores(&m_swapchain, device);
             for (VkSemaphore& semaphore : m_imageAcquired)
@@ -226,18 +231,11 @@ namespace Zorva
                     vkDestroySemaphore(device, semaphore, nullptr);
                 semaphore = VK_NULL_HANDLE;
             }
-            m_renderTargets.DestroyRenderPass(device);
         }
-        if (m_surface)
-            vkDestroySurfaceKHR(m_device->GetInstance(), m_surface, nullptr);
+        SetFrameActive(false);
+        m_pCommandQueue = nullptr;
         m_surface = VK_NULL_HANDLE;
         m_device.reset();
-        m_frameActive = false;
-        if (m_pWindow)
-        {
-            glfwDestroyWindow(m_pWindow);
-            glfwTerminate();
-        }
         m_pWindow = nullptr;
     }
 
@@ -278,9 +276,16 @@ namespace Zorva
     // [SECTION] Frame
     // -----------------------------------------------------------------------------------------
 
+    void VulkanWindow::SetFrameActive(bool active)
+    {
+        m_frameActive = active;
+        if (m_frames)
+            m_frames->commandBuffer = active ? m_commandBuffer : VK_NULL_HANDLE;
+    }
+
     void VulkanWindow::BeginFrame()
     {
-        m_frameActive = false;
+        SetFrameActive(false);
         // A minimised window has nothing to show; frames still run, without the GPU.
         if (glfwGetWindowAttrib(m_pWindow, GLFW_ICONIFIED))
             return;
@@ -319,13 +324,13 @@ namespace Zorva
         clearValues[1].depthStencil = {1.0f, 0};
         VkRenderPassBeginInfo beginInfo{};
         beginInfo.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
-        beginInfo.renderPass = m_renderTargets.GetRenderPass();
+        beginInfo.renderPass = m_frames->renderPass;
         beginInfo.framebuffer = m_renderTargets.GetFramebuffer(m_imageIndex);
         beginInfo.renderArea = {{0, 0}, m_swapchain.extent};
         beginInfo.clearValueCount = 2;
         beginInfo.pClearValues = clearValues;
         vkCmdBeginRenderPass(m_commandBuffer, &beginInfo, VK_SUBPASS_CONTENTS_INLINE);
-        m_frameActive = true;
+        SetFrameActive(true);
         ++m_frameNumber;
     }
 
@@ -343,7 +348,7 @@ namespace Zorva
             sync.signal = m_swapchain.readyToPresent[m_imageIndex];
             m_frameTimelineValues[m_frameIndex] = m_pCommandQueue->Submit(m_commandBuffer, &sync);
             m_captureTimelineValue = m_frameTimelineValues[m_frameIndex];
-            m_frameActive = false;
+            SetFrameActive(false);
 
             VkPresentInfoKHR presentInfo{};
 
@@ -420,29 +425,25 @@ namespace Zorva
         return m_renderTargets.CreateDepthBuffer(*m_device, m_swapchain, GetMaxRenderExtent());
     }
 
-    bool VulkanWindow::UpdateFramebuffers() { return m_renderTargets.CreateFramebuffers(m_device->GetDevice(), m_swapchain); }
+    bool VulkanWindow::UpdateFramebuffers()
+    {
+        return m_renderTargets.CreateFramebuffers(m_device->GetDevice(), m_swapchain, m_frames->renderPass);
+    }
 
     // -----------------------------------------------------------------------------------------
     // [SECTION] Resize
     // -----------------------------------------------------------------------------------------
 
-    // The swap chain is re-created, not resized. The user-interface renderer drops its device
-    // objects before and rebuilds them after, as its pipeline and buffers belong to the old frames.
+    // The swap chain is re-created, not resized. The listeners (the user interface) drop what
+    // belongs to the old frames before and rebuild it after, with the GPU idle throughout.
     void VulkanWindow::Resize(int width, int height, bool log)
     {
         m_pCommandQueue->Flush();
         vkQueueWaitIdle(m_device->GetQueue());
-        if (m_userInterfacePool)
-            ImGui_ImplVulkan_DestroyDeviceObjects();
+        m_frames->NotifyBeforeSwapchainRecreate();
         ReleaseBackBuffers();
         bool ready = ResizeSwapChain(width, height) && UpdateRenderTargetViews();
-        if (m_userInterfacePool)
-        {
-            vkResetDescriptorPool(m_device->GetDevice(), m_userInterfacePool, 0);
-            ImGui_ImplVulkan_CreateDeviceObjects();
-            // Dropping the device objects also dropped the font texture.
-            UploadUserInterfaceFonts(m_pCommandQueue);
-        }
+        m_frames->NotifyAfterSwapchainRecreate();
         if (log)
         {
             Log(nullptr, "Resized window. New size: %d x %d", width, height);

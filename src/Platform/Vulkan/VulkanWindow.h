@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandQueue.h"
+#include "FrameTarget.h"
 #include "RenderTargets.h"
 #include "Swapchain.h"
 #include "VulkanDevice.h"
@@ -10,23 +11,24 @@
 #include <vulkan/vulkan.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 struct GLFWwindow;
 
 namespace Zorva
 {
-    // The GLFW window and its Vulkan presentation: device, command queue, a swap chain of three
-    // back buffers, a 32-bit float depth buffer and the one render pass every frame records into
-    // (scene first, then the user interface).
-    // The shader files the window reads, relative to the working directory.
+    // The GLFW window and its Vulkan presentation: a swap chain of three back buffers, a 32-bit
+    // float depth buffer and framebuffers for the frame target's render pass, which every frame
+    // records into (scene first, then the user interface). The frame target (device, command
+    // queue, render pass, GLFW window) is shared with what draws into the frames; the window
+    // tells its swap-chain listeners when the swap chain is re-created.
 
     class VulkanWindow : public Window
     {
     public:
-        static constexpr uint32_t kBackBufferCount = 3;
+        static constexpr uint32_t kBackBufferCount = FrameTarget::kBackBufferCount;
 
         // The finished frame as 8-bit RGBA, top row first.
         struct FrameCapture
@@ -36,11 +38,10 @@ namespace Zorva
             std::vector<uint8_t> rgba;
         };
 
-        VulkanWindow() = default;
+        VulkanWindow();
         ~VulkanWindow() override;
 
-        // Also reads "Scene.vert.spv" and "Scene.frag.spv" from the shader folder: a failure
-        // here is one console line and false, before any window opens.
+        // Runs the start-up check first: when it fails, nothing opens.
         bool Init(const char* title, int width, int height, bool fullscreen, bool vsync) override;
         void BeginFrame() override;
         void PollEvents() override;
@@ -52,12 +53,14 @@ namespace Zorva
         // last place and size.
         void SetFullscreen(bool fullscreen) override;
 
-        // Where Init reads the two shader files; "." until set.
-        void SetShaderFolder(const char* folder) { m_shaderFolder = folder && folder[0] ? folder : "."; }
+        // Run by Init before the window system starts; false (after its own console line) ends
+        // Init with nothing opened.
+        void SetStartupCheck(std::function<bool()> check) { m_startupCheck = std::move(check); }
 
+        // Made with the window and filled by Init; Shutdown lets go of the window's share.
+        std::shared_ptr<FrameTarget> GetFrameTarget() const { return m_frames; }
         GLFWwindow* GetGLFWWindow() const { return m_pWindow; }
         std::shared_ptr<VulkanDevice> GetDevice() const { return m_device; }
-        CommandQueue* GetCommandQueue() const { return m_pCommandQueue; }
         // The command buffer recorded this frame, inside the render pass; null when the frame is skipped
         // (the window is minimised or has no swap chain), so nothing may be recorded.
         VkCommandBuffer GetCommandBuffer() const { return m_frameActive ? m_commandBuffer : VK_NULL_HANDLE; }
@@ -66,20 +69,10 @@ namespace Zorva
         uint32_t GetFrameIndex() const { return m_frameIndex; }
         // Counts the frames begun with a command buffer.
         uint64_t GetFrameNumber() const { return m_frameNumber; }
-        VkRenderPass GetRenderPass() const { return m_renderTargets.GetRenderPass(); }
         // The size of the back buffers being drawn into.
         VkExtent2D GetRenderExtent() const { return m_swapchain.extent; }
         // The largest render size the device allows: its image, framebuffer and viewport limits.
         VkExtent2D GetMaxRenderExtent() const;
-        const std::vector<uint32_t>& GetVertexShaderCode() const { return m_vertexShaderCode; }
-        const std::vector<uint32_t>& GetFragmentShaderCode() const { return m_fragmentShaderCode; }
-        std::string GetVertexShaderPath() const { return m_shaderFolder + "/Scene.vert.spv"; }
-        std::string GetFragmentShaderPath() const { return m_shaderFolder + "/Scene.frag.spv"; }
-
-        // The user-interface renderer's descriptor pool. While one is set, a resize drops and
-        // rebuilds the renderer's device objects (the pool is reset in between, as the rebuild
-        // allocates its descriptor set again) and uploads the fonts anew.
-        void SetUserInterfacePool(VkDescriptorPool pool) { m_userInterfacePool = pool; }
 
         // Test seam: the next Present copies its finished frame into `pCapture`.
         void CaptureNextFrame(FrameCapture* pCapture) { m_pCapture = pCapture; }
@@ -95,19 +88,21 @@ namespace Zorva
         bool ResizeDepthBuffer(int width, int height);
         bool UpdateFramebuffers();
         void Resize(int width, int height, bool log);
+        void SetFrameActive(bool active);
         // In VulkanWindowCapture.cpp.
         void RecordCapture();
         void ReadCapture();
+        // Destroys what the window made for itself, in reverse order of creation; the frame
+        // target is left to its holders.
         void Release();
 
-        GLFWwindow* m_pWindow = nullptr;
-        std::string m_shaderFolder = ".";
+        std::function<bool()> m_startupCheck;
+        std::shared_ptr<FrameTarget> m_frames;
+        GLFWwindow* m_pWindow = nullptr; // the frame target's, while the window holds it
         int m_windowedRect[4] = {0, 0, 0, 0}; // x, y, width, height before going fullscreen
-        VkSurfaceKHR m_surface = VK_NULL_HANDLE;
+        VkSurfaceKHR m_surface = VK_NULL_HANDLE; // owned by the device
         std::shared_ptr<VulkanDevice> m_device;
-        CommandQueue* m_pCommandQueue = nullptr;
-        std::vector<uint32_t> m_vertexShaderCode;
-        std::vector<uint32_t> m_fragmentShaderCode;
+        CommandQueue* m_pCommandQueue = nullptr; // the frame target's
 
         // Frames are counted round the three back buffers, in submission order: Vulkan may hand
         // the images out in any order, but what the wait after presenting must guarantee is that
@@ -129,8 +124,6 @@ namespace Zorva
         VkCommandBuffer m_commandBuffer = VK_NULL_HANDLE;
         uint32_t m_imageIndex = 0;
         bool m_frameActive = false;
-
-        VkDescriptorPool m_userInterfacePool = VK_NULL_HANDLE;
 
         FrameCapture* m_pCapture = nullptr;
         VulkanBuffer m_captureBuffer;
