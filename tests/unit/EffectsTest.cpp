@@ -3,7 +3,7 @@
 
 #include "MatchDriver.h"
 
-#include "Zorvigil/Game/Effects.h"
+#include "Zorvigil/Scene/Effects.h"
 #include "Zorvigil/Entities/MatchEvents.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "GameUiDriver.h"
 #include "MatchDriver.h"
 
-#include "Zorvigil/Game/HudLayout.h"
+#include "Zorvigil/Hud/HudLayout.h"
 #include "Zorvigil/Game/InputKeys.h"
 
 #include <gtest/gtest.h>

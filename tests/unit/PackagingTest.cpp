@@ -1,7 +1,7 @@
 // What ships beside the game: the third-party list names every library the credits name, and the
 // manual page documents the options --help prints.
 
-#include "Zorvigil/Game/ThirdPartyCredits.h"
+#include "Zorvigil/Menus/ThirdPartyCredits.h"
 #include "Zorvigil/User/CommandLine.h"
 
 #include <gtest/gtest.h>

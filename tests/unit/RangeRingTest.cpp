@@ -3,9 +3,9 @@
 
 #include "MatchDriver.h"
 
-#include "Zorvigil/Game/HudLayout.h"
+#include "Zorvigil/Hud/HudLayout.h"
 #include "Zorvigil/Game/Picking.h"
-#include "Zorvigil/Game/RangeRing.h"
+#include "Zorvigil/Scene/RangeRing.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "GameUiDriver.h"
 
 #include "Zorvigil/Entities/GameWorld.h"
-#include "Zorvigil/Game/HudLayout.h"
+#include "Zorvigil/Hud/HudLayout.h"
 #include "Zorvigil/Entities/MapGrid.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "GameUiDriver.h"
 #include "MatchDriver.h"
 
-#include "Zorvigil/Game/WavePreview.h"
+#include "Zorvigil/Hud/WavePreview.h"
 
 #include <gtest/gtest.h>
 

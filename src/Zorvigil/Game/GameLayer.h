@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CameraController.h"
-#include "MatchVisuals.h"
+#include "Zorvigil/Scene/MatchVisuals.h"
 
 #include "Zorvigil/Entities/GridCell.h"
 #include "Zorvigil/Layer.h"

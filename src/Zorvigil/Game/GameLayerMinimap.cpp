@@ -3,8 +3,8 @@
 
 #include "GameLayer.h"
 
-#include "HudLayout.h"
-#include "MenuWindow.h"
+#include "Zorvigil/Hud/HudLayout.h"
+#include "Zorvigil/Menus/MenuWindow.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,10 +3,10 @@
 
 #include "GameLayer.h"
 
-#include "HudLayout.h"
-#include "HudWidgets.h"
+#include "Zorvigil/Hud/HudLayout.h"
+#include "Zorvigil/Hud/HudWidgets.h"
 #include "InputKeys.h"
-#include "MenuWindow.h"
+#include "Zorvigil/Menus/MenuWindow.h"
 #include "Zorvigil/Match/TowerShop.h"
 
 #include <algorithm>

@@ -4,11 +4,11 @@
 
 #include "GameLayer.h"
 
-#include "MenuWindow.h"
-#include "RangeRing.h"
-#include "SceneShapes.h"
-#include "SceneView.h"
-#include "WavePreview.h"
+#include "Zorvigil/Menus/MenuWindow.h"
+#include "Zorvigil/Scene/RangeRing.h"
+#include "Zorvigil/Scene/SceneShapes.h"
+#include "Zorvigil/Scene/SceneView.h"
+#include "Zorvigil/Hud/WavePreview.h"
 
 #include "Zorvigil/Entities/MapGrid.h"
 #include "Zorvigil/Resources.h"

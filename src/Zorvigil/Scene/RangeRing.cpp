@@ -1,6 +1,6 @@
 #include "RangeRing.h"
 
-#include "Picking.h"
+#include "Zorvigil/Game/Picking.h"
 
 #include <cmath>
 

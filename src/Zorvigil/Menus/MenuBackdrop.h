@@ -5,7 +5,7 @@
 // the core. Drawn with render commands; has nothing to do with a real match.
 
 #include "Zorvigil/Entities/Camera.h"
-#include "SceneBackdrop.h"
+#include "Zorvigil/Scene/SceneBackdrop.h"
 
 #include <glm/vec3.hpp>
 

@@ -1,8 +1,8 @@
 #include "MenuBackdrop.h"
 
 #include "Zorvigil/Entities/MapGrid.h"
-#include "SceneShapes.h"
-#include "VisualRandom.h"
+#include "Zorvigil/Scene/SceneShapes.h"
+#include "Zorvigil/Scene/VisualRandom.h"
 
 #include "Zorvigil/Resources.h"
 
