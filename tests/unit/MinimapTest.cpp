@@ -33,12 +33,12 @@ namespace
         float Height() const { return max.y - min.y; }
     };
 
-    ImGuiWindow* Minimap() { return ImGui::FindWindowByName("Minimap"); }
+    ImGuiWindow* MinimapWindow() { return ImGui::FindWindowByName("Minimap"); }
 
     Mark MarkNear(ImU32 colour, ImVec2 near, float radius)
     {
         Mark mark;
-        const ImDrawList* pList = Minimap()->DrawList;
+        const ImDrawList* pList = MinimapWindow()->DrawList;
         for (const ImDrawVert& v : pList->VtxBuffer)
         {
             if (v.col != colour || std::fabs(v.pos.x - near.x) > radius || std::fabs(v.pos.y - near.y) > radius)
@@ -53,7 +53,7 @@ namespace
     int VerticesOf(ImU32 colour)
     {
         int n = 0;
-        for (const ImDrawVert& v : Minimap()->DrawList->VtxBuffer)
+        for (const ImDrawVert& v : MinimapWindow()->DrawList->VtxBuffer)
             n += v.col == colour ? 1 : 0;
         return n;
     }
@@ -75,7 +75,7 @@ namespace
 TEST(Minimap, IsATranslucentSquareInTheBottomRightCorner)
 {
     GameUiDriver game;
-    ImGuiWindow* pWindow = Minimap();
+    ImGuiWindow* pWindow = MinimapWindow();
     ASSERT_NE(pWindow, nullptr);
     // The library adds NoMove to a window that takes no input of any kind.
     EXPECT_EQ(pWindow->Flags, 0xC222B | ImGuiWindowFlags_NoMove);
@@ -180,7 +180,7 @@ TEST(Minimap, EverythingIsClippedToTheWindow)
     GameUiDriver game;
     AddShip(game, {3000.0f, 300.0f, 0.0f});
     game.Frame();
-    ImGuiWindow* pWindow = Minimap();
+    ImGuiWindow* pWindow = MinimapWindow();
     const ImDrawList* pList = pWindow->DrawList;
     // The ship's mark lies outside; the commands that draw marks are clipped to the window.
     const ImVec4 window(pWindow->Pos.x, pWindow->Pos.y, pWindow->Pos.x + pWindow->Size.x,
@@ -224,7 +224,7 @@ TEST(Minimap, MarksAtTheEdgeOfTheMapShowWhole)
         tower->Init(WorldToCell(place.world), TowerKind::Archer, 1);
         tower->transform.position = place.world;
         game.Frame();
-        ImGuiWindow* pWindow = Minimap();
+        ImGuiWindow* pWindow = MinimapWindow();
         for (ImU32 colour : {MinimapShipColour, MinimapArcherColour})
         {
             SCOPED_TRACE(testing::Message() << "at " << place.world.x << ", " << place.world.z << " colour " << colour);
@@ -274,7 +274,7 @@ TEST(Minimap, FollowsTheDisplayHeightAndAlwaysShowsTheSameGround)
 {
     GameUiDriver game(16, 1280.0f, 720.0f);
     MinimapFrame frame = MinimapFrame::For(1280.0f, 720.0f);
-    EXPECT_NEAR(Minimap()->Size.x, 720.0f / 3.5f, 1.0f);
+    EXPECT_NEAR(MinimapWindow()->Size.x, 720.0f / 3.5f, 1.0f);
     Mark portal = MarkNear(MinimapPortalColour, At(frame, {1500.0f, 0.0f, 0.0f}), 10.0f);
     EXPECT_NEAR((portal.Centre().x - frame.centre.x) / (720.0f / 3.5f), 1500.0f / 3779.0f, 1e-4f);
 
@@ -282,8 +282,8 @@ TEST(Minimap, FollowsTheDisplayHeightAndAlwaysShowsTheSameGround)
     game.IO().DisplaySize = ImVec2(1920.0f, 1080.0f);
     game.Frame();
     frame = MinimapFrame::For(1920.0f, 1080.0f);
-    EXPECT_NEAR(Minimap()->Pos.x, 1920.0f - 1080.0f / 3.5f, 1.0f);
-    EXPECT_NEAR(Minimap()->Size.y, 1080.0f / 3.5f, 1.0f);
+    EXPECT_NEAR(MinimapWindow()->Pos.x, 1920.0f - 1080.0f / 3.5f, 1.0f);
+    EXPECT_NEAR(MinimapWindow()->Size.y, 1080.0f / 3.5f, 1.0f);
     portal = MarkNear(MinimapPortalColour, At(frame, {1500.0f, 0.0f, 0.0f}), 10.0f);
     EXPECT_EQ(portal.vertices, 4);
     EXPECT_NEAR((portal.Centre().x - frame.centre.x) / (1080.0f / 3.5f), 1500.0f / 3779.0f, 1e-4f);

@@ -53,7 +53,7 @@ namespace Zorva
         m_match.Reset();
         m_pacer.Reset();
         m_placementBlocked = false;
-        m_menuCell = GridCell{0, 0};
+        m_upgradeMenu.Reset();
         // Gamepad mode is over, so the mouse must work again in the next match.
         if (ImGui::GetCurrentContext() != nullptr)
             ImGui::GetIO().ConfigFlags &= ~ImGuiConfigFlags_NoMouse;
@@ -68,7 +68,7 @@ namespace Zorva
         // The press only, never the key's repeat: a held Escape would flip between pause and play.
         if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
             m_pLayerState->SetState(LayerId::Pause);
-        UpdateSpeedKey();
+        m_speedControl.UpdateKey(m_pacer);
 
         UpdateInputMode();
         m_cameraController.UpdateCamera(frameTime);
@@ -125,21 +125,15 @@ namespace Zorva
             DrawPlacementPreview();
         DrawSceneMarks(dt);
 
-        if (m_match.GetFlow().ShowsBossBar())
-        {
-            for (Handle<Ship> ship : m_world.ships)
-            {
-                if (ship->isBoss)
-                {
-                    DrawBossHealth(*ship);
-                    break;
-                }
-            }
-        }
+        m_bossBar.Draw(m_match);
 
-        DrawUpgradeMenu(dt);
-        DrawHud(dt);
-        DrawMinimap(dt);
+        // The heads-up windows, in the order they take the mouse.
+        if (UpdateSelection())
+            m_upgradeMenu.Draw(View(), m_match);
+        UpdateHudInput();
+        m_inGameMenu.Draw(View(), m_match, dt);
+        m_speedControl.Draw(m_pacer);
+        m_minimap.Draw(m_world);
     }
 
     void GameLayer::DrawCore()

@@ -1,6 +1,13 @@
 #pragma once
 
 #include "CameraController.h"
+
+#include "Zorvigil/Hud/HudView.h"
+#include "Zorvigil/Hud/InGameMenu.h"
+#include "Zorvigil/Hud/MatchBanners.h"
+#include "Zorvigil/Hud/Minimap.h"
+#include "Zorvigil/Hud/SpeedControl.h"
+#include "Zorvigil/Hud/UpgradeMenu.h"
 #include "Zorvigil/Scene/MatchVisuals.h"
 
 #include "Zorvigil/Entities/GridCell.h"
@@ -17,15 +24,13 @@ namespace Zorva
     struct Resources;
 
     // The match on screen: turns input into the match's commands, runs its steps at the
-    // chosen speed, moves the camera, draws the scene, the heads-up display, the upgrade menu
-    // and the minimap, and asks for the end layer when the match's outcome changes. The match
-    // itself (Match) knows nothing of this layer.
+    // chosen speed, moves the camera, draws the scene and the heads-up windows (Hud/), and asks
+    // for the end layer when the match's outcome changes. The match itself (Match) knows
+    // nothing of this layer.
     //
-    // Files: GameLayer.cpp (life cycle, frame flow), GameLayerInput.cpp (picking, input mode,
-    // gamepad cursor, clicks that place and select), GameLayerHud.cpp (heads-up windows, speed
-    // control, boss bar), GameLayerUpgradeMenu.cpp, GameLayerMinimap.cpp and
-    // GameLayerVisuals.cpp (stars, grid, glows, placement preview, range rings, effects, the
-    // next-wave line).
+    // Files: GameLayer.cpp (life cycle, frame flow, the order of the windows), GameLayerInput.cpp
+    // (picking, input mode, gamepad cursor, clicks that place and select), GameLayerVisuals.cpp
+    // (stars, grid, glows, placement preview, range rings, effects).
     class GameLayer : public Layer
     {
     public:
@@ -91,28 +96,19 @@ namespace Zorva
         bool UpdateSelection();
         // Right shoulder with a gamepad, Shift with the mouse.
         bool KeepPlacingHeld() const;
-        // The speed key, once per press.
-        void UpdateSpeedKey();
+        // Alt toggles the debug section; while placing, the gamepad cursor and the click that
+        // places. Runs just before the in-game menu draws.
+        void UpdateHudInput();
+        HudView View() { return HudView{m_match, m_hoveredCell, KeepPlacingHeld()}; }
 
         // [SECTION] Picture (GameLayerVisuals.cpp)
         void DrawSceneMarks(float dt);
-        void DrawWaveLine();
         // The backdrop stars and the glows under the portals and the core, live or frozen.
         void DrawStarsAndGlows(const SceneCanvas& canvas);
         // The tower being placed on the hovered cell: white where it can stand, red where it
         // cannot (a tower already there is tinted red instead).
         void DrawPlacementPreview();
         void SubmitPreview(const glm::vec3& position, const glm::vec4& color);
-
-        // [SECTION] User interface (GameLayerHud.cpp, GameLayerUpgradeMenu.cpp, GameLayerMinimap.cpp)
-        void DrawUpgradeMenu(float dt);
-        void DrawHud(float dt);
-        void DrawMinimap(float dt);
-        void DrawBossHealth(const Ship& boss);
-        void DrawBuyRow(int kind);
-        void DrawTowerTooltip();
-        void DrawDebugSection(float dt);
-        void DrawSpeedControl();
 
         LayerState* m_pLayerState;
         Resources* m_pResources;
@@ -125,16 +121,15 @@ namespace Zorva
         CameraController m_cameraController;
         GridCell m_hoveredCell{9, 5};
         bool m_placementBlocked = false;
-        // Where the upgrade menu opens, fixed as a tower is selected.
-        GridCell m_menuCell{0, 0};
-        glm::vec2 m_upgradeMenuPos{0.0f, 0.0f};
         bool m_altLatch = false;
         bool m_stickXLatch = false;
         bool m_stickYLatch = false;
-        bool m_speedKeyLatch = false;
-        int m_fpsFrames = 0;
-        float m_fpsTimer = 0.0f;
-        float m_fps = 0.0f;
+        InGameMenu m_inGameMenu;
+        SpeedControl m_speedControl;
+        UpgradeMenu m_upgradeMenu;
+        Minimap m_minimap;
+        NextWaveLine m_waveLine;
+        BossBar m_bossBar;
         MatchVisuals m_visuals;
     };
 }

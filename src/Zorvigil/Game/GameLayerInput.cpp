@@ -161,4 +161,27 @@ namespace Zorva
         return !m_match.HasPendingCommand(PlayerCommand::Type::Deselect) &&
                !m_match.HasPendingCommand(PlayerCommand::Type::Sell);
     }
+
+    void GameLayer::UpdateHudInput()
+    {
+        const ImGuiIO& io = ImGui::GetIO();
+
+        // One press of Alt toggles once.
+        if (!m_altLatch && io.KeyAlt)
+        {
+            m_altLatch = true;
+            m_world.showDebugInfo = !m_world.showDebugInfo;
+        }
+        else if (m_altLatch && !io.KeyAlt)
+        {
+            m_altLatch = false;
+        }
+
+        if (m_shop.GetPlacingKind() != 0 && (!io.WantCaptureMouse || m_world.gamepadMode))
+        {
+            if (m_world.gamepadMode)
+                UpdateGamepadCursor();
+            UpdatePlacementInput();
+        }
+    }
 }

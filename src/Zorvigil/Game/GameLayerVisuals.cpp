@@ -8,7 +8,6 @@
 #include "Zorvigil/Scene/RangeRing.h"
 #include "Zorvigil/Scene/SceneShapes.h"
 #include "Zorvigil/Scene/SceneView.h"
-#include "Zorvigil/Hud/WavePreview.h"
 
 #include "Zorvigil/Entities/MapGrid.h"
 #include "Zorvigil/Resources.h"
@@ -26,8 +25,6 @@ namespace Zorva
         const glm::vec3 CoreGlowColour(0.3f, 0.85f, 1.1f);
         constexpr float PortalGlowRadius = 150.0f;
         constexpr float CoreGlowRadius = 62.0f;
-        // Under the boss bar when it is shown (it sits at the top, 200 wide).
-        constexpr float WaveLineBelowBossBar = 52.0f;
         constexpr float PreviewScale = 30.0f;
         constexpr float PreviewGunHeight = 60.0f;
         const glm::vec4 PreviewBlocked(1.0f, 0.0f, 0.0f, 1.0f);
@@ -54,7 +51,7 @@ namespace Zorva
         m_visuals.effects.Update(dt);
         m_visuals.effects.Draw(canvas);
 
-        DrawWaveLine();
+        m_waveLine.Draw(m_match);
     }
 
     void GameLayer::RenderFrozen()
@@ -74,21 +71,6 @@ namespace Zorva
                                     m_visuals.time);
         SceneBackdrop::DrawGlow(canvas, m_world.core.transform.position, CoreGlowRadius, CoreGlowColour,
                                 m_visuals.time + 1.0f);
-    }
-
-    void GameLayer::DrawWaveLine()
-    {
-        char text[128];
-        FormatWavePreview(PreviewNextWave(m_world, m_match.GetFlow().GetWinCondition(), m_match.GetFlow().IsBossSpawned()), text, sizeof text);
-        if (text[0] == '\0')
-            return;
-        const ImGuiIO& io = ImGui::GetIO();
-        const float y = m_match.GetFlow().IsBossSpawned() ? WaveLineBelowBossBar : 0.0f;
-        ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2.0f, y), 0, ImVec2(0.5f, 0.0f));
-        // Information only: it never takes a click from the map under it.
-        ImGui::Begin("Next wave", nullptr, MenuWindowFlags | ImGuiWindowFlags_NoInputs);
-        ImGui::TextUnformatted(text);
-        ImGui::End();
     }
 
     // [SECTION] Placement preview

@@ -34,7 +34,7 @@ namespace Zorva
     //
     // The same settings, seed and commands (with the steps they apply at) give the same match,
     // whatever runs it: the game's layer, MatchRun or a test.
-    class Match
+    class Match : public CommandSink
     {
     public:
         static constexpr float StepSeconds = 1.0f / 60.0f;
@@ -55,7 +55,7 @@ namespace Zorva
         // [SECTION] Commands
 
         // Queues a command for the next step, which checks coins, the cell and the tower itself.
-        void Submit(const PlayerCommand& command) { Schedule(m_stepCount, command); }
+        void Submit(const PlayerCommand& command) override { Schedule(m_stepCount, command); }
         // Queues a command for the step numbered step (0 is the first; GetStepCount() the next).
         // A step in the past means the next step.
         void Schedule(int64_t step, const PlayerCommand& command);

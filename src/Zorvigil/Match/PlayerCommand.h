@@ -26,4 +26,14 @@ namespace Zorva
         GridCell cell{0, 0};
         bool keepPlacing = false;
     };
+
+    // Where the player's commands go: the match, which applies them at its next step.
+    class CommandSink
+    {
+    public:
+        virtual void Submit(const PlayerCommand& command) = 0;
+
+    protected:
+        ~CommandSink() = default;
+    };
 }

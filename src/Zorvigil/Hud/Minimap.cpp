@@ -1,20 +1,18 @@
-// The game layer's minimap: the map's corner square with marks for portals, ships, towers and the
-// core, and the camera's frame.
+#include "Minimap.h"
 
-#include "GameLayer.h"
+#include "HudLayout.h"
 
-#include "Zorvigil/Hud/HudLayout.h"
+#include "Zorvigil/Entities/GameWorld.h"
 #include "Zorvigil/Menus/MenuWindow.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include <imgui.h>
 
 namespace Zorva
 {
-    void GameLayer::DrawMinimap(float)
+    void Minimap::Draw(GameWorld& world) const
     {
         const ImGuiIO& io = ImGui::GetIO();
         const MinimapFrame frame = MinimapFrame::For(io.DisplaySize.x, io.DisplaySize.y);
@@ -59,18 +57,18 @@ namespace Zorva
             pDrawList->AddCircleFilled(whole(centre, radius + 0.5f), radius, colour, 10);
         };
 
-        for (Handle<Tower> tower : m_world.towers)
+        for (Handle<Tower> tower : world.towers)
             square(at(tower->transform.position), frame.mark / 1.5f, MinimapTowerColour(tower->kind));
-        for (Handle<Ship> ship : m_world.ships)
+        for (Handle<Ship> ship : world.ships)
             circle(at(ship->transform.position), frame.mark / 2.5f, MinimapShipColour);
-        for (Handle<Asteroid> asteroid : m_world.asteroids)
+        for (Handle<Asteroid> asteroid : world.asteroids)
             circle(at(asteroid->transform.position), frame.mark, MinimapAsteroidColour);
-        square(at(m_world.core.transform.position), frame.mark, MinimapCoreColour);
-        for (Handle<Portal> portal : m_world.portals)
+        square(at(world.core.transform.position), frame.mark, MinimapCoreColour);
+        for (Handle<Portal> portal : world.portals)
             square(at(portal->transform.position), frame.mark, MinimapPortalColour);
 
         // The camera's offset from where a match starts, so the frame sits on the core then.
-        const glm::vec3& camera = m_world.camera.transform.position;
+        const glm::vec3& camera = world.camera.transform.position;
         const ImVec2 cameraAt = at(glm::vec3(camera.x, camera.y - 900.0f, camera.z - 450.0f));
         const float h = 5.0f * frame.mark;
         const float w = io.DisplaySize.y > 0.0f ? h * io.DisplaySize.x / io.DisplaySize.y : h;

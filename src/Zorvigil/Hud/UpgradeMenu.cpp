@@ -1,13 +1,10 @@
-// The game layer's upgrade menu: the selected tower's figures, the gain of its next level, and
-// the sell and upgrade buttons, which submit commands the next step applies.
+#include "UpgradeMenu.h"
 
-#include "GameLayer.h"
+#include "HudLayout.h"
+#include "HudWidgets.h"
 
-#include "Zorvigil/Hud/HudLayout.h"
-#include "Zorvigil/Hud/HudWidgets.h"
-#include "InputKeys.h"
+#include "Zorvigil/Match/Match.h"
 #include "Zorvigil/Menus/MenuWindow.h"
-#include "Zorvigil/Match/TowerShop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,18 +21,18 @@ namespace Zorva
         constexpr float UpgradeMenuHeight = 191.0f;
     }
 
-    void GameLayer::DrawUpgradeMenu(float)
+    void UpgradeMenu::Draw(const HudView& view, CommandSink& sink)
     {
-        if (!UpdateSelection())
-            return;
+        GameWorld& world = view.match.GetWorld();
+        const TowerShop& shop = view.match.GetShop();
 
         // The menu opens at the bottom left of the display as it was when the tower was selected.
-        if (m_menuCell != m_shop.GetSelectedTowerCell())
+        if (m_cell != shop.GetSelectedTowerCell())
         {
-            m_menuCell = m_shop.GetSelectedTowerCell();
-            m_upgradeMenuPos = glm::vec2(0.0f, ImGui::GetIO().DisplaySize.y - UpgradeMenuHeight);
+            m_cell = shop.GetSelectedTowerCell();
+            m_pos = glm::vec2(0.0f, ImGui::GetIO().DisplaySize.y - UpgradeMenuHeight);
         }
-        const glm::vec2 menuPos = m_upgradeMenuPos;
+        const glm::vec2 menuPos = m_pos;
         BeginHudWindow("Tower Upgrade Menu", ImVec2(menuPos.x, menuPos.y));
         ImDrawList* pDrawList = ImGui::GetWindowDrawList();
         const ImVec2 canvasPos = ImGui::GetCursorScreenPos();
@@ -47,14 +44,14 @@ namespace Zorva
         ImGui::SameLine(0.0f, -1.0f);
         if (ImGui::Button("X", ImVec2(18.0f, 0.0f)))
         {
-            Submit(PlayerCommand{PlayerCommand::Type::Deselect});
+            sink.Submit(PlayerCommand{PlayerCommand::Type::Deselect});
             pDrawList->PopClipRect();
             ImGui::End();
             return;
         }
         MenuSeparator();
 
-        const Tower& tower = m_shop.GetSelectedTower();
+        const Tower& tower = shop.GetSelectedTower();
         // Buffers hold whatever a float prints with these formats (up to 39 digits each).
         char text[64];
         std::snprintf(text, sizeof text, "%s Tower (Level %i)", KindName(tower.kind), tower.level);
@@ -105,7 +102,7 @@ namespace Zorva
         ImGui::PopID();
         if (sell)
         {
-            Submit(PlayerCommand{PlayerCommand::Type::Sell, 0, m_shop.GetSelectedTowerCell()});
+            sink.Submit(PlayerCommand{PlayerCommand::Type::Sell, 0, shop.GetSelectedTowerCell()});
             pDrawList->PopClipRect();
             ImGui::End();
             return;
@@ -113,13 +110,13 @@ namespace Zorva
 
         if (tower.level < 3)
         {
-            const float price = m_shop.GetUpgradePrice();
+            const float price = shop.GetUpgradePrice();
             char buttonText[64];
             std::snprintf(buttonText, sizeof buttonText, "Upgrade Tower (%0.0f Coins)", price);
-            if (m_world.coins >= price)
+            if (world.coins >= price)
             {
                 if (ImGui::Button(buttonText, ImVec2(UpgradeButtonWidth, 0.0f)))
-                    Submit(PlayerCommand{PlayerCommand::Type::Upgrade, 0, m_shop.GetSelectedTowerCell()});
+                    sink.Submit(PlayerCommand{PlayerCommand::Type::Upgrade, 0, shop.GetSelectedTowerCell()});
             }
             else
             {

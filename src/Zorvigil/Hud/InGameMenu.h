@@ -1,0 +1,25 @@
+#pragma once
+
+#include "HudView.h"
+
+namespace Zorva
+{
+    // The heads-up window in the top left corner: coins, wave and lives, the buy buttons (which
+    // submit commands), the figures of the kind being placed, and with Alt the debug section
+    // (frame rate, counts, gamepad inputs) and the towers' tooltips.
+    class InGameMenu
+    {
+    public:
+        void Draw(const HudView& view, CommandSink& sink, float dt);
+
+    private:
+        void DrawBuyRow(const HudView& view, CommandSink& sink, int kind);
+        void DrawTowerTooltip(const HudView& view);
+        void DrawDebugSection(const HudView& view, float dt);
+
+        // Frames counted while the debug section shows.
+        int m_fpsFrames = 0;
+        float m_fpsTimer = 0.0f;
+        float m_fps = 0.0f;
+    };
+}

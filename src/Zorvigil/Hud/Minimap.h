@@ -1,0 +1,14 @@
+#pragma once
+
+namespace Zorva
+{
+    struct GameWorld;
+
+    // The map's corner square: marks for towers, ships, asteroids, the core and the portals, and
+    // the camera's frame. It only reads the world.
+    class Minimap
+    {
+    public:
+        void Draw(GameWorld& world) const;
+    };
+}
