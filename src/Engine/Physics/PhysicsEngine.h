@@ -174,10 +174,12 @@ namespace Zorva
         // Sizes the step's working arrays for this many bodies, so that steps allocate nothing.
         // A step with more bodies grows them itself.
         void Reserve(int bodies);
-        // Extra threads that share the neighbour searches of each step (0 or 1; 0 by default).
-        // Every search writes only its own body's list, so the results do not depend on it.
+        // Extra threads that share the neighbour searches of each step (0 by default, at most
+        // MaxWorkerThreads). Every search writes only its own body's list, so the results do not
+        // depend on how many there are.
         void SetWorkerThreads(int count);
-        int GetWorkerThreads() const { return m_worker.joinable() ? 1 : 0; }
+        int GetWorkerThreads() const { return int(m_workers.size()); }
+        static constexpr int MaxWorkerThreads = 7;
 
     private:
         // One kd-tree node in pre-order: what the walk reads of a node, in one cache line, as four
@@ -307,14 +309,15 @@ namespace Zorva
         std::vector<Bucket> m_buckets;
         int m_bucketCount = 0;
 
-        // The worker thread and its hand-over: a new generation starts a share of the searches,
-        // busy drops when the worker's share is done. Searches are taken in chunks from m_nextChunk.
-        std::thread m_worker;
+        // The worker threads and their hand-over: a new generation starts a share of the searches
+        // for each, busy counts the workers whose share is not done yet. Searches are taken in
+        // chunks from m_nextChunk.
+        std::vector<std::thread> m_workers;
         std::mutex m_workerMutex;
         std::condition_variable m_workerWake;
         std::condition_variable m_workerDone;
         uint64_t m_workerGeneration = 0;
-        bool m_workerBusy = false;
+        int m_workersBusy = 0;
         bool m_workerQuit = false;
         std::atomic<int> m_nextChunk{0};
     };
