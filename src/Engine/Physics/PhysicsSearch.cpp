@@ -317,25 +317,39 @@ namespace Zorva
         // Leaves scanned without filling the list before the walk takes over.
         int patience = BUCKET_PATIENCE;
 
-        struct Pending
-        {
-            int bucket;
-            float gap;
-        };
         const Lanes p4 = LoadPoint(p);
         PathMemo memo;
         std::fill(std::begin(memo.node), std::end(memo.node), -1);
-        Pending stack[QUERY_STACK_SIZE];
+        // The nearer child is entered at once and the other stacked: the order of a stack that
+        // takes both, nearer on top. Node and gap stacked apart, so that each load is one store.
+        int pendingBucket[QUERY_STACK_SIZE];
+        float pendingGap[QUERY_STACK_SIZE];
         int top = 0;
-        stack[top++] = {0, BoxGap(buckets[0], p4)};
-        while (top > 0)
+        int node = 0;
+        float gap = BoxGap(buckets[0], p4);
+        for (;;)
         {
-            const Pending pending = stack[--top];
-            if (!(pending.gap <= list.farthest))
-                continue;
-            const Bucket& bucket = buckets[pending.bucket];
-            if (bucket.right < 0)
+            if (gap <= list.farthest)
             {
+                const Bucket& bucket = buckets[node];
+                if (bucket.right >= 0)
+                {
+                    int first = node + 1;
+                    int second = bucket.right;
+                    float firstGap = BoxGap(buckets[first], p4);
+                    float secondGap = BoxGap(buckets[second], p4);
+                    if (secondGap < firstGap)
+                    {
+                        std::swap(first, second);
+                        std::swap(firstGap, secondGap);
+                    }
+                    pendingBucket[top] = second;
+                    pendingGap[top] = secondGap;
+                    top += secondGap <= list.farthest;
+                    node = first;
+                    gap = firstGap;
+                    continue;
+                }
                 if (list.found < K && --patience < 0)
                     return -1;
                 for (int s = bucket.begin; s < bucket.end; ++s)
@@ -356,16 +370,12 @@ namespace Zorva
                         continue;
                     list.Insert(key);
                 }
-                continue;
             }
-            Pending first{pending.bucket + 1, BoxGap(buckets[pending.bucket + 1], p4)};
-            Pending second{bucket.right, BoxGap(buckets[bucket.right], p4)};
-            if (second.gap < first.gap)
-                std::swap(first, second);
-            stack[top] = second;
-            top += second.gap <= list.farthest;
-            stack[top] = first;
-            top += first.gap <= list.farthest;
+            if (top == 0)
+                break;
+            --top;
+            node = pendingBucket[top];
+            gap = pendingGap[top];
         }
 
         return list.found;
@@ -398,41 +408,45 @@ namespace Zorva
         // never stacked, and the rest wait with their box distance, so that one compare drops
         // those the shrinking list has put out of reach without loading them again. The child
         // with the nearer box goes first.
-        struct Pending
-        {
-            int node;
-            float gap;
-        };
         const Lanes p4 = LoadPoint(p);
-        Pending stack[QUERY_STACK_SIZE];
+        // Node and gap stacked apart, so that each load is one store (see BucketSearch); the
+        // nearer child is entered at once.
+        int pendingNode[QUERY_STACK_SIZE];
+        float pendingGap[QUERY_STACK_SIZE];
         int top = 0;
-        stack[top++] = {0, Gap(nodes[0], p4, queryRadius)};
-        while (top > 0)
+        int i = 0;
+        float gap = Gap(nodes[0], p4, queryRadius);
+        for (;;)
         {
-            const Pending pending = stack[--top];
-            if (!(pending.gap <= list.farthest))
+            if (gap <= list.farthest)
+            {
+                const SearchLinks& link = links[i];
+                consider(i);
+                for (int j = i + 1; j <= i + link.chained; ++j)
+                    consider(j);
+                int left = link.left;
+                int right = link.right;
+                float leftGap = NAN;
+                float rightGap = NAN;
+                // A subtree holding no wanted category has nothing to offer: it keeps its NaN gap.
+                if (left >= 0 && (links[left].below & mask) != 0)
+                    leftGap = Gap(nodes[left], p4, queryRadius);
+                if (right >= 0 && (links[right].below & mask) != 0)
+                    rightGap = Gap(nodes[right], p4, queryRadius);
+                // A child out of the cube has a NaN gap, which fails every compare.
+                const bool leftFirst = !(rightGap < leftGap);
+                pendingNode[top] = leftFirst ? right : left;
+                pendingGap[top] = leftFirst ? rightGap : leftGap;
+                top += pendingGap[top] <= list.farthest;
+                i = leftFirst ? left : right;
+                gap = leftFirst ? leftGap : rightGap;
                 continue;
-
-            const int i = pending.node;
-            const SearchLinks& link = links[i];
-            consider(i);
-            for (int j = i + 1; j <= i + link.chained; ++j)
-                consider(j);
-            Pending left{link.left, NAN};
-            Pending right{link.right, NAN};
-            // A subtree holding no wanted category has nothing to offer: it keeps its NaN gap.
-            if (left.node >= 0 && (links[left.node].below & mask) != 0)
-                left.gap = Gap(nodes[left.node], p4, queryRadius);
-            if (right.node >= 0 && (links[right.node].below & mask) != 0)
-                right.gap = Gap(nodes[right.node], p4, queryRadius);
-            // A child out of the cube has a NaN gap, which fails every compare.
-            const bool leftFirst = !(right.gap < left.gap);
-            const Pending& first = leftFirst ? left : right;
-            const Pending& second = leftFirst ? right : left;
-            stack[top] = second;
-            top += second.gap <= list.farthest;
-            stack[top] = first;
-            top += first.gap <= list.farthest;
+            }
+            if (top == 0)
+                break;
+            --top;
+            i = pendingNode[top];
+            gap = pendingGap[top];
         }
 
         return list.found;
