@@ -27,6 +27,7 @@ namespace Zorva
     }
 
     using PhysicsSearchTree::BUCKET_SIZE;
+    static_assert(BUCKET_SIZE <= 8, "a leaf's points fit its lanes");
     using PhysicsSearchTree::DistanceSquared;
     using PhysicsSearchTree::ManhattanDistance;
 
@@ -110,6 +111,7 @@ namespace Zorva
         // Buckets split only above BUCKET_SIZE points, into halves of at least half that many.
         const size_t leaves = n / size_t((BUCKET_SIZE + 1) / 2) + 1;
         m_buckets.resize(2 * leaves);
+        m_leafLanes.resize(leaves);
     }
 
     void PhysicsEngine::Update(float dt, int pass)
@@ -314,7 +316,8 @@ namespace Zorva
             {
                 const SearchBody& body = m_bodies[size_t(i)];
                 QueryResult& neighbours = body.pObj->m_neighbours;
-                neighbours.m_count = Search(i, neighbours.m_objects, neighbours.m_distances, body.mask);
+                neighbours.m_count =
+                    Search(i, neighbours.m_objects, neighbours.m_distances, body.mask, body.pObj->m_walkFirst);
             }
         }
     }

@@ -140,6 +140,9 @@ namespace Zorva
         // The body before this one in the engine's list (null for the head), so that a body
         // leaves the list without a walk: the pools destroy many bodies every frame.
         PhysicsObject* m_pPrev = nullptr;
+        // The last step's search handed over to the walk (few bodies qualified near it): the
+        // next one starts there. Either way gives the same list.
+        bool m_walkFirst = false;
     };
 
     // Euler integration, a kd-tree rebuilt every step, neighbour lists, collision flags
@@ -226,6 +229,8 @@ namespace Zorva
             float cellHigh[3];
             uint32_t category;
         };
+        // Points a leaf bucket holds at most (PhysicsSearchTree::BUCKET_SIZE).
+        static constexpr int BUCKET_LANES = 8;
         struct alignas(16) Bucket
         {
             float low[4];  // box of the bucket's positions
@@ -233,7 +238,15 @@ namespace Zorva
             int begin;     // a leaf's points
             int end;
             int right;     // an inner bucket's second child (the first follows it), -1 for a leaf
-            int unused;
+            int leaf;      // a leaf's place in m_leafLanes
+        };
+        // A leaf's coordinates lane by lane, so that its distances are computed four at a time;
+        // lanes past its points hold NaN, which fails every compare.
+        struct alignas(16) LeafLanes
+        {
+            float x[BUCKET_LANES];
+            float y[BUCKET_LANES];
+            float z[BUCKET_LANES];
         };
 
 #if defined(__SSE2__)
@@ -270,7 +283,7 @@ namespace Zorva
         void RefreshNeighbours();
         void RefreshShare();
         void WorkerLoop(uint64_t seen);
-        int Search(int self, PhysicsObject** objects, float* distances, uint32_t mask) const;
+        int Search(int self, PhysicsObject** objects, float* distances, uint32_t mask, bool& walkFirst) const;
         void DetectCollisions();
         static PhysicsObject* FindRing(PhysicsObject* pObj);
         static void Link(PhysicsObject* p, PhysicsObject* q);
@@ -308,6 +321,8 @@ namespace Zorva
         std::vector<SearchPointInfo> m_pointInfo;
         std::vector<Bucket> m_buckets;
         int m_bucketCount = 0;
+        std::vector<LeafLanes> m_leafLanes;
+        int m_leafCount = 0;
 
         // The worker threads and their hand-over: a new generation starts a share of the searches
         // for each, busy counts the workers whose share is not done yet. Searches are taken in

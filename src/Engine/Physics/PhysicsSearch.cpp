@@ -273,14 +273,21 @@ namespace Zorva
     // depend on how it is searched. The bucket search finds them fast where enough bodies qualify
     // near the searcher; where few do, it would scan far, and the walk of the kd-tree, which
     // prunes by the cubes themselves, takes over.
-    int PhysicsEngine::Search(int self, PhysicsObject** objects, float* distances, uint32_t mask) const
+    //
+    // A body whose last search ended in the walk starts with the walk (bodies move little in a
+    // step); it goes back to the buckets once its list fills.
+    int PhysicsEngine::Search(int self, PhysicsObject** objects, float* distances, uint32_t mask,
+                              bool& walkFirst) const
     {
         if (mask == 0)
             return 0;
         uint64_t keys[QueryResult::Capacity];
-        int found = BucketSearch(self, keys, mask);
+        int found = walkFirst ? -1 : BucketSearch(self, keys, mask);
         if (found < 0)
+        {
             found = WalkSearch(self, keys, mask);
+            walkFirst = found < QueryResult::Capacity;
+        }
 
         for (int k = 0; k < found; ++k)
         {
@@ -318,6 +325,11 @@ namespace Zorva
         int patience = BUCKET_PATIENCE;
 
         const Lanes p4 = LoadPoint(p);
+#if defined(__SSE2__)
+        const __m128 px = _mm_set1_ps(p.x);
+        const __m128 py = _mm_set1_ps(p.y);
+        const __m128 pz = _mm_set1_ps(p.z);
+#endif
         PathMemo memo;
         std::fill(std::begin(memo.node), std::end(memo.node), -1);
         // The nearer child is entered at once and the other stacked: the order of a stack that
@@ -352,8 +364,25 @@ namespace Zorva
                 }
                 if (list.found < K && --patience < 0)
                     return -1;
+#if defined(__SSE2__)
+                // Only points no farther than the tenth entry can enter: the lanes pick them out
+                // with the same float operations, the loop below takes them in order.
+                const LeafLanes& lanes = m_leafLanes[size_t(bucket.leaf)];
+                const __m128 farthest = _mm_set1_ps(list.farthest);
+                const __m128 sign = _mm_set1_ps(-0.0f);
+                auto near = [&](int lane) {
+                    const __m128 dx = _mm_andnot_ps(sign, _mm_sub_ps(px, _mm_load_ps(lanes.x + lane)));
+                    const __m128 dy = _mm_andnot_ps(sign, _mm_sub_ps(py, _mm_load_ps(lanes.y + lane)));
+                    const __m128 dz = _mm_andnot_ps(sign, _mm_sub_ps(pz, _mm_load_ps(lanes.z + lane)));
+                    return unsigned(_mm_movemask_ps(_mm_cmple_ps(_mm_add_ps(_mm_add_ps(dx, dy), dz), farthest)));
+                };
+                for (unsigned candidates = near(0) | near(4) << 4; candidates != 0; candidates &= candidates - 1)
+                {
+                    const int s = bucket.begin + __builtin_ctz(candidates);
+#else
                 for (int s = bucket.begin; s < bucket.end; ++s)
                 {
+#endif
                     const SearchPoint& point = points[s];
                     const float distance =
                         std::fabs(p.x - point.x) + std::fabs(p.y - point.y) + std::fabs(p.z - point.z);
