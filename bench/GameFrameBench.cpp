@@ -40,6 +40,15 @@ namespace
         load.Driver().App().GetPhysicsEngine()->SetWorkerThreads(int(state.range(0)));
         double step = 0.0;
         double render = 0.0;
+        // The game's queues grow to the busiest frame so far in the first frames; after them a
+        // frame allocates nothing (FrameAllocationTest), and the counter shows the steady state.
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            load.Frame(step, render);
+            load.TopUp();
+        }
+        step = 0.0;
+        render = 0.0;
         long long allocations = 0;
         for (auto _ : state)
         {
