@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Prints the instruction count of one full-load frame (the mean of the two warm-up frames and two more) (5 000 ships, 10 000 bullets, 1 000
-# towers: flush, physics step, game update, render) under callgrind, or with `late` of one
+# Prints the instruction count of one full-load frame (5 000 ships, 10 000 bullets, 1 000
+# towers: flush, physics step, game update, render; the mean of the bench's two warm-up frames
+# and two more) under callgrind, or with `late` of one
 # match step of wave 20 at its peak (about 810 ships, 20 towers at level 3; the mean of the 20
 # steps of two x10 frames). Unlike a time, the count holds on a busy machine.
 # Usage: scripts/callgrind-frame.sh [build-dir] [late]   (default: build)

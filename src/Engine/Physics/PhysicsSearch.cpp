@@ -346,15 +346,20 @@ namespace Zorva
                 const Bucket& bucket = buckets[node];
                 if (bucket.right >= 0)
                 {
-                    int first = node + 1;
-                    int second = bucket.right;
-                    float firstGap = BoxGap(buckets[first], p4);
-                    float secondGap = BoxGap(buckets[second], p4);
-                    if (secondGap < firstGap)
-                    {
-                        std::swap(first, second);
-                        std::swap(firstGap, secondGap);
-                    }
+                    const float leftGap = BoxGap(buckets[node + 1], p4);
+                    const float rightGap = BoxGap(buckets[bucket.right], p4);
+                    // Which child is nearer follows the data: selects, not a branch that
+                    // mispredicts half the time.
+                    const bool rightFirst = rightGap < leftGap;
+                    const int first = rightFirst ? bucket.right : node + 1;
+                    const int second = rightFirst ? node + 1 : bucket.right;
+#if defined(__SSE2__)
+                    const float firstGap = _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(rightGap), _mm_set_ss(leftGap)));
+                    const float secondGap = _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(leftGap), _mm_set_ss(rightGap)));
+#else
+                    const float firstGap = rightFirst ? rightGap : leftGap;
+                    const float secondGap = rightFirst ? leftGap : rightGap;
+#endif
                     pendingBucket[top] = second;
                     pendingGap[top] = secondGap;
                     top += secondGap <= list.farthest;
