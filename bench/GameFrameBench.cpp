@@ -97,6 +97,7 @@ namespace
     // bullets at peak, the speed held, min(10, 10 x 16.7 / frame p99), and heap allocations per
     // frame after the first second.
     constexpr int LateTowers = 20;
+    constexpr int LateFrames = 70 * 6;
 
     // Not inlined, so that callgrind can count the steps alone.
     __attribute__((noinline)) void LateStep(MatchDriver& driver)
@@ -104,7 +105,6 @@ namespace
         driver.World().lives = 1000000;
         driver.Layer().Step();
     }
-    constexpr int LateFrames = 70 * 6;
 
     double Percentile(std::vector<double> v, double q)
     {
@@ -112,7 +112,8 @@ namespace
         return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(q * double(v.size())))];
     }
 
-    void StartLateWaves(MatchDriver& driver, int wave)
+    // False when the towers did not all reach level 3.
+    bool StartLateWaves(MatchDriver& driver, int wave)
     {
         driver.Start(1, Match::EndlessMode, 255);
         driver.World().coins = 1.0e9f;
@@ -132,6 +133,10 @@ namespace
         driver.World().coins = 0.0f;
         // The next wave to start is W.
         driver.World().wave = wave - 1;
+        int levelThree = 0;
+        for (Handle<Tower> tower : driver.World().towers)
+            levelThree += tower->level == 3;
+        return levelThree == LateTowers;
     }
 
     void BM_LateWaves(benchmark::State& state)
@@ -155,7 +160,11 @@ namespace
         };
         for (auto _ : state)
         {
-            StartLateWaves(driver, wave);
+            if (!StartLateWaves(driver, wave))
+            {
+                state.SkipWithError("the towers did not all reach level 3");
+                break;
+            }
             for (int frame = 0; frame < LateFrames; ++frame)
             {
                 driver.World().lives = 1000000;
@@ -180,6 +189,8 @@ namespace
                 bulletsPeak = std::max(bulletsPeak, driver.World().bullets.Count());
             }
         }
+        if (frames.size() <= 6)
+            return;
         const double frameP99 = Percentile(frames, 0.99);
         state.counters["step_p50"] = Percentile(steps, 0.5);
         state.counters["step_p99"] = Percentile(steps, 0.99);
@@ -201,7 +212,9 @@ namespace
     void BM_LateWaveFrames(benchmark::State& state)
     {
         MatchDriver driver;
-        StartLateWaves(driver, 20);
+        // Skipped, the loop below does not run.
+        if (!StartLateWaves(driver, 20))
+            state.SkipWithError("the towers did not all reach level 3");
         for (int step = 0; step < 60 * 30; ++step)
         {
             driver.World().lives = 1000000;
