@@ -11,9 +11,15 @@
 #include "FullLoad.h"
 #include "MatchDriver.h"
 
+#include "Zorvigil/Entities/MapGrid.h"
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 using namespace Zorva;
 using Zorva::Test::FullLoad;
@@ -34,6 +40,15 @@ namespace
         load.Driver().App().GetPhysicsEngine()->SetWorkerThreads(int(state.range(0)));
         double step = 0.0;
         double render = 0.0;
+        // The game's queues grow to the busiest frame so far in the first frames; after them a
+        // frame allocates nothing (FrameAllocationTest), and the counter shows the steady state.
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            load.Frame(step, render);
+            load.TopUp();
+        }
+        step = 0.0;
+        render = 0.0;
         long long allocations = 0;
         for (auto _ : state)
         {
@@ -71,6 +86,154 @@ namespace
         state.counters["ships"] = driver.World().ships.Count();
     }
     BENCHMARK(BM_EarlyMatchFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+    // A real late match: endless on all eight portals, 20 towers at level 3 on the cells nearest
+    // the core, started at wave W with lives that never run out, for 70 s of match time (the
+    // wave's 5 s wait, its release of W x 50 ships and their flight). A x10 frame is ten 1/60 s
+    // match steps and one render, as the game runs fast-forward; it holds x10 while its p99 stays
+    // within 16.7 ms. One core: the thread's CPU time; more (arg 2: worker threads) the wall time.
+    //
+    // Counters: step (one x1 step) and frame (one x10 frame) p50 and p99 in ms, ships and
+    // bullets at peak, the speed held, min(10, 10 x 16.7 / frame p99), and heap allocations per
+    // frame after the first second.
+    constexpr int LateTowers = 20;
+    constexpr int LateFrames = 70 * 6;
+
+    // Not inlined, so that callgrind can count the steps alone.
+    __attribute__((noinline)) void LateStep(MatchDriver& driver)
+    {
+        driver.World().lives = 1000000;
+        driver.Layer().Step();
+    }
+
+    double Percentile(std::vector<double> v, double q)
+    {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(q * double(v.size())))];
+    }
+
+    // False when the towers did not all reach level 3.
+    bool StartLateWaves(MatchDriver& driver, int wave)
+    {
+        driver.Start(1, Match::EndlessMode, 255);
+        driver.World().coins = 1.0e9f;
+        int placed = 0;
+        for (int ring = 2; placed < LateTowers; ++ring)
+            for (int x = -ring; x <= ring && placed < LateTowers; ++x)
+                for (int y = -ring; y <= ring && placed < LateTowers; ++y)
+                {
+                    const GridCell cell{x, y};
+                    if (std::max(std::abs(x), std::abs(y)) != ring || !IsCellBuildable(driver.World(), cell))
+                        continue;
+                    driver.BuyTower(placed % 2 == 0 ? TowerKind::Archer : TowerKind::Canon, cell);
+                    driver.UpgradeTower(cell);
+                    driver.UpgradeTower(cell);
+                    ++placed;
+                }
+        driver.World().coins = 0.0f;
+        // The next wave to start is W.
+        driver.World().wave = wave - 1;
+        int levelThree = 0;
+        for (Handle<Tower> tower : driver.World().towers)
+            levelThree += tower->level == 3;
+        return levelThree == LateTowers;
+    }
+
+    void BM_LateWaves(benchmark::State& state)
+    {
+        const int wave = int(state.range(0));
+        const int workers = int(state.range(1));
+        MatchDriver driver;
+        driver.App().GetPhysicsEngine()->SetWorkerThreads(workers);
+        // The recording device keeps a frame's draws; the game's own device keeps none.
+        driver.Device().draws.reserve(1 << 14);
+        std::vector<double> steps, frames;
+        steps.reserve(LateFrames * 10);
+        frames.reserve(LateFrames);
+        int shipsPeak = 0, bulletsPeak = 0;
+        long long allocations = 0;
+        auto now = [workers] {
+            return workers == 0 ? Zorva::Test::CpuMs()
+                                : std::chrono::duration<double, std::milli>(
+                                      std::chrono::steady_clock::now().time_since_epoch())
+                                      .count();
+        };
+        for (auto _ : state)
+        {
+            if (!StartLateWaves(driver, wave))
+            {
+                state.SkipWithError("the towers did not all reach level 3");
+                break;
+            }
+            for (int frame = 0; frame < LateFrames; ++frame)
+            {
+                driver.World().lives = 1000000;
+                const long long allocated = Zorva::Test::g_allocationCount.load(std::memory_order_relaxed);
+                const double start = now();
+                driver.Ui().BeginFrame(Dt);
+                driver.Layer().UpdateFrame(Dt);
+                for (int s = 0; s < 10; ++s)
+                {
+                    const double t = now();
+                    driver.Layer().Step();
+                    steps.push_back(now() - t);
+                }
+                driver.Layer().Render(Dt);
+                driver.App().GetGraphicsEngine()->Render();
+                driver.Ui().EndFrame();
+                frames.push_back(now() - start);
+                if (frame >= 6)
+                    allocations += Zorva::Test::g_allocationCount.load(std::memory_order_relaxed) - allocated;
+                driver.Audio().played.clear();
+                shipsPeak = std::max(shipsPeak, driver.World().ships.Count());
+                bulletsPeak = std::max(bulletsPeak, driver.World().bullets.Count());
+            }
+        }
+        if (frames.size() <= 6)
+            return;
+        const double frameP99 = Percentile(frames, 0.99);
+        state.counters["step_p50"] = Percentile(steps, 0.5);
+        state.counters["step_p99"] = Percentile(steps, 0.99);
+        state.counters["frame_p50"] = Percentile(frames, 0.5);
+        state.counters["frame_p99"] = frameP99;
+        state.counters["ships"] = shipsPeak;
+        state.counters["bullets"] = bulletsPeak;
+        state.counters["speed"] = std::min(10.0, 10.0 * 16.7 / frameP99);
+        state.counters["allocs"] = double(allocations) / double(frames.size() - 6);
+    }
+    // Workers as the game turns them on: every core but one.
+    const int LateWorkers = int(std::max(1u, std::thread::hardware_concurrency()) - 1);
+    BENCHMARK(BM_LateWaves)
+        ->ArgsProduct({{10, 20, 40}, {0, LateWorkers > 0 ? LateWorkers : 1}})
+        ->ArgNames({"wave", "workers"})
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    // Two x10 frames of wave 20 at its peak, for counting instructions under callgrind.
+    void BM_LateWaveFrames(benchmark::State& state)
+    {
+        MatchDriver driver;
+        // Skipped, the loop below does not run.
+        if (!StartLateWaves(driver, 20))
+            state.SkipWithError("the towers did not all reach level 3");
+        for (int step = 0; step < 60 * 30; ++step)
+        {
+            driver.World().lives = 1000000;
+            driver.Layer().Step();
+        }
+        for (auto _ : state)
+        {
+            driver.Ui().BeginFrame(Dt);
+            driver.Layer().UpdateFrame(Dt);
+            for (int s = 0; s < 10; ++s)
+                LateStep(driver);
+            driver.Layer().Render(Dt);
+            driver.App().GetGraphicsEngine()->Render();
+            driver.Ui().EndFrame();
+        }
+        state.counters["ships"] = driver.World().ships.Count();
+        state.counters["bullets"] = driver.World().bullets.Count();
+    }
+    BENCHMARK(BM_LateWaveFrames)->Unit(benchmark::kMillisecond)->Iterations(2);
 }
 
 BENCHMARK_MAIN();

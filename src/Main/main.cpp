@@ -82,10 +82,10 @@ int main(int argc, char** argv)
     // Neither object is destroyed: the services live until the process ends. Held by statics, so
     // they stay reachable after main returns and a leak checker reports only real leaks.
     static Zorva::Application* application = new Zorva::Application(config, Zorva::CreatePlatformServices(config));
-    // Each body's neighbour search writes only its own list, so a second core can share them
-    // without changing a result.
+    // Each body's neighbour search writes only its own list, so the other cores can share them
+    // without changing a result (the engine caps the workers).
     if (std::thread::hardware_concurrency() > 1)
-        application->GetPhysicsEngine()->SetWorkerThreads(1);
+        application->GetPhysicsEngine()->SetWorkerThreads(int(std::thread::hardware_concurrency()) - 1);
     static Zorva::ApplicationScreen* screen = new Zorva::ApplicationScreen(application);
     screen->SetUserProfile(profile);
     screen->GetOptionsLayer().ApplyVolumes();

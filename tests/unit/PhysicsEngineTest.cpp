@@ -19,6 +19,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <random>
@@ -752,6 +753,7 @@ namespace
         }
 
         void SetWorkerThreads(int count) { m_engine.SetWorkerThreads(count); }
+        int GetWorkerThreads() const { return m_engine.GetWorkerThreads(); }
 
         void Step()
         {
@@ -912,7 +914,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SceneParams{"map", 3000, {3000.0f, 600.0f, 3000.0f}, 0, 1.0f / 60.0f, 5, 2u, 0.0f, 1},
                       SceneParams{"long frames", 500, {800.0f, 300.0f, 800.0f}, 0, 0.25f, 6, 3u},
                       SceneParams{"tied coordinates", 600, {200.0f, 100.0f, 200.0f}, 2, 1.0f / 60.0f, 6, 4u},
-                      SceneParams{"lattice", 1500, {400.0f, 100.0f, 400.0f}, 3, 1.0f / 60.0f, 5, 5u, 0.0f, 1},
+                      SceneParams{"lattice", 1500, {400.0f, 100.0f, 400.0f}, 3, 1.0f / 60.0f, 5, 5u, 0.0f, 3},
                       SceneParams{"odd bodies", 800, {600.0f, 200.0f, 600.0f}, 0, 1.0f / 60.0f, 6, 6u, 0.25f},
                       SceneParams{"odd bodies long frames", 800, {600.0f, 200.0f, 600.0f}, 4, 0.25f, 6, 7u, 0.2f, 1},
                       SceneParams{"overflowing distances", 800, {600.0f, 200.0f, 600.0f}, 0, 1.0f / 60.0f, 5, 8u, 0.4f, 0,
@@ -927,19 +929,23 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// The worker thread started, stopped and started again between steps: every step still gives
-// the transcription's results, and a restarted worker does not miss or repeat a step's share.
 // [SECTION] Worker thread
 
+// Workers started, stopped and started again in other numbers between steps: every step still
+// gives the transcription's results, and a restarted worker does not miss or repeat a step's share.
 TEST(PhysicsEngineWorkerThread, StartsAndStopsBetweenSteps)
 {
-    const SceneParams params{"worker toggled", 700, {500.0f, 200.0f, 500.0f}, 0, 1.0f / 60.0f, 6, 10u, 0.1f, 1};
+    const SceneParams params{"worker toggled", 700, {500.0f, 200.0f, 500.0f}, 0, 1.0f / 60.0f, 8, 10u, 0.1f, 1};
     Mirror mirror(params);
     for (int i = 0; i < params.bodies; ++i)
         mirror.AddRandomBody();
+    // Past the cap asks for the cap.
+    const int counts[] = {1, 0, 1, 3, 3, PhysicsEngine::MaxWorkerThreads + 5, 2, 0};
+    static_assert(std::size(counts) == 8, "one count a step");
     for (int step = 0; step < params.steps; ++step)
     {
-        mirror.SetWorkerThreads(step % 3 == 1 ? 0 : 1);
+        mirror.SetWorkerThreads(counts[step]);
+        ASSERT_EQ(mirror.GetWorkerThreads(), std::min(counts[step], PhysicsEngine::MaxWorkerThreads));
         mirror.Step();
         const std::string difference = mirror.Compare();
         ASSERT_TRUE(difference.empty()) << "step " << step << ": " << difference;

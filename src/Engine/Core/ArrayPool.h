@@ -33,11 +33,7 @@ namespace Zorva
         class Iterator
         {
         public:
-            Iterator(ArrayPool* pPool, int index) : m_pPool(pPool), m_index(index)
-            {
-                if (m_index != TCapacity && m_pPool->IsSkipped(m_index))
-                    Advance();
-            }
+            Iterator(ArrayPool* pPool, int index) : m_pPool(pPool), m_index(pPool->NextLive(index)) {}
 
             Handle<T> operator*() const { return MakeHandle(m_index, m_pPool->Record(m_index)); }
 
@@ -51,12 +47,7 @@ namespace Zorva
             bool operator==(const Iterator& other) const { return m_index == other.m_index; }
 
         private:
-            void Advance()
-            {
-                do
-                    ++m_index;
-                while (m_index != TCapacity && m_pPool->IsSkipped(m_index));
-            }
+            void Advance() { m_index = m_pPool->NextLive(m_index + 1); }
 
             ArrayPool* m_pPool;
             int m_index;
@@ -88,15 +79,18 @@ namespace Zorva
         Handle<T> Add(TArgs&&... args)
         {
             ZORVA_ASSERT(m_count < TCapacity);
+            // The first free slot (a removed record keeps its slot until the flush).
             int idx = -1;
-            for (int i = 0; i < TCapacity; ++i)
+            for (int word = 0; word < WORDS; ++word)
             {
-                if (!m_pItems[i].used && !m_pItems[i].removed)
+                if (~m_usedBits[word] != 0)
                 {
-                    idx = i;
+                    idx = word * 64 + __builtin_ctzll(~m_usedBits[word]);
                     break;
                 }
             }
+            if (idx >= TCapacity)
+                idx = -1;
             if (idx < 0)
             {
                 ZORVA_ASSERT(false && "No more space left in container!");
@@ -106,6 +100,8 @@ namespace Zorva
             ++m_count;
             Item& item = m_pItems[idx];
             item.used = true;
+            m_usedBits[idx / 64] |= uint64_t(1) << (idx % 64);
+            m_liveBits[idx / 64] |= uint64_t(1) << (idx % 64);
             // T() value-initialises: a record added with no arguments starts zero-filled.
             T* pRecord = ::new (static_cast<void*>(item.data)) T(std::forward<TArgs>(args)...);
             return MakeHandle(idx, pRecord);
@@ -127,6 +123,7 @@ namespace Zorva
             {
                 m_pItems[idx].removed = true;
                 const int word = idx / 64;
+                m_liveBits[word] &= ~(uint64_t(1) << (idx % 64));
                 m_marked[word] |= uint64_t(1) << (idx % 64);
                 if (word < m_firstMarkedWord)
                     m_firstMarkedWord = word;
@@ -160,6 +157,7 @@ namespace Zorva
                     }
                     item.used = false;
                     item.removed = false;
+                    m_usedBits[word] &= ~mask;
                 }
                 if (m_marked[word] != 0 && word < m_firstMarkedWord)
                     m_firstMarkedWord = word;
@@ -195,7 +193,21 @@ namespace Zorva
         Iterator end() { return Iterator(this, TCapacity); }
 
     private:
-        bool IsSkipped(int idx) const { return !m_pItems[idx].used || m_pItems[idx].removed; }
+        // The first slot from idx on that is used and not removed, or TCapacity.
+        int NextLive(int idx) const
+        {
+            if (idx >= TCapacity)
+                return TCapacity;
+            int word = idx / 64;
+            uint64_t bits = m_liveBits[word] & (~uint64_t(0) << (idx % 64));
+            while (bits == 0)
+            {
+                if (++word == WORDS)
+                    return TCapacity;
+                bits = m_liveBits[word];
+            }
+            return word * 64 + __builtin_ctzll(bits);
+        }
         T* Record(int idx) const { return std::launder(reinterpret_cast<T*>(m_pItems[idx].data)); }
 
         static constexpr int WORDS = (TCapacity + 63) / 64;
@@ -206,5 +218,9 @@ namespace Zorva
         uint64_t m_marked[WORDS] = {};
         int m_firstMarkedWord = WORDS;
         int m_lastMarkedWord = -1;
+        // Slots in use (removed or not) and slots in use and not removed, one bit each, so that
+        // iteration and Add skip empty slots without touching their records.
+        uint64_t m_usedBits[WORDS] = {};
+        uint64_t m_liveBits[WORDS] = {};
     };
 }

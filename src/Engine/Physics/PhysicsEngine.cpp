@@ -27,6 +27,7 @@ namespace Zorva
     }
 
     using PhysicsSearchTree::BUCKET_SIZE;
+    static_assert(BUCKET_SIZE <= 8, "a leaf's points fit its lanes");
     using PhysicsSearchTree::DistanceSquared;
     using PhysicsSearchTree::ManhattanDistance;
 
@@ -110,6 +111,7 @@ namespace Zorva
         // Buckets split only above BUCKET_SIZE points, into halves of at least half that many.
         const size_t leaves = n / size_t((BUCKET_SIZE + 1) / 2) + 1;
         m_buckets.resize(2 * leaves);
+        m_leafLanes.resize(leaves);
     }
 
     void PhysicsEngine::Update(float dt, int pass)
@@ -260,21 +262,25 @@ namespace Zorva
 
     void PhysicsEngine::SetWorkerThreads(int count)
     {
-        if ((count > 0) == m_worker.joinable())
+        count = std::clamp(count, 0, MaxWorkerThreads);
+        if (count == GetWorkerThreads())
             return;
-        if (count > 0)
+        if (!m_workers.empty())
         {
-            m_workerQuit = false;
-            // The generation is read here, before any step can start one the worker must see.
-            m_worker = std::thread([this, seen = m_workerGeneration] { WorkerLoop(seen); });
-            return;
+            {
+                std::lock_guard<std::mutex> lock(m_workerMutex);
+                m_workerQuit = true;
+            }
+            m_workerWake.notify_all();
+            for (std::thread& worker : m_workers)
+                worker.join();
+            m_workers.clear();
         }
-        {
-            std::lock_guard<std::mutex> lock(m_workerMutex);
-            m_workerQuit = true;
-        }
-        m_workerWake.notify_one();
-        m_worker.join();
+        m_workerQuit = false;
+        m_workers.reserve(size_t(count));
+        // The generation is read here, before any step can start one the workers must see.
+        for (int i = 0; i < count; ++i)
+            m_workers.emplace_back([this, seen = m_workerGeneration] { WorkerLoop(seen); });
     }
 
     void PhysicsEngine::WorkerLoop(uint64_t seen)
@@ -289,8 +295,8 @@ namespace Zorva
             lock.unlock();
             RefreshShare();
             lock.lock();
-            m_workerBusy = false;
-            m_workerDone.notify_one();
+            if (--m_workersBusy == 0)
+                m_workerDone.notify_one();
         }
     }
 
@@ -310,7 +316,8 @@ namespace Zorva
             {
                 const SearchBody& body = m_bodies[size_t(i)];
                 QueryResult& neighbours = body.pObj->m_neighbours;
-                neighbours.m_count = Search(i, neighbours.m_objects, neighbours.m_distances, body.mask);
+                neighbours.m_count =
+                    Search(i, neighbours.m_objects, neighbours.m_distances, body.mask, body.pObj->m_walkFirst);
             }
         }
     }
@@ -318,22 +325,22 @@ namespace Zorva
     void PhysicsEngine::RefreshNeighbours()
     {
         m_nextChunk.store(0, std::memory_order_relaxed);
-        // Small steps are not worth waking the worker for.
-        const bool shared = m_worker.joinable() && m_trackedCount >= 256;
+        // Small steps are not worth waking the workers for.
+        const bool shared = !m_workers.empty() && m_trackedCount >= 256;
         if (shared)
         {
             {
                 std::lock_guard<std::mutex> lock(m_workerMutex);
                 ++m_workerGeneration;
-                m_workerBusy = true;
+                m_workersBusy = int(m_workers.size());
             }
-            m_workerWake.notify_one();
+            m_workerWake.notify_all();
         }
         RefreshShare();
         if (shared)
         {
             std::unique_lock<std::mutex> lock(m_workerMutex);
-            m_workerDone.wait(lock, [&] { return !m_workerBusy; });
+            m_workerDone.wait(lock, [&] { return m_workersBusy == 0; });
         }
     }
 

@@ -140,6 +140,9 @@ namespace Zorva
         // The body before this one in the engine's list (null for the head), so that a body
         // leaves the list without a walk: the pools destroy many bodies every frame.
         PhysicsObject* m_pPrev = nullptr;
+        // The last step's search handed over to the walk (few bodies qualified near it): the
+        // next one starts there. Either way gives the same list.
+        bool m_walkFirst = false;
     };
 
     // Euler integration, a kd-tree rebuilt every step, neighbour lists, collision flags
@@ -174,10 +177,12 @@ namespace Zorva
         // Sizes the step's working arrays for this many bodies, so that steps allocate nothing.
         // A step with more bodies grows them itself.
         void Reserve(int bodies);
-        // Extra threads that share the neighbour searches of each step (0 or 1; 0 by default).
-        // Every search writes only its own body's list, so the results do not depend on it.
+        // Extra threads that share the neighbour searches of each step (0 by default, at most
+        // MaxWorkerThreads). Every search writes only its own body's list, so the results do not
+        // depend on how many there are.
         void SetWorkerThreads(int count);
-        int GetWorkerThreads() const { return m_worker.joinable() ? 1 : 0; }
+        int GetWorkerThreads() const { return int(m_workers.size()); }
+        static constexpr int MaxWorkerThreads = 7;
 
     private:
         // One kd-tree node in pre-order: what the walk reads of a node, in one cache line, as four
@@ -224,6 +229,8 @@ namespace Zorva
             float cellHigh[3];
             uint32_t category;
         };
+        // Points a leaf bucket holds at most (PhysicsSearchTree::BUCKET_SIZE).
+        static constexpr int BUCKET_LANES = 8;
         struct alignas(16) Bucket
         {
             float low[4];  // box of the bucket's positions
@@ -231,7 +238,15 @@ namespace Zorva
             int begin;     // a leaf's points
             int end;
             int right;     // an inner bucket's second child (the first follows it), -1 for a leaf
-            int unused;
+            int leaf;      // a leaf's place in m_leafLanes
+        };
+        // A leaf's coordinates lane by lane, so that its distances are computed four at a time;
+        // lanes past its points hold NaN, which fails every compare.
+        struct alignas(16) LeafLanes
+        {
+            float x[BUCKET_LANES];
+            float y[BUCKET_LANES];
+            float z[BUCKET_LANES];
         };
 
 #if defined(__SSE2__)
@@ -268,7 +283,7 @@ namespace Zorva
         void RefreshNeighbours();
         void RefreshShare();
         void WorkerLoop(uint64_t seen);
-        int Search(int self, PhysicsObject** objects, float* distances, uint32_t mask) const;
+        int Search(int self, PhysicsObject** objects, float* distances, uint32_t mask, bool& walkFirst) const;
         void DetectCollisions();
         static PhysicsObject* FindRing(PhysicsObject* pObj);
         static void Link(PhysicsObject* p, PhysicsObject* q);
@@ -306,15 +321,18 @@ namespace Zorva
         std::vector<SearchPointInfo> m_pointInfo;
         std::vector<Bucket> m_buckets;
         int m_bucketCount = 0;
+        std::vector<LeafLanes> m_leafLanes;
+        int m_leafCount = 0;
 
-        // The worker thread and its hand-over: a new generation starts a share of the searches,
-        // busy drops when the worker's share is done. Searches are taken in chunks from m_nextChunk.
-        std::thread m_worker;
+        // The worker threads and their hand-over: a new generation starts a share of the searches
+        // for each, busy counts the workers whose share is not done yet. Searches are taken in
+        // chunks from m_nextChunk.
+        std::vector<std::thread> m_workers;
         std::mutex m_workerMutex;
         std::condition_variable m_workerWake;
         std::condition_variable m_workerDone;
         uint64_t m_workerGeneration = 0;
-        bool m_workerBusy = false;
+        int m_workersBusy = 0;
         bool m_workerQuit = false;
         std::atomic<int> m_nextChunk{0};
     };

@@ -2,6 +2,7 @@
 #include "PhysicsSearchTree.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/common.hpp>
 
@@ -119,6 +120,7 @@ namespace Zorva
     {
         const int n = m_trackedCount;
         m_bucketCount = 0;
+        m_leafCount = 0;
         if (n == 0)
             return;
         for (int i = 0; i < n; ++i)
@@ -155,9 +157,21 @@ namespace Zorva
             }
         }
         Bucket& bucket = m_buckets[size_t(index)];
-        bucket = {{low[0], low[1], low[2], 0.0f}, {high[0], high[1], high[2], 0.0f}, begin, end, -1, 0};
+        bucket = {{low[0], low[1], low[2], 0.0f}, {high[0], high[1], high[2], 0.0f}, begin, end, -1, -1};
         if (end - begin <= BUCKET_SIZE)
+        {
+            bucket.leaf = m_leafCount++;
+            ZORVA_ASSERT(size_t(bucket.leaf) < m_leafLanes.size());
+            LeafLanes& lanes = m_leafLanes[size_t(bucket.leaf)];
+            for (int lane = 0; lane < BUCKET_LANES; ++lane)
+            {
+                const bool point = lane < end - begin;
+                lanes.x[lane] = point ? points[begin + lane].x : NAN;
+                lanes.y[lane] = point ? points[begin + lane].y : NAN;
+                lanes.z[lane] = point ? points[begin + lane].z : NAN;
+            }
             return index;
+        }
 
         // The longest side; a difference that overflows still compares as the longest.
         int axis = 0;

@@ -273,14 +273,21 @@ namespace Zorva
     // depend on how it is searched. The bucket search finds them fast where enough bodies qualify
     // near the searcher; where few do, it would scan far, and the walk of the kd-tree, which
     // prunes by the cubes themselves, takes over.
-    int PhysicsEngine::Search(int self, PhysicsObject** objects, float* distances, uint32_t mask) const
+    //
+    // A body whose last search ended in the walk starts with the walk (bodies move little in a
+    // step); it goes back to the buckets once its list fills.
+    int PhysicsEngine::Search(int self, PhysicsObject** objects, float* distances, uint32_t mask,
+                              bool& walkFirst) const
     {
         if (mask == 0)
             return 0;
         uint64_t keys[QueryResult::Capacity];
-        int found = BucketSearch(self, keys, mask);
+        int found = walkFirst ? -1 : BucketSearch(self, keys, mask);
         if (found < 0)
+        {
             found = WalkSearch(self, keys, mask);
+            walkFirst = found < QueryResult::Capacity;
+        }
 
         for (int k = 0; k < found; ++k)
         {
@@ -317,29 +324,70 @@ namespace Zorva
         // Leaves scanned without filling the list before the walk takes over.
         int patience = BUCKET_PATIENCE;
 
-        struct Pending
-        {
-            int bucket;
-            float gap;
-        };
         const Lanes p4 = LoadPoint(p);
+#if defined(__SSE2__)
+        const __m128 px = _mm_set1_ps(p.x);
+        const __m128 py = _mm_set1_ps(p.y);
+        const __m128 pz = _mm_set1_ps(p.z);
+#endif
         PathMemo memo;
         std::fill(std::begin(memo.node), std::end(memo.node), -1);
-        Pending stack[QUERY_STACK_SIZE];
+        // The nearer child is entered at once and the other stacked: the order of a stack that
+        // takes both, nearer on top. Node and gap stacked apart, so that each load is one store.
+        int pendingBucket[QUERY_STACK_SIZE];
+        float pendingGap[QUERY_STACK_SIZE];
         int top = 0;
-        stack[top++] = {0, BoxGap(buckets[0], p4)};
-        while (top > 0)
+        int node = 0;
+        float gap = BoxGap(buckets[0], p4);
+        for (;;)
         {
-            const Pending pending = stack[--top];
-            if (!(pending.gap <= list.farthest))
-                continue;
-            const Bucket& bucket = buckets[pending.bucket];
-            if (bucket.right < 0)
+            if (gap <= list.farthest)
             {
+                const Bucket& bucket = buckets[node];
+                if (bucket.right >= 0)
+                {
+                    const float leftGap = BoxGap(buckets[node + 1], p4);
+                    const float rightGap = BoxGap(buckets[bucket.right], p4);
+                    // Which child is nearer follows the data: selects, not a branch that
+                    // mispredicts half the time.
+                    const bool rightFirst = rightGap < leftGap;
+                    const int first = rightFirst ? bucket.right : node + 1;
+                    const int second = rightFirst ? node + 1 : bucket.right;
+#if defined(__SSE2__)
+                    const float firstGap = _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(rightGap), _mm_set_ss(leftGap)));
+                    const float secondGap = _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(leftGap), _mm_set_ss(rightGap)));
+#else
+                    const float firstGap = rightFirst ? rightGap : leftGap;
+                    const float secondGap = rightFirst ? leftGap : rightGap;
+#endif
+                    pendingBucket[top] = second;
+                    pendingGap[top] = secondGap;
+                    top += secondGap <= list.farthest;
+                    node = first;
+                    gap = firstGap;
+                    continue;
+                }
                 if (list.found < K && --patience < 0)
                     return -1;
+#if defined(__SSE2__)
+                // Only points no farther than the tenth entry can enter: the lanes pick them out
+                // with the same float operations, the loop below takes them in order.
+                const LeafLanes& lanes = m_leafLanes[size_t(bucket.leaf)];
+                const __m128 farthest = _mm_set1_ps(list.farthest);
+                const __m128 sign = _mm_set1_ps(-0.0f);
+                auto near = [&](int lane) {
+                    const __m128 dx = _mm_andnot_ps(sign, _mm_sub_ps(px, _mm_load_ps(lanes.x + lane)));
+                    const __m128 dy = _mm_andnot_ps(sign, _mm_sub_ps(py, _mm_load_ps(lanes.y + lane)));
+                    const __m128 dz = _mm_andnot_ps(sign, _mm_sub_ps(pz, _mm_load_ps(lanes.z + lane)));
+                    return unsigned(_mm_movemask_ps(_mm_cmple_ps(_mm_add_ps(_mm_add_ps(dx, dy), dz), farthest)));
+                };
+                for (unsigned candidates = near(0) | near(4) << 4; candidates != 0; candidates &= candidates - 1)
+                {
+                    const int s = bucket.begin + __builtin_ctz(candidates);
+#else
                 for (int s = bucket.begin; s < bucket.end; ++s)
                 {
+#endif
                     const SearchPoint& point = points[s];
                     const float distance =
                         std::fabs(p.x - point.x) + std::fabs(p.y - point.y) + std::fabs(p.z - point.z);
@@ -356,16 +404,12 @@ namespace Zorva
                         continue;
                     list.Insert(key);
                 }
-                continue;
             }
-            Pending first{pending.bucket + 1, BoxGap(buckets[pending.bucket + 1], p4)};
-            Pending second{bucket.right, BoxGap(buckets[bucket.right], p4)};
-            if (second.gap < first.gap)
-                std::swap(first, second);
-            stack[top] = second;
-            top += second.gap <= list.farthest;
-            stack[top] = first;
-            top += first.gap <= list.farthest;
+            if (top == 0)
+                break;
+            --top;
+            node = pendingBucket[top];
+            gap = pendingGap[top];
         }
 
         return list.found;
@@ -398,41 +442,45 @@ namespace Zorva
         // never stacked, and the rest wait with their box distance, so that one compare drops
         // those the shrinking list has put out of reach without loading them again. The child
         // with the nearer box goes first.
-        struct Pending
-        {
-            int node;
-            float gap;
-        };
         const Lanes p4 = LoadPoint(p);
-        Pending stack[QUERY_STACK_SIZE];
+        // Node and gap stacked apart, so that each load is one store (see BucketSearch); the
+        // nearer child is entered at once.
+        int pendingNode[QUERY_STACK_SIZE];
+        float pendingGap[QUERY_STACK_SIZE];
         int top = 0;
-        stack[top++] = {0, Gap(nodes[0], p4, queryRadius)};
-        while (top > 0)
+        int i = 0;
+        float gap = Gap(nodes[0], p4, queryRadius);
+        for (;;)
         {
-            const Pending pending = stack[--top];
-            if (!(pending.gap <= list.farthest))
+            if (gap <= list.farthest)
+            {
+                const SearchLinks& link = links[i];
+                consider(i);
+                for (int j = i + 1; j <= i + link.chained; ++j)
+                    consider(j);
+                int left = link.left;
+                int right = link.right;
+                float leftGap = NAN;
+                float rightGap = NAN;
+                // A subtree holding no wanted category has nothing to offer: it keeps its NaN gap.
+                if (left >= 0 && (links[left].below & mask) != 0)
+                    leftGap = Gap(nodes[left], p4, queryRadius);
+                if (right >= 0 && (links[right].below & mask) != 0)
+                    rightGap = Gap(nodes[right], p4, queryRadius);
+                // A child out of the cube has a NaN gap, which fails every compare.
+                const bool leftFirst = !(rightGap < leftGap);
+                pendingNode[top] = leftFirst ? right : left;
+                pendingGap[top] = leftFirst ? rightGap : leftGap;
+                top += pendingGap[top] <= list.farthest;
+                i = leftFirst ? left : right;
+                gap = leftFirst ? leftGap : rightGap;
                 continue;
-
-            const int i = pending.node;
-            const SearchLinks& link = links[i];
-            consider(i);
-            for (int j = i + 1; j <= i + link.chained; ++j)
-                consider(j);
-            Pending left{link.left, NAN};
-            Pending right{link.right, NAN};
-            // A subtree holding no wanted category has nothing to offer: it keeps its NaN gap.
-            if (left.node >= 0 && (links[left.node].below & mask) != 0)
-                left.gap = Gap(nodes[left.node], p4, queryRadius);
-            if (right.node >= 0 && (links[right.node].below & mask) != 0)
-                right.gap = Gap(nodes[right.node], p4, queryRadius);
-            // A child out of the cube has a NaN gap, which fails every compare.
-            const bool leftFirst = !(right.gap < left.gap);
-            const Pending& first = leftFirst ? left : right;
-            const Pending& second = leftFirst ? right : left;
-            stack[top] = second;
-            top += second.gap <= list.farthest;
-            stack[top] = first;
-            top += first.gap <= list.farthest;
+            }
+            if (top == 0)
+                break;
+            --top;
+            i = pendingNode[top];
+            gap = pendingGap[top];
         }
 
         return list.found;

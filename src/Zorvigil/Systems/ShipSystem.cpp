@@ -28,6 +28,22 @@ namespace Zorva
     {
     }
 
+    void ShipSystem::Run(float dt, int pass)
+    {
+        if (pass != 0)
+        {
+            System<Ship, GameWorld::ShipCapacity>::Run(dt, pass);
+            return;
+        }
+        m_asteroids.reserve(size_t(GameWorld::AsteroidCapacity));
+        m_asteroids.clear();
+        for (Handle<Asteroid> asteroid : m_context.pWorld->asteroids)
+            m_asteroids.push_back({asteroid->transform.position, asteroid->physics.GetRadius()});
+        m_asteroidsValid = true;
+        System<Ship, GameWorld::ShipCapacity>::Run(dt, pass);
+        m_asteroidsValid = false;
+    }
+
     void ShipSystem::UpdateItem(float, Handle<Ship>& handle)
     {
         Ship* ship = &*handle;
@@ -139,25 +155,35 @@ namespace Zorva
             return glm::vec3(0.0f); // no heading to project on
         const glm::vec3 heading = glm::normalize(shipVel);
 
-        for (Handle<Asteroid> asteroid : m_context.pWorld->asteroids)
-        {
-            glm::vec3 asteroidPos = asteroid->transform.position;
+        // Of the asteroids the heading passes near, the nearest ahead; the first in pool order on a tie.
+        const float shipRadius = ship->physics.GetRadius();
+        auto consider = [&](const glm::vec3& asteroidPos, float asteroidRadius) {
             glm::vec3 localPos = asteroidPos - shipPos;
             float t = glm::dot(localPos, shipVel) / speed;
             if (!(t > LookBehind))
-                continue;
+                return;
             glm::vec3 p = shipPos + heading * t;
             float d = glm::length(p - asteroidPos);
-            float r = asteroid->physics.GetRadius() + ship->physics.GetRadius() + AvoidanceMargin;
+            float r = asteroidRadius + shipRadius + AvoidanceMargin;
             // d == 0: the heading runs through the centre and the push has no direction.
             if (!(r > d) || d == 0.0f)
-                continue;
+                return;
             glm::vec3 force = glm::normalize(p - asteroidPos) * (r - d);
             if (best == -1.0f || best > t)
             {
                 steering = force;
                 best = t;
             }
+        };
+        if (m_asteroidsValid)
+        {
+            for (const AsteroidMark& asteroid : m_asteroids)
+                consider(asteroid.position, asteroid.radius);
+        }
+        else
+        {
+            for (Handle<Asteroid> asteroid : m_context.pWorld->asteroids)
+                consider(asteroid->transform.position, asteroid->physics.GetRadius());
         }
         if (best == -1.0f)
             return glm::vec3(0.0f);

@@ -5,6 +5,8 @@
 #include "Zorvigil/Entities/GameWorld.h"
 #include "Zorvigil/Entities/Ship.h"
 
+#include <vector>
+
 namespace Zorva
 {
     // Steers the ships along their waypoints (seek, asteroid avoidance while cruising,
@@ -15,6 +17,8 @@ namespace Zorva
     public:
         explicit ShipSystem(const MatchContext& context);
 
+        // The update pass copies the asteroids out of their pool first, for the avoidance.
+        void Run(float dt, int pass) override;
         void UpdateItem(float dt, Handle<Ship>& handle) override;
         void RenderItem(float dt, Handle<Ship>& handle) override;
 
@@ -32,5 +36,15 @@ namespace Zorva
 
     private:
         MatchContext m_context;
+
+        // The asteroids in pool order during the update pass (nothing moves them then): the pool
+        // is walked once a pass instead of once per ship, over every one of its slots.
+        struct AsteroidMark
+        {
+            glm::vec3 position;
+            float radius;
+        };
+        bool m_asteroidsValid = false;
+        std::vector<AsteroidMark> m_asteroids;
     };
 }
