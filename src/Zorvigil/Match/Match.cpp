@@ -15,6 +15,7 @@ namespace Zorva
         constexpr float MusicVolume = 0.5f;
         // Commands a match is expected to hold at once; more only grow the queue.
         constexpr size_t CommandReserve = 1024;
+        constexpr size_t WaveReserve = 128;
     }
 
     Match::Match(PhysicsEngine* pPhysics, AudioEngine* pAudio, GraphicsEngine* pGraphics, const Resources* pResources)
@@ -29,7 +30,6 @@ namespace Zorva
           m_shop(m_context)
     {
         m_commands.reserve(CommandReserve);
-        m_journal.commands.reserve(CommandReserve);
     }
 
     void Match::Start(const MatchSettings& settings)
@@ -43,6 +43,9 @@ namespace Zorva
         CreatePortals(settings.portalLocations);
         m_journal = Journal();
         m_journal.settings = settings;
+        // Grown only past what a long match needs, never in an ordinary step.
+        m_journal.commands.reserve(CommandReserve);
+        m_journal.waves.reserve(WaveReserve);
         m_context.pAudio->Play(m_context.pResources->musicSound, MusicVolume, true);
     }
 
