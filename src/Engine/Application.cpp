@@ -59,15 +59,7 @@ namespace Zorva
             float dt = Clock::ToSeconds(clock.Elapsed());
             clock.Restart();
 
-            m_window->BeginFrame();
-            m_window->PollEvents();
-            m_graphicsEngine->BeginFrame();
-            m_userInterface->NewFrame();
-            m_screen->Update(dt);
-            m_screen->Render(dt);
-            m_graphicsEngine->Render();
-            m_userInterface->Render();
-            m_window->Present();
+            RunFrame(dt);
         }
 
         m_screen->Shutdown();
@@ -76,5 +68,18 @@ namespace Zorva
         m_graphicsEngine->Shutdown();
         m_audioEngine->Shutdown();
         return 0;
+    }
+
+    void Application::RunFrame(float dt)
+    {
+        m_window->BeginFrame();
+        m_window->PollEvents();
+        m_graphicsEngine->BeginFrame();
+        m_userInterface->NewFrame();
+        m_screen->Update(dt);
+        m_screen->Render(dt);
+        m_graphicsEngine->Render();
+        m_userInterface->Render();
+        m_window->Present();
     }
 }

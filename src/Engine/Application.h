@@ -42,6 +42,11 @@ namespace Zorva
 
         // 0 after a normal shut-down, 1 when start-up fails.
         int Run();
+        // One frame of dt seconds, the only place its sequence is written: the window's frame
+        // and events, then the screen's update and render between the graphics engine's and the
+        // user interface's frames, then present. Run calls it; tests and benchmarks call it on
+        // their doubles.
+        void RunFrame(float dt);
 
         const ApplicationConfig& GetConfig() const { return m_config; }
         Window* GetWindow() const { return m_window; }

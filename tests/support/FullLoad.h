@@ -50,17 +50,11 @@ namespace Zorva::Test
         // Not inlined, so that a profiler can count the frame alone (scripts/callgrind-frame.sh).
         __attribute__((noinline)) void Frame(double& step, double& render)
         {
-            m_driver.Ui().BeginFrame(Dt);
-            double t1 = CpuMs();
-            m_driver.Layer().UpdateFrame(Dt);
-            m_driver.Layer().Step();
-            double t2 = CpuMs();
-            m_driver.Layer().Render(Dt);
-            m_driver.App().GetGraphicsEngine()->Render();
-            m_driver.Ui().EndFrame();
-            double t3 = CpuMs();
-            step += t2 - t1;
-            render += t3 - t2;
+            const double update = m_driver.UpdateMs();
+            const double draw = m_driver.RenderMs();
+            m_driver.Step();
+            step += m_driver.UpdateMs() - update;
+            render += m_driver.RenderMs() - draw;
         }
 
         // Back to full load and far from defeat.

@@ -1,5 +1,7 @@
 #include "MatchDriver.h"
 
+#include <ctime>
+
 namespace Zorva::Test
 {
     namespace
@@ -20,8 +22,11 @@ namespace Zorva::Test
           m_services(1, false),
           m_application(Config(), m_services.Services()),
           m_resources(StartupResources()),
-          m_layer(&m_application, &m_layerState, &m_resources)
+          m_layer(&m_application, &m_layerState, &m_resources),
+          m_screen(&m_application, this)
     {
+        m_services.userInterface.pImGui = &m_ui;
+        m_application.SetScreen(&m_screen);
         m_ui.IO().KeyMap[ImGuiKey_Escape] = GlfwKeyEscape;
         // As the Vulkan renderer backend declares: draw lists may pass 65 536 vertices (the
         // minimap of a crowded match does).
@@ -46,19 +51,58 @@ namespace Zorva::Test
         return requested == LayerId::Game || requested == LayerId::GameOver || requested == LayerId::Win;
     }
 
+    namespace
+    {
+        double CpuMs()
+        {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1.0e6;
+        }
+    }
+
+    void MatchDriver::LayerScreen::Update(float dt)
+    {
+        const double start = CpuMs();
+        GameLayer& layer = pDriver->m_layer;
+        if (oneStep)
+        {
+            layer.UpdateFrame(dt);
+            layer.Step();
+        }
+        else
+        {
+            layer.Update(dt);
+        }
+        updateMs += CpuMs() - start;
+    }
+
+    void MatchDriver::LayerScreen::Render(float dt)
+    {
+        const double start = CpuMs();
+        if (pDriver->RendersMatch())
+            pDriver->m_layer.Render(dt);
+        renderMs += CpuMs() - start;
+    }
+
+    void MatchDriver::RunFrame(float dt, bool oneStep)
+    {
+        m_screen.oneStep = oneStep;
+        m_services.userInterface.frameTime = dt;
+        const double start = CpuMs();
+        const double inScreen = m_screen.updateMs + m_screen.renderMs;
+        m_application.RunFrame(dt);
+        // The graphics engine's drawing counts as the frame's drawing.
+        m_screen.renderMs += (CpuMs() - start) - (m_screen.updateMs + m_screen.renderMs - inScreen);
+        m_time += dt;
+        m_frames += 1;
+    }
+
     void MatchDriver::Step()
     {
         if (m_layerState.requested != LayerId::Game)
             return;
-        m_ui.BeginFrame(Dt);
-        m_layer.UpdateFrame(Dt);
-        m_layer.Step();
-        if (RendersMatch())
-            m_layer.Render(Dt);
-        m_application.GetGraphicsEngine()->Render();
-        m_ui.EndFrame();
-        m_time += Dt;
-        m_frames += 1;
+        RunFrame(Dt, true);
     }
 
     int MatchDriver::Frame(float frameTime)
@@ -66,14 +110,7 @@ namespace Zorva::Test
         if (m_layerState.requested != LayerId::Game)
             return 0;
         const int64_t before = Game().GetStepCount();
-        m_ui.BeginFrame(frameTime);
-        m_layer.Update(frameTime);
-        if (RendersMatch())
-            m_layer.Render(frameTime);
-        m_application.GetGraphicsEngine()->Render();
-        m_ui.EndFrame();
-        m_time += frameTime;
-        m_frames += 1;
+        RunFrame(frameTime, false);
         return static_cast<int>(Game().GetStepCount() - before);
     }
 

@@ -17,6 +17,8 @@
 #include "Zorvigil/Match/Match.h"
 #include "Zorvigil/Resources.h"
 
+#include "Engine/Screen.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -94,9 +96,30 @@ namespace Zorva::Test
         RecordingGraphicsDevice& Device() { return m_services.device; }
         HeadlessImGui& Ui() { return m_ui; }
 
+        // CPU milliseconds spent in the layer's update (input, camera, steps) and in drawing
+        // (the layer's render and the graphics engine's), summed over the frames run.
+        double UpdateMs() const { return m_screen.updateMs; }
+        double RenderMs() const { return m_screen.renderMs; }
+
     private:
+        // The game layer as the application's screen: the frames run through the application's
+        // one frame sequence.
+        struct LayerScreen : Screen
+        {
+            LayerScreen(Application* pApplication, MatchDriver* pDriver) : Screen(pApplication), pDriver(pDriver) {}
+            bool Init() override { return true; }
+            void Shutdown() override {}
+            void Update(float dt) override;
+            void Render(float dt) override;
+            MatchDriver* pDriver;
+            bool oneStep = false; // Step(): one step whatever the frame time
+            double updateMs = 0.0;
+            double renderMs = 0.0;
+        };
+
         static ApplicationConfig Config();
         bool RendersMatch() const;
+        void RunFrame(float dt, bool oneStep);
 
         HeadlessImGui m_ui;
         // No call log: a long match would grow it without end.
@@ -105,6 +128,7 @@ namespace Zorva::Test
         LayerState m_layerState;
         Resources m_resources;
         GameLayer m_layer;
+        LayerScreen m_screen;
         float m_time = 0.0f;
         int m_frames = 0;
     };

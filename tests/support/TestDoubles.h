@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HeadlessImGui.h"
+
 // Recording doubles of every engine service, so the application, the screen, the game
 // layer and its systems run headless and tests can assert what was called, drawn and played.
 
@@ -57,8 +59,22 @@ namespace Zorva::Test
 
         void Init(Window*, GraphicsDevice*) override { Log("UserInterface.Init"); }
         void Shutdown() override { Log("UserInterface.Shutdown"); }
-        void NewFrame() override { Log("UserInterface.NewFrame"); }
-        void Render() override { Log("UserInterface.Render"); }
+        void NewFrame() override
+        {
+            Log("UserInterface.NewFrame");
+            if (pImGui)
+                pImGui->BeginFrame(frameTime);
+        }
+        void Render() override
+        {
+            Log("UserInterface.Render");
+            if (pImGui)
+                pImGui->EndFrame();
+        }
+
+        // A headless user-interface context to run the frames on, and the frame time it is given.
+        HeadlessImGui* pImGui = nullptr;
+        float frameTime = 1.0f / 60.0f;
 
     private:
         void Log(const char* call) { if (m_pLog) m_pLog->push_back(call); }

@@ -92,6 +92,8 @@ namespace
             ui.IO().KeyMap[ImGuiKey_Escape] = GlfwKeyEscape;
             application.GetGraphicsEngine()->Init();
             screen = std::make_unique<TestScreen>(&application);
+            application.SetScreen(screen.get());
+            userInterface.pImGui = &ui;
         }
 
         // The audio engine would own the decoded samples for the run; the recording double only keeps them.
@@ -116,15 +118,11 @@ namespace
             return testing::internal::GetCapturedStdout();
         }
 
-        // One frame as the application runs it, minus the window.
+        // One frame as the application runs it, on the doubles.
         void ApplicationFrame(float dt)
         {
-            ui.BeginFrame(dt);
-            application.GetGraphicsEngine()->BeginFrame();
-            screen->Update(dt);
-            screen->Render(dt);
-            application.GetGraphicsEngine()->Render();
-            ui.EndFrame();
+            userInterface.frameTime = dt;
+            application.RunFrame(dt);
         }
 
         // The same, read back by the driver.
