@@ -2,7 +2,7 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Physics/PhysicsEngine.h"
 #include "Platform/PlatformServices.h"
-#include "Zorvigil/ApplicationScreen.h"
+#include "Zorvigil/Screen/ApplicationScreen.h"
 #include "Zorvigil/User/CommandLine.h"
 #include "Zorvigil/User/GamePaths.h"
 #include "Zorvigil/User/UserProfile.h"

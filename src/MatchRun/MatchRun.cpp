@@ -20,7 +20,7 @@
 #include "Zorvigil/Match/Match.h"
 #include "Zorvigil/Match/Replay.h"
 #include "Zorvigil/Match/StepPacer.h"
-#include "Zorvigil/Resources.h"
+#include "Zorvigil/Entities/Resources.h"
 
 #include "Engine/NullAudioEngine.h"
 #include "Engine/Physics/PhysicsEngine.h"

@@ -7,8 +7,8 @@
 #include "MatchDriver.h"
 #include "UiDriver.h"
 
-#include "Zorvigil/Game/InputKeys.h"
-#include "Zorvigil/Game/Picking.h"
+#include "Zorvigil/Layers/InputKeys.h"
+#include "Zorvigil/Scene/Picking.h"
 
 #include <imgui.h>
 

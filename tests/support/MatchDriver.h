@@ -13,9 +13,9 @@
 #include "Engine/Graphics/GraphicsEngine.h"
 #include "Engine/Physics/PhysicsEngine.h"
 #include "Zorvigil/Game/GameLayer.h"
-#include "Zorvigil/LayerState.h"
+#include "Zorvigil/Layers/LayerState.h"
 #include "Zorvigil/Match/Match.h"
-#include "Zorvigil/Resources.h"
+#include "Zorvigil/Entities/Resources.h"
 
 #include "Engine/Screen.h"
 

@@ -3,7 +3,7 @@
 #include "MatchDriver.h"
 
 #include "Zorvigil/Game/CameraController.h"
-#include "Zorvigil/Game/InputKeys.h"
+#include "Zorvigil/Layers/InputKeys.h"
 
 #include <gtest/gtest.h>
 

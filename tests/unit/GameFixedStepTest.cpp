@@ -5,7 +5,7 @@
 #include "MatchDriver.h"
 
 #include "Zorvigil/Hud/HudLayout.h"
-#include "Zorvigil/Game/InputKeys.h"
+#include "Zorvigil/Layers/InputKeys.h"
 
 #include <gtest/gtest.h>
 

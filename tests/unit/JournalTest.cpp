@@ -11,7 +11,7 @@
 #include "Zorvigil/Match/Journal.h"
 #include "Zorvigil/Match/Match.h"
 #include "Zorvigil/Match/Replay.h"
-#include "Zorvigil/Resources.h"
+#include "Zorvigil/Entities/Resources.h"
 
 #include "Engine/NullAudioEngine.h"
 #include "Engine/Physics/PhysicsEngine.h"

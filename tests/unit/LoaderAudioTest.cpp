@@ -4,7 +4,7 @@
 
 #include "Engine/Loader.h"
 #include "Engine/NullAudioEngine.h"
-#include "Zorvigil/Resources.h"
+#include "Zorvigil/Entities/Resources.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>

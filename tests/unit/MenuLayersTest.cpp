@@ -22,7 +22,7 @@
 #include "Zorvigil/Menus/ThirdPartyCredits.h"
 #include "Zorvigil/Menus/PauseLayer.h"
 #include "Zorvigil/Menus/ResultsLayer.h"
-#include "Zorvigil/LayerState.h"
+#include "Zorvigil/Layers/LayerState.h"
 #include "Zorvigil/User/UserProfile.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "Zorvigil/Entities/Camera.h"
 #include "Zorvigil/Game/CameraController.h"
 #include "Zorvigil/Entities/GameWorld.h"
-#include "Zorvigil/Game/Picking.h"
+#include "Zorvigil/Scene/Picking.h"
 
 #include "Engine/Physics/PhysicsEngine.h"
 

@@ -4,7 +4,7 @@
 #include "MatchDriver.h"
 
 #include "Zorvigil/Hud/HudLayout.h"
-#include "Zorvigil/Game/Picking.h"
+#include "Zorvigil/Scene/Picking.h"
 #include "Zorvigil/Scene/RangeRing.h"
 
 #include <gtest/gtest.h>

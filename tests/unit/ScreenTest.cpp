@@ -13,7 +13,7 @@
 
 #include "Engine/Application.h"
 #include "Engine/Graphics/GraphicsEngine.h"
-#include "Zorvigil/ApplicationScreen.h"
+#include "Zorvigil/Screen/ApplicationScreen.h"
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>

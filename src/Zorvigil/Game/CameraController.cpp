@@ -1,7 +1,7 @@
 #include "CameraController.h"
 
 #include "Zorvigil/Entities/GameWorld.h"
-#include "InputKeys.h"
+#include "Zorvigil/Layers/InputKeys.h"
 #include "Zorvigil/Entities/MatchRandom.h"
 
 #include <imgui.h>

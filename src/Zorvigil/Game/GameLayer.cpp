@@ -1,7 +1,7 @@
 #include "GameLayer.h"
 
-#include "Zorvigil/LayerState.h"
-#include "Zorvigil/Resources.h"
+#include "Zorvigil/Layers/LayerState.h"
+#include "Zorvigil/Entities/Resources.h"
 
 #include "Engine/Application.h"
 #include "Engine/Core/Log.h"

@@ -11,7 +11,7 @@
 #include "Zorvigil/Scene/MatchVisuals.h"
 
 #include "Zorvigil/Entities/GridCell.h"
-#include "Zorvigil/Layer.h"
+#include "Zorvigil/Layers/Layer.h"
 #include "Zorvigil/Match/Match.h"
 #include "Zorvigil/Match/StepPacer.h"
 

@@ -3,7 +3,7 @@
 
 #include "GameLayer.h"
 
-#include "Picking.h"
+#include "Zorvigil/Scene/Picking.h"
 
 #include <imgui.h>
 

@@ -10,7 +10,7 @@
 #include "Zorvigil/Scene/SceneView.h"
 
 #include "Zorvigil/Entities/MapGrid.h"
-#include "Zorvigil/Resources.h"
+#include "Zorvigil/Entities/Resources.h"
 
 #include "Engine/Application.h"
 #include "Engine/Graphics/GraphicsEngine.h"

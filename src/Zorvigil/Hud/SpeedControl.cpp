@@ -2,7 +2,7 @@
 
 #include "HudLayout.h"
 
-#include "Zorvigil/Game/InputKeys.h"
+#include "Zorvigil/Layers/InputKeys.h"
 #include "Zorvigil/Match/StepPacer.h"
 #include "Zorvigil/Menus/MenuWindow.h"
 

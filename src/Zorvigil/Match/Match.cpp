@@ -1,6 +1,6 @@
 #include "Match.h"
 
-#include "Zorvigil/Resources.h"
+#include "Zorvigil/Entities/Resources.h"
 #include "Zorvigil/Entities/MapGrid.h"
 
 #include "Engine/AudioEngine.h"

@@ -3,7 +3,7 @@
 #include "Match.h"
 #include "MatchSettings.h"
 
-#include "Zorvigil/Resources.h"
+#include "Zorvigil/Entities/Resources.h"
 #include "Zorvigil/Entities/GameWorld.h"
 
 #include "Engine/AudioEngine.h"

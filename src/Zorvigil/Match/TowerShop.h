@@ -4,7 +4,7 @@
 
 #include "Zorvigil/Entities/GridCell.h"
 #include "Zorvigil/Entities/Tower.h"
-#include "Zorvigil/Resources.h"
+#include "Zorvigil/Entities/Resources.h"
 #include "Zorvigil/Systems/MatchContext.h"
 #include "Zorvigil/Entities/GameWorld.h"
 

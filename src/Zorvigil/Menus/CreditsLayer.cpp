@@ -2,7 +2,7 @@
 
 #include "MenuWindow.h"
 #include "ThirdPartyCredits.h"
-#include "Zorvigil/LayerState.h"
+#include "Zorvigil/Layers/LayerState.h"
 #include "Engine/Core/Log.h"
 
 namespace Zorva

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Zorvigil/Layer.h"
+#include "Zorvigil/Layers/Layer.h"
 
 namespace Zorva
 {

@@ -4,7 +4,7 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Window.h"
 #include "MenuWindow.h"
-#include "Zorvigil/LayerState.h"
+#include "Zorvigil/Layers/LayerState.h"
 
 #include "TitleText.h"
 

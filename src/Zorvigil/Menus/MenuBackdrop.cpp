@@ -4,7 +4,7 @@
 #include "Zorvigil/Scene/SceneShapes.h"
 #include "Zorvigil/Scene/VisualRandom.h"
 
-#include "Zorvigil/Resources.h"
+#include "Zorvigil/Entities/Resources.h"
 
 #include "Engine/Graphics/GraphicsEngine.h"
 

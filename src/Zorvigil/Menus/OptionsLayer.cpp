@@ -5,7 +5,7 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Window.h"
 #include "MenuWindow.h"
-#include "Zorvigil/LayerState.h"
+#include "Zorvigil/Layers/LayerState.h"
 #include "Zorvigil/User/UserProfile.h"
 
 namespace Zorva

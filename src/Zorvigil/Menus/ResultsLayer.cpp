@@ -1,7 +1,7 @@
 #include "ResultsLayer.h"
 
 #include "MenuWindow.h"
-#include "Zorvigil/LayerState.h"
+#include "Zorvigil/Layers/LayerState.h"
 #include "Engine/Core/Log.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Zorvigil/Match/MatchResults.h"
-#include "Zorvigil/Layer.h"
+#include "Zorvigil/Layers/Layer.h"
 
 namespace Zorva
 {

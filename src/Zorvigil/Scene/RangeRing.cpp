@@ -1,6 +1,6 @@
 #include "RangeRing.h"
 
-#include "Zorvigil/Game/Picking.h"
+#include "Picking.h"
 
 #include <cmath>
 

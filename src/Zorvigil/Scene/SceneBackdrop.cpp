@@ -1,7 +1,7 @@
 #include "SceneBackdrop.h"
 
 #include "Zorvigil/Entities/Camera.h"
-#include "Zorvigil/Game/Picking.h"
+#include "Picking.h"
 #include "SceneShapes.h"
 #include "VisualRandom.h"
 

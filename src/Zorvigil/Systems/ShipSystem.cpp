@@ -2,7 +2,7 @@
 
 #include "Zorvigil/Entities/CollisionCategory.h"
 #include "Zorvigil/Entities/GameWorld.h"
-#include "Zorvigil/Resources.h"
+#include "Zorvigil/Entities/Resources.h"
 
 #include "Engine/AudioEngine.h"
 #include "Engine/Graphics/GraphicsEngine.h"

@@ -1,7 +1,7 @@
 #include "TowerSystem.h"
 
 #include "Zorvigil/Entities/GameWorld.h"
-#include "Zorvigil/Resources.h"
+#include "Zorvigil/Entities/Resources.h"
 
 #include "Engine/Graphics/GraphicsEngine.h"
 

@@ -2,15 +2,15 @@
 
 #include "Engine/Screen.h"
 #include "Zorvigil/Menus/CreditsLayer.h"
-#include "Game/GameLayer.h"
+#include "Zorvigil/Game/GameLayer.h"
 #include "Zorvigil/Menus/GameSettingsLayer.h"
 #include "Zorvigil/Menus/MainMenuLayer.h"
 #include "Zorvigil/Menus/OptionsLayer.h"
 #include "Zorvigil/Menus/PauseLayer.h"
 #include "Zorvigil/Menus/ResultsLayer.h"
-#include "LayerState.h"
-#include "Resources.h"
-#include "User/UserProfile.h"
+#include "Zorvigil/Layers/LayerState.h"
+#include "Zorvigil/Entities/Resources.h"
+#include "Zorvigil/User/UserProfile.h"
 
 namespace Zorva
 {
