@@ -136,8 +136,11 @@ namespace Zorva
             return "line " + std::to_string(number) + ": " + why;
         }
 
-        // Walks the text line by line within the limits. TVisit gets (number, line without
-        // its comment) and returns false with a reason to stop.
+        constexpr size_t MaxWords = 7;
+
+        // Walks the text line by line within the limits, each line without its comment and
+        // split into words; blank lines are skipped. TVisit gets (words, count) and returns
+        // false with a reason to stop.
         template <typename TVisit>
         bool ForEachLine(std::string_view text, std::string& why, TVisit visit)
         {
@@ -169,13 +172,38 @@ namespace Zorva
                 const size_t hash = line.find('#');
                 if (hash != std::string_view::npos)
                     line = line.substr(0, hash);
+                std::string_view words[MaxWords];
+                size_t count = 0;
                 std::string lineWhy;
-                if (!visit(number, line, lineWhy))
+                if (!SplitWords(line, words, count))
+                    lineWhy = "too many words";
+                else if (count == 0)
+                    continue;
+                if (!lineWhy.empty() || !visit(words, count, lineWhy))
                 {
                     why = LineReason(number, lineWhy);
                     return false;
                 }
             }
+            return true;
+        }
+
+        bool ParseStep(std::string_view word, int64_t& step, std::string& why)
+        {
+            if (ParseInteger(word, 0, JournalLimits::MaxStep, step))
+                return true;
+            why = "the step is not a number from 0 to " + std::to_string(JournalLimits::MaxStep);
+            return false;
+        }
+
+        bool Append(std::vector<TimedCommand>& commands, const TimedCommand& timed, std::string& why)
+        {
+            if (commands.size() == JournalLimits::MaxCommands)
+            {
+                why = "more than " + std::to_string(JournalLimits::MaxCommands) + " commands";
+                return false;
+            }
+            commands.push_back(timed);
             return true;
         }
     }
@@ -231,31 +259,10 @@ namespace Zorva
     bool ParseScript(std::string_view text, std::vector<TimedCommand>& out, std::string& why)
     {
         std::vector<TimedCommand> commands;
-        const bool ok = ForEachLine(text, why, [&](size_t, std::string_view line, std::string& lineWhy) {
-            std::string_view words[6];
-            size_t count = 0;
-            if (!SplitWords(line, words, count))
-            {
-                lineWhy = "too many words";
-                return false;
-            }
-            if (count == 0)
-                return true;
+        const bool ok = ForEachLine(text, why, [&](const std::string_view* words, size_t count, std::string& lineWhy) {
             TimedCommand timed;
-            if (!ParseInteger(words[0], 0, JournalLimits::MaxStep, timed.step))
-            {
-                lineWhy = "the step is not a number from 0 to " + std::to_string(JournalLimits::MaxStep);
-                return false;
-            }
-            if (!ParseCommandWords(words + 1, count - 1, timed.command, lineWhy))
-                return false;
-            if (commands.size() == JournalLimits::MaxCommands)
-            {
-                lineWhy = "more than " + std::to_string(JournalLimits::MaxCommands) + " commands";
-                return false;
-            }
-            commands.push_back(timed);
-            return true;
+            return ParseStep(words[0], timed.step, lineWhy) &&
+                   ParseCommandWords(words + 1, count - 1, timed.command, lineWhy) && Append(commands, timed, lineWhy);
         });
         if (ok)
             out = std::move(commands);
@@ -310,16 +317,7 @@ namespace Zorva
         size_t headerLines = 0;
         int64_t lastStep = 0;
         int lastWave = 0;
-        const bool ok = ForEachLine(text, why, [&](size_t, std::string_view line, std::string& lineWhy) {
-            std::string_view words[7];
-            size_t count = 0;
-            if (!SplitWords(line, words, count))
-            {
-                lineWhy = "too many words";
-                return false;
-            }
-            if (count == 0)
-                return true;
+        const bool ok = ForEachLine(text, why, [&](const std::string_view* words, size_t count, std::string& lineWhy) {
             if (journal.ended)
             {
                 lineWhy = "a line after the end line";
@@ -404,11 +402,8 @@ namespace Zorva
             }
 
             int64_t step = 0;
-            if (!ParseInteger(words[0], 0, JournalLimits::MaxStep, step))
-            {
-                lineWhy = "the step is not a number from 0 to " + std::to_string(JournalLimits::MaxStep);
+            if (!ParseStep(words[0], step, lineWhy))
                 return false;
-            }
             if (step < lastStep)
             {
                 lineWhy = "step " + std::to_string(step) + " comes after step " + std::to_string(lastStep);
@@ -442,15 +437,8 @@ namespace Zorva
             }
             TimedCommand timed;
             timed.step = step;
-            if (!ParseCommandWords(words + 1, count - 1, timed.command, lineWhy))
-                return false;
-            if (journal.commands.size() == JournalLimits::MaxCommands)
-            {
-                lineWhy = "more than " + std::to_string(JournalLimits::MaxCommands) + " commands";
-                return false;
-            }
-            journal.commands.push_back(timed);
-            return true;
+            return ParseCommandWords(words + 1, count - 1, timed.command, lineWhy) &&
+                   Append(journal.commands, timed, lineWhy);
         });
         if (!ok)
             return false;
