@@ -88,6 +88,7 @@ int main(int argc, char** argv)
         application->GetPhysicsEngine()->SetWorkerThreads(int(std::thread::hardware_concurrency()) - 1);
     static Zorva::ApplicationScreen* screen = new Zorva::ApplicationScreen(application);
     screen->SetUserProfile(profile);
+    screen->GetGameLayer().SetJournalPath(options.recordPath);
     screen->GetOptionsLayer().ApplyVolumes();
     application->SetScreen(screen);
     return application->Run();

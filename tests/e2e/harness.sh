@@ -99,13 +99,14 @@ e2e_init() {
   e2e_log "display $DISPLAY, work folder $E2E_WORK"
 }
 
-# e2e_start_app [executable]: runs it from its own folder, output appended to $E2E_LOG.
+# e2e_start_app [executable]: runs it from its own folder with $E2E_APP_ARGS, output appended to $E2E_LOG.
 e2e_start_app() {
   local exe=${1:-$E2E_EXE}
   # Earlier runs' output is kept for e2e_finish's checks.
   [ -s "$E2E_LOG" ] && cat "$E2E_LOG" >>"$E2E_WORK/earlier-runs.log"
   : >"$E2E_LOG"
-  (cd "$(dirname "$exe")" && exec stdbuf -oL -eL "$exe") >>"$E2E_LOG" 2>&1 &
+  # shellcheck disable=SC2086 # E2E_APP_ARGS: the test's own options, split on spaces
+  (cd "$(dirname "$exe")" && exec stdbuf -oL -eL "$exe" ${E2E_APP_ARGS:-}) >>"$E2E_LOG" 2>&1 &
   E2E_APP_PID=$!
   E2E_EXIT=""
 }

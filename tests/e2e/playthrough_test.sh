@@ -5,6 +5,9 @@
 # arrow keys, more towers bought there as the kills pay for them, an Archer upgraded twice and
 # two more once. The victory line is printed and the victory screen shows the match's figures.
 #
+# The game records the match's journal (--record), and MatchRun replays it headless to the same
+# end: the match on screen is the match the simulation gives for its seed and commands.
+#
 # What the player reads off the screen is read the same way here: whether a buy or upgrade
 # button is live (blue) or greyed, and the towers' marks on the minimap.
 source "$(dirname "$0")/harness.sh"
@@ -160,6 +163,8 @@ upgrade() { # <cell x> <cell y> <level to reach>
 }
 
 # ---------------------------------------------------------------------------------------------
+JOURNAL=$E2E_WORK/playthrough.journal
+E2E_APP_ARGS="--record $JOURNAL"
 e2e_start_to_main_menu
 menu_to_settings
 menu_origin 210 300
@@ -293,4 +298,8 @@ e2e_check "the main menu came back once" test "$(e2e_count_lines '^Switched to M
 menu_click main "Quit Game"
 e2e_wait_exit 60
 e2e_check "exit code 0 after Quit Game (got ${E2E_EXIT:-none})" test "${E2E_EXIT:-none}" = 0
+e2e_check "the match's journal was written" test -s "$JOURNAL"
+replayed=$("$(dirname "$E2E_EXE")/MatchRun" --replay "$JOURNAL" 2>>"$E2E_LOG")
+e2e_log "replayed: $replayed"
+e2e_check "MatchRun replays the journal to the same victory" grep -q 'result=won$' <<<"$replayed"
 e2e_finish

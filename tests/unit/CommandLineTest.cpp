@@ -41,6 +41,7 @@ namespace
         EXPECT_EQ(actual.height, expected.height);
         EXPECT_EQ(actual.mute, expected.mute);
         EXPECT_EQ(actual.dataDir, expected.dataDir);
+        EXPECT_EQ(actual.recordPath, expected.recordPath);
     }
 }
 
@@ -74,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{{"--size", "320x16384"}, With([](CommandLineOptions& o) { o.width = 320, o.height = 16384; })},
         AcceptedCase{{"--data", "/opt/z data"}, With([](CommandLineOptions& o) { o.dataDir = "/opt/z data"; })},
         AcceptedCase{{"--data=rel/dir"}, With([](CommandLineOptions& o) { o.dataDir = "rel/dir"; })},
+        AcceptedCase{{"--record", "m.journal"}, With([](CommandLineOptions& o) { o.recordPath = "m.journal"; })},
         AcceptedCase{{"--mute", "--no-vsync", "--size", "1024x768", "--windowed"}, With([](CommandLineOptions& o) {
                          o.mute = true, o.vsync = 0, o.width = 1024, o.height = 768, o.fullscreen = 0;
                      })}));
@@ -108,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"--size"}, "option --size needs a value"},
         RefusedCase{{"--data"}, "option --data needs a value"},
         RefusedCase{{"--data="}, "bad value for --data: the folder name is empty"},
+        RefusedCase{{"--record"}, "option --record needs a value"},
+        RefusedCase{{"--record="}, "bad value for --record: the file name is empty"},
         RefusedCase{{"--size", "1280"}, "bad value for --size: '1280' (expected WxH, each side 320 to 16384)"},
         RefusedCase{{"--size", "1280x"}, "bad value for --size: '1280x' (expected WxH, each side 320 to 16384)"},
         RefusedCase{{"--size", "x720"}, "bad value for --size: 'x720' (expected WxH, each side 320 to 16384)"},

@@ -44,6 +44,9 @@ namespace Zorva
     MatchResults GameLayer::EndMatch()
     {
         const MatchResults results = m_match.GetResults();
+        std::string why;
+        if (!m_journalPath.empty() && !WriteTextFile(m_journalPath.c_str(), WriteJournal(m_match.FinishJournal()), why))
+            LogError(nullptr, "Journal: cannot write %s: %s", m_journalPath.c_str(), why.c_str());
         Reset();
         return results;
     }

@@ -16,6 +16,7 @@
 #include "Zorvigil/Match/StepPacer.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Zorva
 {
@@ -46,8 +47,10 @@ namespace Zorva
         // Starts a match with the settings' waves to survive (Match::EndlessMode = endless),
         // portal places and seed.
         void StartMatch(const MatchSettings& settings);
-        // Hands over the match results, then resets the layer.
+        // Hands over the match results (and writes the journal when asked to), then resets the layer.
         MatchResults EndMatch();
+        // Where each ended match's journal is written; empty for nowhere.
+        void SetJournalPath(const std::string& path) { m_journalPath = path; }
         // Back to the state of a freshly constructed layer; stops the match's sounds.
         void Reset();
         // One rendered frame of frameTime seconds: the frame's input and camera, then as many
@@ -131,5 +134,6 @@ namespace Zorva
         NextWaveLine m_waveLine;
         BossBar m_bossBar;
         MatchVisuals m_visuals;
+        std::string m_journalPath;
     };
 }

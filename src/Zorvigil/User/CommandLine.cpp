@@ -38,6 +38,7 @@ namespace Zorva
                "  --no-vsync        do not wait for the display's refresh\n"
                "  --mute            no sound and no sound device needed\n"
                "  --data DIR        read the models and sounds from DIR\n"
+               "  --record FILE     write each ended match's journal to FILE (MatchRun --replay plays it)\n"
                "Settings are kept in $XDG_CONFIG_HOME/zorvigil (default ~/.config/zorvigil), records in\n"
                "$XDG_DATA_HOME/zorvigil (default ~/.local/share/zorvigil). ZORVIGIL_DATA=DIR works as --data.\n";
     }
@@ -59,7 +60,7 @@ namespace Zorva
                 hasValue = true;
             }
 
-            const bool takesValue = name == "--size" || name == "--data";
+            const bool takesValue = name == "--size" || name == "--data" || name == "--record";
             if (!takesValue && hasValue)
             {
                 result.error = "option " + name + " takes no value";
@@ -107,6 +108,15 @@ namespace Zorva
                     return result;
                 }
                 options.dataDir = value;
+            }
+            else if (name == "--record")
+            {
+                if (value.empty())
+                {
+                    result.error = "bad value for --record: the file name is empty";
+                    return result;
+                }
+                options.recordPath = value;
             }
             else
             {

@@ -16,6 +16,7 @@ namespace Zorva
         int height = 0;
         bool mute = false;
         std::string dataDir; // empty: found from the executable's place
+        std::string recordPath; // empty: no journal written
     };
 
     struct CommandLineResult
