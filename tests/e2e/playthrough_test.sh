@@ -299,7 +299,12 @@ menu_click main "Quit Game"
 e2e_wait_exit 60
 e2e_check "exit code 0 after Quit Game (got ${E2E_EXIT:-none})" test "${E2E_EXIT:-none}" = 0
 e2e_check "the match's journal was written" test -s "$JOURNAL"
-replayed=$("$(dirname "$E2E_EXE")/MatchRun" --replay "$JOURNAL" 2>>"$E2E_LOG")
-e2e_log "replayed: $replayed"
-e2e_check "MatchRun replays the journal to the same victory" grep -q 'result=won$' <<<"$replayed"
+# Every wave's recorded state and the end must come out the same (exit 0), and the end is a win.
+replay_wins() {
+  local line
+  line=$("$(dirname "$E2E_EXE")/MatchRun" --replay "$JOURNAL" 2>>"$E2E_LOG") || return 1
+  e2e_log "replayed: $line"
+  grep -q 'result=won$' <<<"$line"
+}
+e2e_check "MatchRun replays the journal, wave by wave, to the same victory" replay_wins"
 e2e_finish
