@@ -165,6 +165,20 @@ namespace
             return testing::internal::GetCapturedStdout();
         }
 
+        // A default match lost with `coins` left, its end screen read, then back to the main menu.
+        void LoseAMatchAndGoBack(float coins)
+        {
+            StartDefaultMatch();
+            World().coins = coins;
+            World().lives = 0;
+            Frames(2);
+            char line[64];
+            std::snprintf(line, sizeof line, "You had %.2f coins when you lost", coins);
+            ASSERT_TRUE(driver.Text().Contains(line)) << line;
+            Click("Go back to main menu");
+            Frames(2);
+        }
+
         // Plays until the first ship is out, or gives up after a minute of game time.
         void PlayUntilShipsFly()
         {
@@ -736,13 +750,7 @@ TEST_F(ScreenTest, TheEndScreenIsDrawnOnlyOnceEnteredWithItsMatchsFigures)
     // The frame in which a match ends asks for the end screen, which the next update enters
     // with this match's figures. Drawn in between, it would show the previous match's.
     InitScreen();
-    StartDefaultMatch();
-    World().coins = 12.5f;
-    World().lives = 0;
-    Frames(2);
-    ASSERT_TRUE(driver.Text().Contains("You had 12.50 coins when you lost"));
-    Click("Go back to main menu");
-    Frames(2);
+    LoseAMatchAndGoBack(12.5f);
     StartDefaultMatch();
     World().coins = 77.0f;
     World().lives = 0;
@@ -759,12 +767,7 @@ TEST_F(ScreenTest, TheEndScreenIsDrawnOnlyOnceEnteredWithItsMatchsFigures)
 TEST_F(ScreenTest, ANewMatchAfterAnEndedOneStartsAfresh)
 {
     InitScreen();
-    StartDefaultMatch();
-    World().coins = 5.0f;
-    World().lives = 0;
-    Frames(2);
-    Click("Go back to main menu");
-    Frames(2);
+    LoseAMatchAndGoBack(5.0f);
     const std::string output = StartDefaultMatch();
     EXPECT_EQ(output, "Switched to GameSettingsLayer\nSwitched to GameLayer, with a win condition of 3 waves\n");
     EXPECT_EQ(World().coins, 50.0f);
