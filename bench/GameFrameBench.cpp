@@ -61,7 +61,7 @@ namespace
     void BM_EarlyMatchFrame(benchmark::State& state)
     {
         MatchDriver driver;
-        driver.Start(2024, 21, 16 | 2);
+        driver.Start(2024, MatchLength::Endless, 16 | 2);
         driver.BuyTower(TowerKind::Archer, GridCell{12, 1});
         driver.BuyTower(TowerKind::Canon, GridCell{1, -12});
         for (int frame = 0; frame < 60 * 15; ++frame)

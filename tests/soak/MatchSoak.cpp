@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     long firstResident = -1;
 
     MatchDriver driver;
-    driver.Start(seed, Match::EndlessMode, kAllPortals);
+    driver.Start(seed, MatchLength::Endless, kAllPortals);
     for (int minute = 0;; )
     {
         const auto now = std::chrono::steady_clock::now();
@@ -116,7 +116,7 @@ int main(int argc, char** argv)
             highestWave = std::max(highestWave, driver.Finish().maxWave);
             ++matches;
             built.clear();
-            driver.Start(++seed, Match::EndlessMode, kAllPortals);
+            driver.Start(++seed, MatchLength::Endless, kAllPortals);
         }
     }
     long resident = ResidentKilobytes();

@@ -219,6 +219,26 @@ TEST_F(ArrayPoolTest, AddingToAFullPoolReturnsAnInvalidHandle)
     }
 }
 
+// A full pool in play is no fault: TryAdd reports it with an invalid handle and no assert, and a
+// slot removed in this step stays taken until the flush.
+TEST_F(ArrayPoolTest, TryAddOnAFullPoolWaitsForTheFlushWithoutAnAssert)
+{
+    AssertRecorder recorder;
+    ArrayPool<Counted, 2> pool;
+    Handle<Counted> first = pool.TryAdd(1);
+    ASSERT_TRUE(first.IsValid());
+    ASSERT_TRUE(pool.TryAdd(2).IsValid());
+    EXPECT_FALSE(pool.TryAdd(3).IsValid());
+    pool.Remove(first);
+    EXPECT_FALSE(pool.TryAdd(4).IsValid()) << "a marked slot must not be reused before the flush";
+    pool.FlushRemoved();
+    Handle<Counted> again = pool.TryAdd(5);
+    ASSERT_TRUE(again.IsValid());
+    EXPECT_EQ(again->value, 5);
+    EXPECT_EQ(pool.Count(), 2);
+    EXPECT_TRUE(AssertRecorder::Messages().empty());
+}
+
 TEST_F(ArrayPoolTest, RemovingThroughAnInvalidHandleIsIgnored)
 {
     AssertRecorder recorder;

@@ -335,7 +335,7 @@ namespace
 TEST(GameSettings, StartsWithTwoWavesAndPortalFive)
 {
     SettingsFixture f;
-    EXPECT_EQ(f.menus.settings.GetWinCondition(), 3);
+    EXPECT_EQ(f.menus.settings.GetWinCondition(), MatchLength::TwoWaves);
     EXPECT_EQ(f.menus.settings.GetPortalLocations(), 16);
     EXPECT_TRUE(f.driver.Text().Contains("Game Settings:"));
     EXPECT_TRUE(f.driver.Text().Contains("Select the active portals:"));
@@ -377,8 +377,8 @@ TEST(GameSettings, RadioButtonsStoreTheirValues)
         int value;
     };
     const Choice choices[] = {{"5   Waves    (Easy)", 5},       {"10  Waves    (Medium)", 10},
-                              {"20  Waves    (Hard)", 20},      {"Endless mode (Impossible)", 21},
-                              {"2   Waves    (Super Easy)", 3}};
+                              {"20  Waves    (Hard)", 20},      {"Endless mode (Impossible)", MatchLength::Endless},
+                              {"2   Waves    (Super Easy)", MatchLength::TwoWaves}};
     SettingsFixture f;
     for (const Choice& choice : choices)
     {
@@ -481,12 +481,12 @@ TEST(GameSettings, EveryEntryStartsFromTheDefaults)
     f.ClickPortals({5, 2});
     ASSERT_TRUE(f.driver.Click("Endless mode (Impossible)"));
     ASSERT_EQ(f.menus.settings.GetPortalLocations(), 2);
-    ASSERT_EQ(f.menus.settings.GetWinCondition(), 21);
+    ASSERT_EQ(f.menus.settings.GetWinCondition(), MatchLength::Endless);
 
     testing::internal::CaptureStdout();
     f.menus.settings.Enter({});
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Switched to GameSettingsLayer\n");
-    EXPECT_EQ(f.menus.settings.GetWinCondition(), 3);
+    EXPECT_EQ(f.menus.settings.GetWinCondition(), MatchLength::TwoWaves);
     EXPECT_EQ(f.menus.settings.GetPortalLocations(), 16);
     f.driver.Frame();
     EXPECT_EQ(f.driver.ButtonColour(f.Portal(5)), Colour(0.7f, 0.0f, 0.0f, 1.0f));

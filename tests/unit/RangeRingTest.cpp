@@ -73,7 +73,7 @@ TEST_P(RangeRingTest, SelectedTowerShowsItsRangeAndTheNextLevels)
 {
     const RangeCase& c = GetParam();
     MatchDriver driver;
-    driver.Start(1, 3, 16);
+    driver.Start(1, MatchLength::TwoWaves, 16);
     driver.World().coins = 100000.0f;
     const GridCell cell{4, 4};
     ASSERT_TRUE(driver.BuyTower(c.kind, cell));
@@ -147,7 +147,7 @@ TEST(RangeRing, PlacingShowsTheLevelOneRangeOfTheKindOnTheHoveredCellRedWhenBloc
 TEST(RangeRing, TheGameLayerDrawsThePlacingRingAndTheSelectedTowersRings)
 {
     MatchDriver driver;
-    driver.Start(1, 3, 16);
+    driver.Start(1, MatchLength::TwoWaves, 16);
     driver.World().coins = 100000.0f;
     const int samples = RangeRingPoints / 6;
     driver.Step();

@@ -538,12 +538,12 @@ TEST_F(ScreenTest, EverySettingsVisitStartsFromTheDefaults)
     State().SetState(GameSettings);
     Frames(2);
     Click("Endless mode (Impossible)");
-    ASSERT_EQ(screen->GetGameSettingsLayer().GetWinCondition(), 21);
+    ASSERT_EQ(screen->GetGameSettingsLayer().GetWinCondition(), MatchLength::Endless);
     Click("Go Back");
     Frames(2);
     State().SetState(GameSettings);
     Frames(2);
-    EXPECT_EQ(screen->GetGameSettingsLayer().GetWinCondition(), 3);
+    EXPECT_EQ(screen->GetGameSettingsLayer().GetWinCondition(), MatchLength::TwoWaves);
     EXPECT_EQ(screen->GetGameSettingsLayer().GetPortalLocations(), 16);
 
     testing::internal::CaptureStdout();

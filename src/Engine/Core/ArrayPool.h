@@ -111,6 +111,16 @@ namespace Zorva
             return MakeHandle(idx, pRecord);
         }
 
+        // For pools that fill up in play (ships, bullets, towers): a full pool gives an invalid
+        // handle without Add's assert, and the caller tries again in a later step.
+        template <typename... TArgs>
+        Handle<T> TryAdd(TArgs&&... args)
+        {
+            if (m_count == TCapacity)
+                return Handle<T>();
+            return Add(std::forward<TArgs>(args)...);
+        }
+
         void Remove(Handle<T>& handle)
         {
             T* ptr = GetPointer(handle);

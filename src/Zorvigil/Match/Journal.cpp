@@ -1,5 +1,7 @@
 #include "Journal.h"
 
+#include "MatchLengths.h"
+
 #include "Zorvigil/Entities/Tower.h"
 
 #include "Engine/Core/FileRead.h"
@@ -16,8 +18,6 @@ namespace Zorva
     namespace
     {
         using Type = PlayerCommand::Type;
-
-        const char* const MatchLengths[] = {"3", "5", "10", "20", "21"};
 
         // Splits a line into at most TMax words on spaces and tabs; false when there are more.
         template <size_t TMax>
@@ -357,10 +357,9 @@ namespace Zorva
                     journal.simulationVersion = static_cast<int>(value);
                     break;
                 case 2:
-                    valid = false;
-                    for (const char* length : MatchLengths)
-                        valid |= words[1] == length;
-                    valid = valid && ParseInteger(words[1], 1, 21, value);
+                    // Only a length the settings offer, written without leading zeros.
+                    valid = ParseInteger(words[1], 1, MatchLength::Endless, value) && words[1][0] != '0' &&
+                            FindMatchLength(static_cast<int>(value)) != nullptr;
                     journal.settings.winCondition = static_cast<int>(value);
                     break;
                 case 3:

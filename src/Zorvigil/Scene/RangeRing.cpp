@@ -1,5 +1,6 @@
 #include "RangeRing.h"
 
+#include "Zorvigil/Entities/TowerKinds.h"
 #include "Zorvigil/Game/Picking.h"
 
 #include <cmath>
@@ -21,12 +22,10 @@ namespace Zorva
 
     float TowerRange(int kind, int level)
     {
-        if (level < 1 || level > 3 || (kind != TowerKind::Archer && kind != TowerKind::Canon))
+        const TowerKindInfo* pInfo = FindTowerKind(kind);
+        if (pInfo == nullptr || level < 1 || level > 3)
             return 0.0f;
-        Tower tower;
-        tower.kind = kind;
-        tower.SetStats();
-        return tower.stats[level - 1].range;
+        return pInfo->levels[level - 1].range;
     }
 
     RangeRings RangeRingsFor(int placingKind, GridCell hoveredCell, bool placementBlocked, bool hasSelection,

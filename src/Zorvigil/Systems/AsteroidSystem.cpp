@@ -2,6 +2,7 @@
 
 #include "Zorvigil/Entities/GameWorld.h"
 #include "Zorvigil/Resources.h"
+#include "Zorvigil/Match/MatchLengths.h"
 
 #include "Engine/Graphics/GraphicsEngine.h"
 
@@ -15,17 +16,8 @@ namespace Zorva
 
     int AsteroidSystem::AsteroidCount(int winCondition)
     {
-        switch (winCondition)
-        {
-        case 3:
-            return 10;
-        case 5:
-            return 12;
-        case 10:
-            return 24;
-        default:
-            return 32;
-        }
+        const MatchLength* pLength = FindMatchLength(winCondition);
+        return pLength ? pLength->asteroids : MatchLength::MostAsteroids;
     }
 
     void AsteroidSystem::SpawnAsteroids(int winCondition)
