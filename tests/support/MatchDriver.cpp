@@ -4,8 +4,6 @@ namespace Zorva::Test
 {
     namespace
     {
-        // What the GLFW backend puts into io.KeyMap for Escape.
-        constexpr int GlfwKeyEscape = 256;
     }
 
     ApplicationConfig MatchDriver::Config()
@@ -22,7 +20,7 @@ namespace Zorva::Test
           m_resources(StartupResources()),
           m_layer(&m_application, &m_layerState, &m_resources)
     {
-        m_ui.IO().KeyMap[ImGuiKey_Escape] = GlfwKeyEscape;
+        m_ui.IO().KeyMap[ImGuiKey_Escape] = InputKeys::Escape; // as the GLFW backend maps it
         // As the Vulkan renderer backend declares: draw lists may pass 65 536 vertices (the
         // minimap of a crowded match does).
         m_ui.IO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;

@@ -13,6 +13,7 @@
 #include "Engine/Graphics/GraphicsEngine.h"
 #include "Engine/Physics/PhysicsEngine.h"
 #include "Zorvigil/Game/GameLayer.h"
+#include "Zorvigil/Game/InputKeys.h"
 #include "Zorvigil/LayerState.h"
 #include "Zorvigil/Match/Match.h"
 #include "Zorvigil/Resources.h"

@@ -244,9 +244,9 @@ TEST(GameLayer, EndlessModeHasNoBossAndNoVictory)
 
 TEST_F(GameLayerMatch, EscapeAsksForThePauseAndTheFrameGoesOn)
 {
-    driver.Ui().IO().KeysDown[256] = true;
+    driver.Ui().IO().KeysDown[InputKeys::Escape] = true;
     Update(driver, 0.5f);
-    driver.Ui().IO().KeysDown[256] = false;
+    driver.Ui().IO().KeysDown[InputKeys::Escape] = false;
     EXPECT_TRUE(driver.IsPaused());
     // The frame's step still runs: one step, whatever the frame's length.
     EXPECT_FLOAT_EQ(Match::StepSeconds, driver.World().portals.Get(0)->waveTimer);

@@ -183,7 +183,7 @@ TEST(GameMatch, APausedMatchKeepsItsWholeState)
         driver.BuyTower(TowerKind::Canon, GridCell{12, -1});
         for (int frame = 0; frame < 1800; ++frame)
         {
-            driver.Ui().IO().KeysDown[256] = pause && frame == 1200;
+            driver.Ui().IO().KeysDown[InputKeys::Escape] = pause && frame == 1200;
             driver.Step();
             if (pause && frame == 1200)
             {

@@ -235,9 +235,9 @@ TEST_F(GameTowersTest, PlacingOrMovingTheCameraClosesTheUpgradeMenu)
     m_driver.Step();
     EXPECT_EQ((GridCell{4, 4}), Shop().GetSelectedTowerCell());
 
-    m_driver.Ui().IO().KeysDown[263] = true; // an arrow key
+    m_driver.Ui().IO().KeysDown[InputKeys::Left] = true
     m_driver.Step();
-    m_driver.Ui().IO().KeysDown[263] = false;
+    m_driver.Ui().IO().KeysDown[InputKeys::Left] = false;
     m_driver.Step(); // the menu asked to close; this step applies it
     EXPECT_EQ((GridCell{0, 0}), Shop().GetSelectedTowerCell());
     EXPECT_FALSE(TowerOn(GridCell{4, 4})->selected);
