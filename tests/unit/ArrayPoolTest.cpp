@@ -286,9 +286,9 @@ TEST_F(ArrayPoolTest, GetOfAnUnusedSlotReturnsAnInvalidHandle)
 // A record whose destructor logs its slot and may mark another slot of the same pool.
 namespace
 {
-    constexpr int FLUSH_POOL = 200; // several bitmap words
+    constexpr int FlushPool = 200; // several bitmap words
     struct Chained;
-    using ChainedPool = ArrayPool<Chained, FLUSH_POOL>;
+    using ChainedPool = ArrayPool<Chained, FlushPool>;
     std::vector<Handle<Chained>> g_chainedHandles;
     std::vector<int> g_destroyedSlots;
 
@@ -326,7 +326,7 @@ TEST_P(ArrayPoolFlush, DestroysMarkedSlotsInSlotOrder)
     ChainedPool pool;
     g_chainedHandles.clear();
     g_destroyedSlots.clear();
-    for (int i = 0; i < FLUSH_POOL; ++i)
+    for (int i = 0; i < FlushPool; ++i)
     {
         Handle<Chained> handle = pool.Add(i, c.removeOnDestroy.first == i ? c.removeOnDestroy.second : -1);
         handle->pPool = &pool;
@@ -344,7 +344,7 @@ TEST_P(ArrayPoolFlush, DestroysMarkedSlotsInSlotOrder)
 
     pool.FlushRemoved();
     EXPECT_EQ(g_destroyedSlots, c.firstFlush);
-    const int afterFirst = FLUSH_POOL - int(c.firstFlush.size());
+    const int afterFirst = FlushPool - int(c.firstFlush.size());
     EXPECT_EQ(pool.Count(), afterFirst);
 
     g_destroyedSlots.clear();
@@ -354,7 +354,7 @@ TEST_P(ArrayPoolFlush, DestroysMarkedSlotsInSlotOrder)
 
     // Every freed slot is free again, every other record still visited.
     std::vector<int> expected;
-    for (int i = 0; i < FLUSH_POOL; ++i)
+    for (int i = 0; i < FlushPool; ++i)
         if (std::find(c.firstFlush.begin(), c.firstFlush.end(), i) == c.firstFlush.end() &&
             std::find(c.secondFlush.begin(), c.secondFlush.end(), i) == c.secondFlush.end())
             expected.push_back(i);

@@ -151,7 +151,7 @@ namespace Zorva
         void FlushRemoved()
         {
             int word = m_firstMarkedWord;
-            m_firstMarkedWord = WORDS;
+            m_firstMarkedWord = MarkWords;
             for (; word <= m_lastMarkedWord; ++word)
             {
                 uint64_t passed = 0; // bits of this word handled in this flush
@@ -187,7 +187,7 @@ namespace Zorva
             }
             m_lastMarkedWord = last;
             if (last < 0)
-                m_firstMarkedWord = WORDS;
+                m_firstMarkedWord = MarkWords;
         }
 
         Handle<T> Get(int idx)
@@ -208,13 +208,13 @@ namespace Zorva
         bool IsSkipped(int idx) const { return !m_pItems[idx].used || m_pItems[idx].removed; }
         T* Record(int idx) const { return std::launder(reinterpret_cast<T*>(m_pItems[idx].data)); }
 
-        static constexpr int WORDS = (TCapacity + 63) / 64;
+        static constexpr int MarkWords = (TCapacity + 63) / 64;
 
         int m_count = 0;
         Item* m_pItems = nullptr;
         // One bit per slot marked by Remove, and the range of words holding marks.
-        uint64_t m_marked[WORDS] = {};
-        int m_firstMarkedWord = WORDS;
+        uint64_t m_marked[MarkWords] = {};
+        int m_firstMarkedWord = MarkWords;
         int m_lastMarkedWord = -1;
     };
 }

@@ -20,7 +20,7 @@ namespace Zorva
 {
     struct PhysicsConstants
     {
-        static constexpr int MAX_KDTREE_DEPTH = 50;
+        static constexpr int MaxKdTreeDepth = 50;
     };
 
     class PhysicsEngine;

@@ -100,7 +100,7 @@ namespace Zorva
         // Pre-order walk: node, its chain, left subtree, right subtree. Only depth-limit nodes
         // carry a chain and only shallower nodes have children, so no depth is needed. Branches
         // here follow the data and predict badly, hence the plain & and the unconditional stores.
-        PhysicsObject* stack[QUERY_STACK_SIZE];
+        PhysicsObject* stack[QueryStackSize];
         int top = 0;
         stack[top++] = m_pRoot;
         while (top > 0)
@@ -209,7 +209,7 @@ namespace Zorva
             return inside;
         };
 #endif
-        int visited[PhysicsConstants::MAX_KDTREE_DEPTH + 1];
+        int visited[PhysicsConstants::MaxKdTreeDepth + 1];
         int count = 0;
         bool meets = true;
         for (int a = m_pathStart[size_t(index)]; a >= 0; a = m_parent[size_t(a)])
@@ -220,7 +220,7 @@ namespace Zorva
                 meets = memo.meets[slot];
                 break;
             }
-            ZORVA_ASSERT(count <= PhysicsConstants::MAX_KDTREE_DEPTH);
+            ZORVA_ASSERT(count <= PhysicsConstants::MaxKdTreeDepth);
             visited[count++] = a;
             if (!inCube(m_nodes[size_t(a)]))
             {
@@ -315,7 +315,7 @@ namespace Zorva
 
         NearestKeys list{keys};
         // Leaves scanned without filling the list before the walk takes over.
-        int patience = BUCKET_PATIENCE;
+        int patience = BucketPatience;
 
         struct Pending
         {
@@ -325,7 +325,7 @@ namespace Zorva
         const Lanes p4 = LoadPoint(p);
         PathMemo memo;
         std::fill(std::begin(memo.node), std::end(memo.node), -1);
-        Pending stack[QUERY_STACK_SIZE];
+        Pending stack[QueryStackSize];
         int top = 0;
         stack[top++] = {0, BoxGap(buckets[0], p4)};
         while (top > 0)
@@ -404,7 +404,7 @@ namespace Zorva
             float gap;
         };
         const Lanes p4 = LoadPoint(p);
-        Pending stack[QUERY_STACK_SIZE];
+        Pending stack[QueryStackSize];
         int top = 0;
         stack[top++] = {0, Gap(nodes[0], p4, queryRadius)};
         while (top > 0)
