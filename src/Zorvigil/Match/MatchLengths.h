@@ -7,17 +7,17 @@ namespace Zorva
 {
     struct MatchLength
     {
-        // The stored value is the wave to survive. "2 Waves" has always been stored as 3
-        // (settings, journals, MatchRun's --waves); endless is one past the longest match.
+        const char* label; // as the settings screen shows it
+        int winCondition;  // the stored value: the wave to survive
+        float bossHealth;  // 0: the boss keeps the health of a tank of its wave
+        int asteroids;
+
+        // "2 Waves" has always been stored as 3 (settings, journals, MatchRun's --waves);
+        // endless is one past the longest match.
         static constexpr int TwoWaves = 3;
         static constexpr int Endless = 21;
         // A length the table does not hold gets the longest field of asteroids.
         static constexpr int MostAsteroids = 32;
-
-        const char* label; // as the settings screen shows it
-        int winCondition;  // the stored value
-        float bossHealth;  // 0: the boss keeps the health of a tank of its wave
-        int asteroids;
     };
 
     // In the order the settings screen lists them.
