@@ -10,6 +10,9 @@
 
 #include <cstdint>
 
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
 namespace Zorva
 {
     struct TowerLevel
@@ -30,15 +33,20 @@ namespace Zorva
         TowerLevel levels[3];
         float upgradeCostLevel2;
         float upgradeCostLevel3;
+        // Its bullets: a unit cube stretched along the flight.
+        glm::vec4 bulletColour;
+        glm::vec3 bulletScale;
     };
 
     // Indexed by TowerKind; TowerKind::None is no kind (nothing sold, no figures).
     constexpr TowerKindInfo TowerKinds[] = {
-        {"", "", nullptr, nullptr, {}, 0.0f, 0.0f},
+        {"", "", nullptr, nullptr, {}, 0.0f, 0.0f, glm::vec4(1.0f), glm::vec3(1.0f)},
         {"Archer", "Buy Archer Tower", &GameWorldValues::archerPrice, &Resources::turretGun1Model,
-         {{0.2f, 500.0f, 20.0f}, {0.18f, 700.0f, 30.0f}, {0.15f, 800.0f, 50.0f}}, 200.0f, 600.0f},
+         {{0.2f, 500.0f, 20.0f}, {0.18f, 700.0f, 30.0f}, {0.15f, 800.0f, 50.0f}}, 200.0f, 600.0f,
+         glm::vec4(0.0f, 1.0f, 0.0f, 1.0f), glm::vec3(1.0f, 1.0f, 10.0f)},
         {"Canon", "Buy Canon Tower", &GameWorldValues::canonPrice, &Resources::turretGun2Model,
-         {{0.5f, 300.0f, 50.0f}, {0.4f, 400.0f, 70.0f}, {0.28f, 500.0f, 90.0f}}, 300.0f, 800.0f},
+         {{0.5f, 300.0f, 50.0f}, {0.4f, 400.0f, 70.0f}, {0.28f, 500.0f, 90.0f}}, 300.0f, 800.0f,
+         glm::vec4(1.0f, 1.0f, 0.0f, 1.0f), glm::vec3(3.0f, 3.0f, 5.0f)},
     };
     constexpr int TowerKindCount = sizeof(TowerKinds) / sizeof(TowerKinds[0]);
 

@@ -47,7 +47,7 @@ namespace Zorva
 
     bool MatchFlow::ShowsBossBar() const
     {
-        const GameWorld& world = *m_context.pWorld;
+        GameWorld& world = *m_context.pWorld;
         return m_bossSpawned && IsBossDue(m_winCondition, world.wave, ShipsToRelease(), world.ships.Count());
     }
 
