@@ -235,7 +235,7 @@ TEST_F(GameTowersTest, PlacingOrMovingTheCameraClosesTheUpgradeMenu)
     m_driver.Step();
     EXPECT_EQ((GridCell{4, 4}), Shop().GetSelectedTowerCell());
 
-    m_driver.Ui().IO().KeysDown[InputKeys::Left] = true
+    m_driver.Ui().IO().KeysDown[InputKeys::Left] = true; // an arrow key
     m_driver.Step();
     m_driver.Ui().IO().KeysDown[InputKeys::Left] = false;
     m_driver.Step(); // the menu asked to close; this step applies it

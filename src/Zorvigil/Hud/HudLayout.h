@@ -36,8 +36,6 @@ namespace Zorva
 
     // Level-1 figures shown while a tower is being placed.
     using PlacingInfo = TowerLevel;
-    constexpr const TowerLevel& ArcherInfo = TowerKinds[TowerKind::Archer].levels[0];
-    constexpr const TowerLevel& CanonInfo = TowerKinds[TowerKind::Canon].levels[0];
     // The kind's figures; the archer's for any kind not in the table.
     constexpr const TowerLevel& PlacingInfoFor(int kind) { return TowerKindOrArcher(kind).levels[0]; }
 
