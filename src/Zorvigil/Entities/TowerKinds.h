@@ -25,6 +25,7 @@ namespace Zorva
     struct TowerKindInfo
     {
         const char* name; // "Archer": "Archer Tower (Level 2)", "Cancel Archer Tower"
+        const char* journalWord; // in journal lines: "0 place archer 8 1"
         const char* buyLabel;
         // Each purchase doubles the kind's price and each sale halves it again, so the price
         // lives in the world (it is part of the match state); it starts at StartPrice.
@@ -40,11 +41,11 @@ namespace Zorva
 
     // Indexed by TowerKind; TowerKind::None is no kind (nothing sold, no figures).
     constexpr TowerKindInfo TowerKinds[] = {
-        {"", "", nullptr, nullptr, {}, 0.0f, 0.0f, glm::vec4(1.0f), glm::vec3(1.0f)},
-        {"Archer", "Buy Archer Tower", &GameWorldValues::archerPrice, &Resources::turretGun1Model,
+        {"", "", "", nullptr, nullptr, {}, 0.0f, 0.0f, glm::vec4(1.0f), glm::vec3(1.0f)},
+        {"Archer", "archer", "Buy Archer Tower", &GameWorldValues::archerPrice, &Resources::turretGun1Model,
          {{0.2f, 500.0f, 20.0f}, {0.18f, 700.0f, 30.0f}, {0.15f, 800.0f, 50.0f}}, 200.0f, 600.0f,
          glm::vec4(0.0f, 1.0f, 0.0f, 1.0f), glm::vec3(1.0f, 1.0f, 10.0f)},
-        {"Canon", "Buy Canon Tower", &GameWorldValues::canonPrice, &Resources::turretGun2Model,
+        {"Canon", "canon", "Buy Canon Tower", &GameWorldValues::canonPrice, &Resources::turretGun2Model,
          {{0.5f, 300.0f, 50.0f}, {0.4f, 400.0f, 70.0f}, {0.28f, 500.0f, 90.0f}}, 300.0f, 800.0f,
          glm::vec4(1.0f, 1.0f, 0.0f, 1.0f), glm::vec3(3.0f, 3.0f, 5.0f)},
     };
