@@ -76,7 +76,7 @@ namespace
     void BM_EarlyMatchFrame(benchmark::State& state)
     {
         MatchDriver driver;
-        driver.Start(2024, 21, 16 | 2);
+        driver.Start(2024, MatchLength::Endless, 16 | 2);
         driver.BuyTower(TowerKind::Archer, GridCell{12, 1});
         driver.BuyTower(TowerKind::Canon, GridCell{1, -12});
         for (int frame = 0; frame < 60 * 15; ++frame)
@@ -115,7 +115,7 @@ namespace
     // False when the towers did not all reach level 3.
     bool StartLateWaves(MatchDriver& driver, int wave)
     {
-        driver.Start(1, Match::EndlessMode, 255);
+        driver.Start(1, MatchLength::Endless, 255);
         driver.World().coins = 1.0e9f;
         int placed = 0;
         for (int ring = 2; placed < LateTowers; ++ring)

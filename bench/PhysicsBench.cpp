@@ -28,10 +28,10 @@ namespace
 {
     constexpr float DT = 1.0f / 60.0f;
     // Bullets live one second; after that the scene is put back so the spread stays as in play.
-    constexpr int STEPS_PER_SCENE = 60;
+    constexpr int StepsPerScene = 60;
 
-    constexpr uint32_t BULLET = 1, SHIP = 2, CORE = 4, PORTAL = 8, ASTEROID = 16;
-    constexpr uint32_t SHIP_MASK = BULLET | SHIP | CORE | ASTEROID;
+    constexpr uint32_t BulletBit = 1, ShipBit = 2, CoreBit = 4, PortalBit = 8, AsteroidBit = 16;
+    constexpr uint32_t ShipMask = BulletBit | ShipBit | CoreBit | AsteroidBit;
 
     enum class Kind
     {
@@ -69,12 +69,12 @@ namespace
         };
 
         std::vector<BodyInit> bodies;
-        bodies.push_back({Kind::Core, {0, 0, 0}, {0, 0, 0}, 30.0f, 0.0f, CORE, SHIP});
+        bodies.push_back({Kind::Core, {0, 0, 0}, {0, 0, 0}, 30.0f, 0.0f, CoreBit, ShipBit});
         for (int i = 0; i < 8; ++i)
         {
             const float a = float(i) * 0.785398f;
             bodies.push_back({Kind::Portal, {1200.0f * std::cos(a), 0, 1200.0f * std::sin(a)}, {0, 0, 0}, 50.0f, 0.0f,
-                              PORTAL, 0});
+                              PortalBit, 0});
         }
         const int asteroids = std::clamp(count / 100, 32, 1000);
         for (int i = 0; i < asteroids; ++i)
@@ -84,7 +84,7 @@ namespace
                 disk = {range(-2000.0f, 2000.0f), range(-2000.0f, 2000.0f)};
             while (disk.x * disk.x + disk.y * disk.y > 2000.0f * 2000.0f);
             bodies.push_back({Kind::Asteroid, {disk.x, range(0.0f, 300.0f), disk.y}, {0, 0, 0},
-                              range(50.0f, 100.0f) / 1.5f, 0.0f, ASTEROID, SHIP});
+                              range(50.0f, 100.0f) / 1.5f, 0.0f, AsteroidBit, ShipBit});
         }
         while (int(bodies.size()) < count)
         {
@@ -92,11 +92,11 @@ namespace
             if (unit(random) < 0.6f)
             {
                 const float speeds[] = {100.0f, 66.666664f, 150.0f};
-                bodies.push_back({Kind::Ship, position, direction() * speeds[random() % 3], 10.0f, 10.0f, SHIP,
-                                  SHIP_MASK});
+                bodies.push_back({Kind::Ship, position, direction() * speeds[random() % 3], 10.0f, 10.0f, ShipBit,
+                                  ShipMask});
             }
             else
-                bodies.push_back({Kind::Bullet, position, direction() * 1500.0f, 5.0f, 1.0f, BULLET, SHIP});
+                bodies.push_back({Kind::Bullet, position, direction() * 1500.0f, 5.0f, 1.0f, BulletBit, ShipBit});
         }
         return bodies;
     }
@@ -126,7 +126,7 @@ namespace
         PhysicsObject physics;
     };
 
-    constexpr int MAX_BODIES = 16384;
+    constexpr int MaxBodies = 16384;
 
     struct ZorvaWorld
     {
@@ -167,8 +167,8 @@ namespace
 
         // The pools never destroy their records, so nothing touches the engine after it is gone.
         PhysicsEngine engine;
-        ArrayPool<ShipRecord, MAX_BODIES> ships;
-        ArrayPool<BulletRecord, MAX_BODIES> bullets;
+        ArrayPool<ShipRecord, MaxBodies> ships;
+        ArrayPool<BulletRecord, MaxBodies> bullets;
         ArrayPool<StaticRecord, 2048> statics;
         std::vector<PhysicsObject*> bodies;
     };
@@ -311,7 +311,7 @@ namespace
         for (auto _ : state)
         {
             step();
-            if (++stepInScene == STEPS_PER_SCENE)
+            if (++stepInScene == StepsPerScene)
             {
                 state.PauseTiming();
                 world.Reset(scene);

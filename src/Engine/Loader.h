@@ -12,11 +12,11 @@ namespace Zorva
 
     // What a sound file may be. A layout outside these is refused before any sample is decoded, and
     // decoding stops (refusing the file) at the value limit, whatever length the stream states.
-    constexpr size_t kMaxAudioFileBytes = 64u << 20;
-    constexpr int kMaxAudioChannels = 8;
-    constexpr long kMinAudioRate = 8000;
-    constexpr long kMaxAudioRate = 192000;
-    constexpr size_t kMaxAudioValues = size_t(1) << 25; // all channels: about 11 minutes of mono at 48 kHz
+    constexpr size_t MaxAudioFileBytes = 64u << 20;
+    constexpr int MaxAudioChannels = 8;
+    constexpr long MinAudioRate = 8000;
+    constexpr long MaxAudioRate = 192000;
+    constexpr size_t MaxAudioValues = size_t(1) << 25; // all channels: about 11 minutes of mono at 48 kHz
 
     // Reads assets from the data folder. Paths are relative to it and begin with "/".
     // On failure a load prints its own message, leaves *id unchanged and returns false.

@@ -41,14 +41,14 @@ namespace Zorva
         bool DecodeOpened(OggVorbis_File* pFile, std::vector<short>* pValues, int* pChannels, int* pRate)
         {
             const vorbis_info* pInfo = ov_info(pFile, -1);
-            if (!pInfo || pInfo->channels < 1 || pInfo->channels > kMaxAudioChannels ||
-                pInfo->rate < kMinAudioRate || pInfo->rate > kMaxAudioRate)
+            if (!pInfo || pInfo->channels < 1 || pInfo->channels > MaxAudioChannels ||
+                pInfo->rate < MinAudioRate || pInfo->rate > MaxAudioRate)
                 return false;
             const int channels = pInfo->channels;
             const long rate = pInfo->rate;
             const long serial = ov_serialnumber(pFile, -1);
             // Whatever length the stream states, no more than this is ever decoded or allocated.
-            const size_t most = kMaxAudioValues / static_cast<size_t>(channels) * static_cast<size_t>(channels);
+            const size_t most = MaxAudioValues / static_cast<size_t>(channels) * static_cast<size_t>(channels);
 
             char buffer[8192];
             for (;;)
@@ -81,7 +81,7 @@ namespace Zorva
     bool Loader::DecodeAudio(const void* data, size_t size, AudioClip* pClip)
     {
         ZORVA_ASSERT(pClip != nullptr);
-        if (data == nullptr || size == 0 || size > kMaxAudioFileBytes)
+        if (data == nullptr || size == 0 || size > MaxAudioFileBytes)
             return false;
 
         // Read as a stream, without seeking: the library's whole-file scan of a seekable source is
@@ -121,7 +121,7 @@ namespace Zorva
         std::string why;
         AudioClip clip;
         // Anything but a regular file (a FIFO would block the start for good) is refused unread.
-        if (ReadFileLimited(afilepath, kMaxAudioFileBytes, bytes, why) != FileRead::Read ||
+        if (ReadFileLimited(afilepath, MaxAudioFileBytes, bytes, why) != FileRead::Read ||
             !DecodeAudio(bytes.data(), bytes.size(), &clip))
         {
             LogError(nullptr, "Failed to load audio file. %s", afilepath.c_str());

@@ -27,7 +27,7 @@ namespace Zorva
                 const std::string path = m_directory.empty() ? name : m_directory + "/" + name;
                 std::string text;
                 std::string why;
-                const FileRead read = ReadFileLimited(path, kMaxMaterialFileBytes, text, why);
+                const FileRead read = ReadFileLimited(path, MaxMaterialFileBytes, text, why);
                 if (read != FileRead::Read)
                 {
                     // A missing material file leaves the faces white; the game still runs.
@@ -53,7 +53,7 @@ namespace Zorva
 
         std::string text;
         std::string why;
-        switch (ReadFileLimited(path, kMaxModelFileBytes, text, why))
+        switch (ReadFileLimited(path, MaxModelFileBytes, text, why))
         {
         case FileRead::Read:
             break;
@@ -91,10 +91,10 @@ namespace Zorva
             LogError(nullptr, "Model %s has no faces", path.c_str());
             return false;
         }
-        if (faceCount * 3 > kMaxObjVertices)
+        if (faceCount * 3 > MaxObjVertices)
         {
             LogError(nullptr, "Model %s needs %zu vertices; 16-bit indices allow at most %zu", path.c_str(), faceCount * 3,
-                     kMaxObjVertices);
+                     MaxObjVertices);
             return false;
         }
 

@@ -18,6 +18,7 @@
 
 #include "Zorvigil/Match/Journal.h"
 #include "Zorvigil/Match/Match.h"
+#include "Zorvigil/Entities/MatchLengths.h"
 #include "Zorvigil/Match/Replay.h"
 #include "Zorvigil/Match/StepPacer.h"
 #include "Zorvigil/Entities/Resources.h"
@@ -134,7 +135,7 @@ int main(int argc, char** argv)
 {
     long long seed = 1;
     long long portals = 16;
-    long long waves = 3;
+    long long waves = MatchLength::TwoWaves;
     long long fps = 60;
     long long speed = 1;
     double seconds = -1.0;
@@ -160,8 +161,7 @@ int main(int argc, char** argv)
         else if (std::strcmp(arg, "--portals") == 0)
             ok = ParseInt(value, 1, 255, portals);
         else if (std::strcmp(arg, "--waves") == 0)
-            ok = ParseInt(value, 1, Match::EndlessMode, waves) &&
-                 (waves == 3 || waves == 5 || waves == 10 || waves == 20 || waves == Match::EndlessMode);
+            ok = ParseInt(value, 1, MatchLength::Endless, waves) && FindMatchLength(static_cast<int>(waves)) != nullptr;
         else if (std::strcmp(arg, "--fps") == 0)
             ok = ParseInt(value, 1, 1000, fps);
         else if (std::strcmp(arg, "--speed") == 0)

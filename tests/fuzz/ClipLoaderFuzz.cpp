@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap(); // a refusal must leave nothing behind
         return 0;
     }
-    if (clip.samples == nullptr || clip.channels < 1 || clip.channels > Zorva::kMaxAudioChannels ||
-        clip.sampleRate < Zorva::kMinAudioRate || clip.sampleRate > Zorva::kMaxAudioRate || clip.sampleCount <= 0 ||
-        static_cast<size_t>(clip.sampleCount) > Zorva::kMaxAudioValues || clip.sampleCount % clip.channels != 0)
+    if (clip.samples == nullptr || clip.channels < 1 || clip.channels > Zorva::MaxAudioChannels ||
+        clip.sampleRate < Zorva::MinAudioRate || clip.sampleRate > Zorva::MaxAudioRate || clip.sampleCount <= 0 ||
+        static_cast<size_t>(clip.sampleCount) > Zorva::MaxAudioValues || clip.sampleCount % clip.channels != 0)
         __builtin_trap();
     // Reading every value lets the address sanitizer check the stated count against the allocation.
     for (int i = 0; i < clip.sampleCount; ++i)

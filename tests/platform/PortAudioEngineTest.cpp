@@ -32,7 +32,7 @@ namespace
     using Zorva::PortAudioEngine;
     using Zorva::Voice;
 
-    constexpr unsigned long kBuffer = PortAudioEngine::kFramesPerBuffer;
+    constexpr unsigned long BufferFrames = PortAudioEngine::kFramesPerBuffer;
 
     template <typename TCondition>
     bool WaitUntil(TCondition condition)
@@ -104,15 +104,15 @@ namespace
         int callbacks = 0;
         while (result == paContinue && callbacks < c.buffers)
         {
-            std::vector<float> buffer(2 * kBuffer, 99.0f); // whatever the library left in it
-            result = PortAudioEngine::StreamCallback(nullptr, buffer.data(), kBuffer, nullptr, 0, &voice);
+            std::vector<float> buffer(2 * BufferFrames, 99.0f); // whatever the library left in it
+            result = PortAudioEngine::StreamCallback(nullptr, buffer.data(), BufferFrames, nullptr, 0, &voice);
             output.insert(output.end(), buffer.begin(), buffer.end());
             ++callbacks;
         }
 
-        int expectedFrames = c.loop ? c.buffers * static_cast<int>(kBuffer) : frames;
+        int expectedFrames = c.loop ? c.buffers * static_cast<int>(BufferFrames) : frames;
         EXPECT_EQ(result, c.loop ? paContinue : paComplete);
-        EXPECT_EQ(callbacks, c.loop ? c.buffers : (frames + static_cast<int>(kBuffer) - 1) / static_cast<int>(kBuffer));
+        EXPECT_EQ(callbacks, c.loop ? c.buffers : (frames + static_cast<int>(BufferFrames) - 1) / static_cast<int>(BufferFrames));
         for (int frame = 0; frame < static_cast<int>(output.size() / 2); ++frame)
         {
             float left = 0.0f;
@@ -144,8 +144,8 @@ namespace
     TEST(PortAudioStreamCallbackEdges, IdleVoiceCompletesAtOnceWithSilence)
     {
         Voice voice;
-        std::vector<float> buffer(2 * kBuffer, 99.0f);
-        EXPECT_EQ(PortAudioEngine::StreamCallback(nullptr, buffer.data(), kBuffer, nullptr, 0, &voice), paComplete);
+        std::vector<float> buffer(2 * BufferFrames, 99.0f);
+        EXPECT_EQ(PortAudioEngine::StreamCallback(nullptr, buffer.data(), BufferFrames, nullptr, 0, &voice), paComplete);
         EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](float x) { return x == 0.0f; }));
     }
 

@@ -24,7 +24,7 @@ namespace
     // Adapter choice
     // ---------------------------------------------------------------------------------------
 
-    constexpr VkDeviceSize kGiB = 1ull << 30;
+    constexpr VkDeviceSize GiB = 1ull << 30;
 
     struct AdapterCase
     {
@@ -35,10 +35,10 @@ namespace
 
     TEST(VulkanAdapterChoice, PicksAsTheRulesSay)
     {
-        const AdapterCandidate integrated{VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU, 2 * kGiB, true};
-        const AdapterCandidate discrete{VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU, 8 * kGiB, true};
-        const AdapterCandidate software{VK_PHYSICAL_DEVICE_TYPE_CPU, 64 * kGiB, true};
-        const AdapterCandidate broken{VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU, 16 * kGiB, false};
+        const AdapterCandidate integrated{VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU, 2 * GiB, true};
+        const AdapterCandidate discrete{VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU, 8 * GiB, true};
+        const AdapterCandidate software{VK_PHYSICAL_DEVICE_TYPE_CPU, 64 * GiB, true};
+        const AdapterCandidate broken{VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU, 16 * GiB, false};
         const AdapterCase cases[] = {
             {"no devices", {}, -1},
             {"largest device-local heap wins", {integrated, discrete}, 1},

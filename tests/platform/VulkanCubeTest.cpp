@@ -34,7 +34,7 @@ namespace
     };
 
     // The clear colour (0.05, 0.05, 0.1) as 8-bit values.
-    constexpr Rgba kClear{13, 13, 26, 255};
+    constexpr Rgba ClearColour{13, 13, 26, 255};
 
     Rgba PixelAt(const Capture& capture, int x, int y)
     {
@@ -44,8 +44,8 @@ namespace
 
     bool IsClear(Rgba pixel)
     {
-        return std::abs(pixel.r - kClear.r) <= 1 && std::abs(pixel.g - kClear.g) <= 1 &&
-               std::abs(pixel.b - kClear.b) <= 1;
+        return std::abs(pixel.r - ClearColour.r) <= 1 && std::abs(pixel.g - ClearColour.g) <= 1 &&
+               std::abs(pixel.b - ClearColour.b) <= 1;
     }
 
     std::string Describe(Rgba pixel)
@@ -171,7 +171,7 @@ namespace
         uint32_t m_validationBefore = 0;
     };
 
-    const glm::mat4 kFrontView = glm::lookAt(glm::vec3(0, 0, 10), glm::vec3(0, 0, 0), glm::vec3(0, 1, 0));
+    const glm::mat4 FrontView = glm::lookAt(glm::vec3(0, 0, 10), glm::vec3(0, 0, 0), glm::vec3(0, 1, 0));
 
     TEST_F(VulkanCubeTest, FrameWithoutCommandsShowsOnlyTheClearColour)
     {
@@ -188,10 +188,10 @@ namespace
         glm::mat4 projection = Perspective();
         glm::vec3 above(0, 2.5f, 0);
         glm::vec3 right(2.5f, 0, 0);
-        Capture capture = RenderFrame({Cube(above, 0.5f, {1, 0, 0, 1}, kFrontView, projection),
-                                       Cube(right, 0.5f, {0, 1, 0, 1}, kFrontView, projection)});
+        Capture capture = RenderFrame({Cube(above, 0.5f, {1, 0, 0, 1}, FrontView, projection),
+                                       Cube(right, 0.5f, {0, 1, 0, 1}, FrontView, projection)});
 
-        glm::mat4 viewProjection = projection * kFrontView;
+        glm::mat4 viewProjection = projection * FrontView;
         glm::ivec2 abovePixel = ToPixel(capture, viewProjection, above);
         glm::ivec2 rightPixel = ToPixel(capture, viewProjection, right);
         ASSERT_LT(abovePixel.y, int(capture.height) / 2) << "a point above the camera's axis maps to the upper half";
@@ -212,9 +212,9 @@ namespace
     TEST_F(VulkanCubeTest, NearerCubeHidesFartherOneInEitherSubmissionOrder)
     {
         glm::mat4 projection = Perspective();
-        RenderCommand nearBlue = Cube({0, 0, 2}, 1.0f, {0, 0, 1, 1}, kFrontView, projection);
-        RenderCommand farRed = Cube({0, 0, -4}, 2.5f, {1, 0, 0, 1}, kFrontView, projection);
-        glm::mat4 viewProjection = projection * kFrontView;
+        RenderCommand nearBlue = Cube({0, 0, 2}, 1.0f, {0, 0, 1, 1}, FrontView, projection);
+        RenderCommand farRed = Cube({0, 0, -4}, 2.5f, {1, 0, 0, 1}, FrontView, projection);
+        glm::mat4 viewProjection = projection * FrontView;
 
         for (bool nearFirst : {true, false})
         {
@@ -238,10 +238,10 @@ namespace
     {
         glm::mat4 projection = Perspective();
         const glm::mat4 raisedView = glm::lookAt(glm::vec3(0, 3, 10), glm::vec3(0, 3, 0), glm::vec3(0, 1, 0));
-        Capture capture = RenderFrame({Cube({-3, 0, 0}, 0.5f, {1, 0, 0, 1}, kFrontView, projection),
+        Capture capture = RenderFrame({Cube({-3, 0, 0}, 0.5f, {1, 0, 0, 1}, FrontView, projection),
                                        Cube({0, 0, 0}, 0.5f, {0, 1, 0, 1}, raisedView, projection),
-                                       Cube({3, 0, 0}, 0.5f, {0, 0, 1, 1}, kFrontView, projection)});
-        const glm::mat4 front = projection * kFrontView;
+                                       Cube({3, 0, 0}, 0.5f, {0, 0, 1, 1}, FrontView, projection)});
+        const glm::mat4 front = projection * FrontView;
         const glm::mat4 raised = projection * raisedView;
 
         Rgba red = PixelAt(capture, ToPixel(capture, front, {-3, 0, 0}).x, ToPixel(capture, front, {-3, 0, 0}).y);
@@ -363,7 +363,7 @@ namespace
         const uint32_t cubeMesh = s_engine->GetPrimitiveMeshId(Primitive::Cube);
 
         const glm::mat4 projection = Perspective();
-        const glm::mat4 viewProjection = projection * kFrontView;
+        const glm::mat4 viewProjection = projection * FrontView;
         // The eight tints with each channel fully on or off, so every cube shows whose it is.
         auto tint = [](size_t i) { return glm::vec4(float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1), 1.0f); };
         struct Placed
@@ -374,7 +374,7 @@ namespace
         std::vector<Placed> visible;
         std::vector<RenderCommand> commands;
         auto place = [&](const glm::vec3& position, const glm::vec4& color, uint32_t meshId) {
-            commands.push_back(Cube(position, 0.22f, color, kFrontView, projection, meshId));
+            commands.push_back(Cube(position, 0.22f, color, FrontView, projection, meshId));
             visible.push_back({position, color});
         };
         // A grid before the buffer grows; every fifth cube is the other mesh, some runs are long.
@@ -387,13 +387,13 @@ namespace
         // Behind the camera, culled, enough to outgrow every frame's buffer.
         const uint32_t capacityBefore = s_device->GetInstanceCapacity();
         for (uint32_t i = 0; i < capacityBefore; ++i)
-            commands.push_back(Cube({0.0f, 0.0f, 50.0f}, 0.2f, {1, 1, 1, 1}, kFrontView, projection, cubeMesh));
+            commands.push_back(Cube({0.0f, 0.0f, 50.0f}, 0.2f, {1, 1, 1, 1}, FrontView, projection, cubeMesh));
         // After the growth: a row of its own, and two cubes in one place, red before green.
         for (int column = 0; column < 8; ++column)
             place({-3.5f + float(column), 3.5f, 0.0f}, tint(size_t(column) + 1), column % 3 == 1 ? flatMesh : cubeMesh);
         const glm::vec3 tied(0.0f, -3.5f, 0.0f);
         place(tied, {1, 0, 0, 1}, cubeMesh);
-        commands.push_back(Cube(tied, 0.22f, {0, 1, 0, 1}, kFrontView, projection, cubeMesh));
+        commands.push_back(Cube(tied, 0.22f, {0, 1, 0, 1}, FrontView, projection, cubeMesh));
 
         s_device->SetInstancing(false);
         const Capture separate = RenderFrame(commands);
@@ -456,7 +456,7 @@ namespace
             glfwWaitEventsTimeout(0.01);
             RenderFrame({});
         }
-        Capture capture = RenderFrame({Cube({0, 0, 0}, 1.0f, {1, 1, 1, 1}, kFrontView, Perspective())});
+        Capture capture = RenderFrame({Cube({0, 0, 0}, 1.0f, {1, 1, 1, 1}, FrontView, Perspective())});
         std::string output = testing::internal::GetCapturedStdout();
 
         ASSERT_EQ(s_window->GetWidth(), width);

@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 
 namespace
 {
-    const std::string kVertexPath = std::string(ZORVA_SHADER_DIR) + "/Scene.vert.spv";
-    const std::string kFragmentPath = std::string(ZORVA_SHADER_DIR) + "/Scene.frag.spv";
+    const std::string VertexPath = std::string(ZORVA_SHADER_DIR) + "/Scene.vert.spv";
+    const std::string FragmentPath = std::string(ZORVA_SHADER_DIR) + "/Scene.frag.spv";
 
     std::vector<uint32_t> Words(const std::string& path)
     {
@@ -47,7 +47,7 @@ namespace
         return starts;
     }
 
-    constexpr uint32_t kOpFunction = 54;
+    constexpr uint32_t OpFunction = 54;
 
     class ShaderFileTest : public testing::Test
     {
@@ -89,22 +89,22 @@ namespace
     TEST_F(ShaderFileTest, TheGamesOwnShadersPass)
     {
         std::string output;
-        EXPECT_TRUE(Load(kVertexPath, ShaderStage::Vertex, &output)) << output;
-        EXPECT_TRUE(Load(kFragmentPath, ShaderStage::Fragment, &output)) << output;
+        EXPECT_TRUE(Load(VertexPath, ShaderStage::Vertex, &output)) << output;
+        EXPECT_TRUE(Load(FragmentPath, ShaderStage::Fragment, &output)) << output;
         EXPECT_EQ(output, "");
     }
 
     TEST_F(ShaderFileTest, AProgramCutAtAnyInstructionBoundaryIsRefused)
     {
-        for (const std::string& source : {kVertexPath, kFragmentPath})
+        for (const std::string& source : {VertexPath, FragmentPath})
         {
             const std::vector<uint32_t> whole = Words(source);
-            const ShaderStage stage = source == kVertexPath ? ShaderStage::Vertex : ShaderStage::Fragment;
+            const ShaderStage stage = source == VertexPath ? ShaderStage::Vertex : ShaderStage::Fragment;
             bool inFunction = false;
             int cuts = 0;
             for (size_t at : InstructionStarts(whole))
             {
-                inFunction = inFunction || (whole[at] & 0xFFFFu) == kOpFunction;
+                inFunction = inFunction || (whole[at] & 0xFFFFu) == OpFunction;
                 const std::vector<uint32_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(at));
                 const std::string problem = CheckShaderCode(cut, stage);
                 EXPECT_FALSE(problem.empty()) << source << " cut before word " << at;
@@ -143,7 +143,7 @@ namespace
 
     TEST_P(ShaderDamageTest, IsRefusedInOneLineNamingTheFile)
     {
-        std::vector<uint32_t> words = Words(kVertexPath);
+        std::vector<uint32_t> words = Words(VertexPath);
         size_t bytes = words.size() * 4;
         GetParam().damage(words, bytes);
         const std::string path = WriteWords(words, bytes);
@@ -179,7 +179,7 @@ namespace
             DamageCase{"UnknownInstruction",
                        [](std::vector<uint32_t>& w, size_t&) {
                            for (size_t at : InstructionStarts(w))
-                               if ((w[at] & 0xFFFFu) == kOpFunction)
+                               if ((w[at] & 0xFFFFu) == OpFunction)
                                {
                                    const size_t next = at + (w[at] >> 16);
                                    w[next] = (w[next] & 0xFFFF0000u) | 0x7FFFu;
@@ -190,7 +190,7 @@ namespace
             DamageCase{"AnIdOutOfBounds",
                        [](std::vector<uint32_t>& w, size_t&) {
                            for (size_t at : InstructionStarts(w))
-                               if ((w[at] & 0xFFFFu) == kOpFunction)
+                               if ((w[at] & 0xFFFFu) == OpFunction)
                                {
                                    w[at + 4] = w[3] + 100; // the function type, past the id bound
                                    return;
@@ -215,7 +215,7 @@ namespace
             {[&] { fs::create_directories(path); }, "is a folder"},
             {[&] { fs::create_symlink("/dev/zero", path); }, "is a device"},
             {[&] {
-                 fs::copy_file(kVertexPath, path);
+                 fs::copy_file(VertexPath, path);
                  fs::resize_file(path, size_t(1) << 30); // sparse: a gigabyte that costs no disk
              },
              "is larger than the 8 MB"},

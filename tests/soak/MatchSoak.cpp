@@ -18,7 +18,7 @@ namespace
     using namespace Zorva;
     using Zorva::Test::MatchDriver;
     
-    constexpr int kAllPortals = 0xFF;
+    constexpr int AllPortals = 0xFF;
 
     long ResidentKilobytes()
     {
@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     long firstResident = -1;
 
     MatchDriver driver;
-    driver.Start(seed, Match::EndlessMode, kAllPortals);
+    driver.Start(seed, MatchLength::Endless, AllPortals);
     for (int minute = 0;; )
     {
         const auto now = std::chrono::steady_clock::now();
@@ -116,7 +116,7 @@ int main(int argc, char** argv)
             highestWave = std::max(highestWave, driver.Finish().maxWave);
             ++matches;
             built.clear();
-            driver.Start(++seed, Match::EndlessMode, kAllPortals);
+            driver.Start(++seed, MatchLength::Endless, AllPortals);
         }
     }
     long resident = ResidentKilobytes();

@@ -33,7 +33,7 @@ namespace Zorva::Test
 
         FullLoad()
         {
-            m_driver.Start(1, Match::EndlessMode, 255); // 8 portals, 32 asteroids, no boss
+            m_driver.Start(1, MatchLength::Endless, 255); // 8 portals, 32 asteroids, no boss
             m_driver.Audio().played.reserve(1 << 16);
             PlaceTowers();
             TopUp();

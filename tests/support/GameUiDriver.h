@@ -48,7 +48,7 @@ namespace Zorva::Test
             io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
             io.BackendFlags |= ImGuiBackendFlags_HasGamepad;
             io.MousePos = ImVec2(displayWidth / 2.0f, displayHeight / 2.0f);
-            m_match.Start(7, 3, portalMask);
+            m_match.Start(7, MatchLength::TwoWaves, portalMask);
             // Auto-sized windows stay hidden in their first frame while they measure themselves;
             // the camera's matrices exist from the first update.
             Frames(2);

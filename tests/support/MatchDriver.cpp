@@ -6,8 +6,6 @@ namespace Zorva::Test
 {
     namespace
     {
-        // What the GLFW backend puts into io.KeyMap for Escape.
-        constexpr int GlfwKeyEscape = 256;
     }
 
     ApplicationConfig MatchDriver::Config()
@@ -27,7 +25,7 @@ namespace Zorva::Test
     {
         m_services.userInterface.pImGui = &m_ui;
         m_application.SetScreen(&m_screen);
-        m_ui.IO().KeyMap[ImGuiKey_Escape] = GlfwKeyEscape;
+        m_ui.IO().KeyMap[ImGuiKey_Escape] = InputKeys::Escape; // as the GLFW backend maps it
         // As the Vulkan renderer backend declares: draw lists may pass 65 536 vertices (the
         // minimap of a crowded match does).
         m_ui.IO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;

@@ -219,6 +219,26 @@ TEST_F(ArrayPoolTest, AddingToAFullPoolReturnsAnInvalidHandle)
     }
 }
 
+// A full pool in play is no fault: TryAdd reports it with an invalid handle and no assert, and a
+// slot removed in this step stays taken until the flush.
+TEST_F(ArrayPoolTest, TryAddOnAFullPoolWaitsForTheFlushWithoutAnAssert)
+{
+    AssertRecorder recorder;
+    ArrayPool<Counted, 2> pool;
+    Handle<Counted> first = pool.TryAdd(1);
+    ASSERT_TRUE(first.IsValid());
+    ASSERT_TRUE(pool.TryAdd(2).IsValid());
+    EXPECT_FALSE(pool.TryAdd(3).IsValid());
+    pool.Remove(first);
+    EXPECT_FALSE(pool.TryAdd(4).IsValid()) << "a marked slot must not be reused before the flush";
+    pool.FlushRemoved();
+    Handle<Counted> again = pool.TryAdd(5);
+    ASSERT_TRUE(again.IsValid());
+    EXPECT_EQ(again->value, 5);
+    EXPECT_EQ(pool.Count(), 2);
+    EXPECT_TRUE(AssertRecorder::Messages().empty());
+}
+
 TEST_F(ArrayPoolTest, RemovingThroughAnInvalidHandleIsIgnored)
 {
     AssertRecorder recorder;
@@ -266,9 +286,9 @@ TEST_F(ArrayPoolTest, GetOfAnUnusedSlotReturnsAnInvalidHandle)
 // A record whose destructor logs its slot and may mark another slot of the same pool.
 namespace
 {
-    constexpr int FLUSH_POOL = 200; // several bitmap words
+    constexpr int FlushPool = 200; // several bitmap words
     struct Chained;
-    using ChainedPool = ArrayPool<Chained, FLUSH_POOL>;
+    using ChainedPool = ArrayPool<Chained, FlushPool>;
     std::vector<Handle<Chained>> g_chainedHandles;
     std::vector<int> g_destroyedSlots;
 
@@ -306,7 +326,7 @@ TEST_P(ArrayPoolFlush, DestroysMarkedSlotsInSlotOrder)
     ChainedPool pool;
     g_chainedHandles.clear();
     g_destroyedSlots.clear();
-    for (int i = 0; i < FLUSH_POOL; ++i)
+    for (int i = 0; i < FlushPool; ++i)
     {
         Handle<Chained> handle = pool.Add(i, c.removeOnDestroy.first == i ? c.removeOnDestroy.second : -1);
         handle->pPool = &pool;
@@ -324,7 +344,7 @@ TEST_P(ArrayPoolFlush, DestroysMarkedSlotsInSlotOrder)
 
     pool.FlushRemoved();
     EXPECT_EQ(g_destroyedSlots, c.firstFlush);
-    const int afterFirst = FLUSH_POOL - int(c.firstFlush.size());
+    const int afterFirst = FlushPool - int(c.firstFlush.size());
     EXPECT_EQ(pool.Count(), afterFirst);
 
     g_destroyedSlots.clear();
@@ -334,7 +354,7 @@ TEST_P(ArrayPoolFlush, DestroysMarkedSlotsInSlotOrder)
 
     // Every freed slot is free again, every other record still visited.
     std::vector<int> expected;
-    for (int i = 0; i < FLUSH_POOL; ++i)
+    for (int i = 0; i < FlushPool; ++i)
         if (std::find(c.firstFlush.begin(), c.firstFlush.end(), i) == c.firstFlush.end() &&
             std::find(c.secondFlush.begin(), c.secondFlush.end(), i) == c.secondFlush.end())
             expected.push_back(i);

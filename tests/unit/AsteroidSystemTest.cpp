@@ -35,8 +35,8 @@ TEST_P(AsteroidCount, GrowsWithTheMatchLength)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AsteroidCount,
-                         ::testing::Values(CountCase{3, 10}, CountCase{5, 12}, CountCase{10, 24}, CountCase{20, 32},
-                                           CountCase{21, 32}));
+                         ::testing::Values(CountCase{MatchLength::TwoWaves, 10}, CountCase{5, 12}, CountCase{10, 24}, CountCase{20, 32},
+                                           CountCase{MatchLength::Endless, 32}));
 
 TEST(AsteroidSystem, AsteroidsLieWithinTheFieldAndItsHeights)
 {

@@ -119,7 +119,7 @@ TEST(EffectPool, NeverDrawsFromTheMatchsRandomGenerator)
 TEST(MatchEffects, ShotsHitsKillsAndCoreHitsShowAsEffects)
 {
     MatchDriver driver;
-    driver.Start(4, 3, 16);
+    driver.Start(4, MatchLength::TwoWaves, 16);
     GameWorld& world = driver.World();
     ASSERT_TRUE(driver.BuyTower(TowerKind::Archer, GridCell{2, 0}));
     const EffectPool& effects = driver.Layer().GetVisuals().effects;

@@ -64,7 +64,7 @@ TEST(GameFixedStep, SixtyFramesPerSecondPlayTheRecordedMatch)
         5672974768830090320ull, 3538402506802302414ull, 13671242459629527481ull,
     };
     MatchDriver driver;
-    driver.Start(31, 3, P5);
+    driver.Start(31, MatchLength::TwoWaves, P5);
     BuildStrongDefence(driver);
     std::vector<uint64_t> hashes;
     for (int step = 1; step <= 3600; ++step)
@@ -130,7 +130,7 @@ namespace
 
     void StartScripted(MatchDriver& driver)
     {
-        driver.Start(2024, 3, 16 | 2);
+        driver.Start(2024, MatchLength::TwoWaves, 16 | 2);
         for (const ScriptedCommand& c : Script)
             driver.Game().Schedule(c.step, c.command);
         driver.Layer().GetPacer().SetStepLimit(ScriptSteps);
@@ -238,7 +238,7 @@ TEST(GameFixedStep, AStallRunsNoMoreThanTheCapAndPlayGoesOn)
     for (const Case c : {Case{1, 5}, Case{2, 10}, Case{3, 15}, Case{10, 50}})
     {
         MatchDriver driver;
-        driver.Start(9, 3, 16);
+        driver.Start(9, MatchLength::TwoWaves, 16);
         driver.Layer().GetPacer().SetSpeed(c.speed);
         EXPECT_EQ(c.speed, driver.Frame(1.0f / 60.0f)) << "x" << c.speed;
         EXPECT_EQ(c.cap, driver.Frame(2.0f)) << "x" << c.speed; // a dragged window, a debugger
@@ -251,7 +251,7 @@ TEST(GameFixedStep, AStallRunsNoMoreThanTheCapAndPlayGoesOn)
 TEST(GameFixedStep, ShortFramesWaitForAWholeStep)
 {
     MatchDriver driver;
-    driver.Start(9, 3, 16);
+    driver.Start(9, MatchLength::TwoWaves, 16);
     EXPECT_EQ(0, driver.Frame(1.0f / 144.0f));
     EXPECT_EQ(0, driver.Frame(1.0f / 144.0f));
     int steps = 0;
@@ -264,7 +264,7 @@ TEST(GameFixedStep, ShortFramesWaitForAWholeStep)
 TEST(GameFixedStep, OnlyTheOfferedSpeedsAreTaken)
 {
     MatchDriver driver;
-    driver.Start(9, 3, 16);
+    driver.Start(9, MatchLength::TwoWaves, 16);
     StepPacer& layer = driver.Layer().GetPacer();
     for (int speed : {0, -1, 4, 5, 11, 100})
     {
@@ -282,7 +282,7 @@ TEST(GameFixedStep, OnlyTheOfferedSpeedsAreTaken)
 TEST(GameFixedStep, TheStepChecksCoinsAndTheCellOfEveryCommand)
 {
     MatchDriver driver;
-    driver.Start(9, 3, 16);
+    driver.Start(9, MatchLength::TwoWaves, 16);
     Match& layer = driver.Game();
     GameWorld& world = driver.World();
     world.coins = 15.0f;

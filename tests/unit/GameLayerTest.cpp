@@ -42,7 +42,7 @@ namespace
     class GameLayerMatch : public testing::Test
     {
     protected:
-        GameLayerMatch() { driver.Start(1, 3, 16); }
+        GameLayerMatch() { driver.Start(1, MatchLength::TwoWaves, 16); }
 
         MatchDriver driver;
     };
@@ -93,7 +93,7 @@ TEST(GameLayer, EnterBuildsTheMapAndStartsTheMusic)
 TEST(GameLayer, EveryPortalBitMakesAPortalInBitOrder)
 {
     MatchDriver driver;
-    driver.Start(1, 3, 255);
+    driver.Start(1, MatchLength::TwoWaves, 255);
     ASSERT_EQ(8, driver.World().portals.Count());
     for (int bit = 0; bit < 8; ++bit)
         EXPECT_EQ(PortalPlace(bit), driver.World().portals.Get(bit)->transform.position);
@@ -102,7 +102,7 @@ TEST(GameLayer, EveryPortalBitMakesAPortalInBitOrder)
 TEST(GameLayer, ASinglePortalTimesTheWaves)
 {
     MatchDriver driver;
-    driver.Start(1, 3, 64);
+    driver.Start(1, MatchLength::TwoWaves, 64);
     ASSERT_EQ(1, driver.World().portals.Count());
     const Portal& portal = *driver.World().portals.Get(0);
     EXPECT_EQ(glm::vec3(0.0f, 0.0f, 1500.0f), portal.transform.position);
@@ -126,7 +126,7 @@ TEST_F(GameLayerMatch, NoLivesLeftAsksForGameOverAndStopsTheFrame)
 TEST(GameLayer, TheBossComesWhenAtMostTenShipsAreLeftInTheFinalWave)
 {
     MatchDriver driver;
-    driver.Start(1, 3, 2 | 16); // the first portal, at (0, 0, -1500), times the waves
+    driver.Start(1, MatchLength::TwoWaves, 2 | 16); // the first portal, at (0, 0, -1500), times the waves
     FinalWave(driver, 11);
     Update(driver);
     EXPECT_FALSE(driver.Game().GetFlow().IsBossSpawned());
@@ -211,7 +211,7 @@ TEST_P(BossHealth, GrowsWithTheMatchLength)
 
 // A length the settings never offer keeps the Tank's health for its wave: (100 + 3 x 20) x 1.5.
 INSTANTIATE_TEST_SUITE_P(Table, BossHealth,
-                         ::testing::Values(BossCase{3, 20000.0f}, BossCase{5, 30000.0f}, BossCase{10, 100000.0f},
+                         ::testing::Values(BossCase{MatchLength::TwoWaves, 20000.0f}, BossCase{5, 30000.0f}, BossCase{10, 100000.0f},
                                            BossCase{20, 180000.0f}, BossCase{4, 240.0f}));
 
 TEST_F(GameLayerMatch, TheMatchIsWonOnceTheBossIsFlushedFromTheFinalWave)
@@ -235,7 +235,7 @@ TEST_F(GameLayerMatch, TheMatchIsWonOnceTheBossIsFlushedFromTheFinalWave)
 TEST(GameLayer, EndlessModeHasNoBossAndNoVictory)
 {
     MatchDriver driver;
-    driver.Start(1, Match::EndlessMode, 16);
+    driver.Start(1, MatchLength::Endless, 16);
     driver.World().wave = 50;
     Update(driver);
     EXPECT_FALSE(driver.Game().GetFlow().IsBossSpawned());
@@ -244,9 +244,9 @@ TEST(GameLayer, EndlessModeHasNoBossAndNoVictory)
 
 TEST_F(GameLayerMatch, EscapeAsksForThePauseAndTheFrameGoesOn)
 {
-    driver.Ui().IO().KeysDown[256] = true;
+    driver.Ui().IO().KeysDown[InputKeys::Escape] = true;
     Update(driver, 0.5f);
-    driver.Ui().IO().KeysDown[256] = false;
+    driver.Ui().IO().KeysDown[InputKeys::Escape] = false;
     EXPECT_TRUE(driver.IsPaused());
     // The frame's step still runs: one step, whatever the frame's length.
     EXPECT_FLOAT_EQ(Match::StepSeconds, driver.World().portals.Get(0)->waveTimer);
@@ -283,7 +283,7 @@ TEST(GameLayer, LeaveHandsOverTheResultsAndResets)
     EXPECT_EQ((GridCell{3, 3}), driver.Layer().GetHoveredCell());
     EXPECT_EQ(10, driver.Game().GetFlow().GetWinCondition());
 
-    driver.Start(2, 3, 16);
+    driver.Start(2, MatchLength::TwoWaves, 16);
     EXPECT_EQ(50.0f, world.coins);
     EXPECT_EQ(10, world.asteroids.Count());
     EXPECT_EQ(1, world.portals.Count());

@@ -51,7 +51,7 @@ namespace
 TEST(GameMatch, AnUndefendedMatchIsLostToTheFirstTwoWaves)
 {
     MatchDriver driver;
-    driver.Start(1234, 3, P5);
+    driver.Start(1234, MatchLength::TwoWaves, P5);
     GameWorld& world = driver.World();
 
     // Five seconds of empty field before the first wave.
@@ -100,7 +100,7 @@ TEST(GameMatch, AnUndefendedMatchIsLostToTheFirstTwoWaves)
 TEST(GameMatch, AStrongDefenceWinsTheThreeWaveMatchAfterTheBoss)
 {
     MatchDriver driver;
-    driver.Start(77, 3, P5);
+    driver.Start(77, MatchLength::TwoWaves, P5);
     BuildFortress(driver);
     GameWorld& world = driver.World();
 
@@ -153,7 +153,7 @@ TEST(GameMatch, AStrongDefenceWinsTheThreeWaveMatchAfterTheBoss)
 TEST(GameMatch, EndlessModeHasNoBossAndNoVictory)
 {
     MatchDriver driver;
-    driver.Start(5, Match::EndlessMode, P5);
+    driver.Start(5, MatchLength::Endless, P5);
     BuildFortress(driver);
     GameWorld& world = driver.World();
     EXPECT_EQ(32, world.asteroids.Count());
@@ -178,12 +178,12 @@ TEST(GameMatch, APausedMatchKeepsItsWholeState)
     // paused the screen neither flushes, steps the physics nor updates the layer.
     auto play = [](bool pause) {
         MatchDriver driver;
-        driver.Start(99, 3, P5);
+        driver.Start(99, MatchLength::TwoWaves, P5);
         driver.BuyTower(TowerKind::Archer, GridCell{12, 1});
         driver.BuyTower(TowerKind::Canon, GridCell{12, -1});
         for (int frame = 0; frame < 1800; ++frame)
         {
-            driver.Ui().IO().KeysDown[256] = pause && frame == 1200;
+            driver.Ui().IO().KeysDown[InputKeys::Escape] = pause && frame == 1200;
             driver.Step();
             if (pause && frame == 1200)
             {
@@ -215,7 +215,7 @@ TEST(GameMatch, AFixedSeedMatchEndsInThePinnedState)
     // change is intended, run this test, check the new behaviour and pin the new value.
     // Pinned at steps of 1/60 s, the only step a match takes.
     MatchDriver driver;
-    driver.Start(2024, 3, 16 | 2);
+    driver.Start(2024, MatchLength::TwoWaves, 16 | 2);
     ASSERT_TRUE(driver.BuyTower(TowerKind::Archer, GridCell{12, 1}));
     ASSERT_TRUE(driver.BuyTower(TowerKind::Canon, GridCell{1, -12}));
     ASSERT_TRUE(driver.BuyTower(TowerKind::Archer, GridCell{3, 2}));
@@ -243,7 +243,7 @@ TEST(GameMatch, TheTwoWaveDefenceOfTheDefaultPortalWinsWithTheCoinsItEarns)
         {'U', {8, 1}},  {'U', {8, -1}}, {'U', {8, 1}},  {'A', {9, 1}},  {'A', {9, -1}},  {'U', {8, -1}},
     };
     MatchDriver driver;
-    driver.Start(1, 3, P5);
+    driver.Start(1, MatchLength::TwoWaves, P5);
     size_t next = 0;
     while (driver.Outcome() == MatchOutcome::Running && driver.Time() < 400.0f)
     {

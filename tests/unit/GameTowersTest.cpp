@@ -2,6 +2,9 @@
 
 #include "MatchDriver.h"
 
+#include "Zorvigil/Entities/TowerKinds.h"
+#include "Zorvigil/Scene/RangeRing.h"
+
 #include <gtest/gtest.h>
 
 using namespace Zorva;
@@ -14,7 +17,7 @@ namespace
     class GameTowersTest : public ::testing::Test
     {
     protected:
-        GameTowersTest() { m_driver.Start(1, 3, 16); }
+        GameTowersTest() { m_driver.Start(1, MatchLength::TwoWaves, 16); }
 
         GameLayer& Layer() { return m_driver.Layer(); }
         GameWorld& World() { return m_driver.World(); }
@@ -232,9 +235,9 @@ TEST_F(GameTowersTest, PlacingOrMovingTheCameraClosesTheUpgradeMenu)
     m_driver.Step();
     EXPECT_EQ((GridCell{4, 4}), Shop().GetSelectedTowerCell());
 
-    m_driver.Ui().IO().KeysDown[263] = true; // an arrow key
+    m_driver.Ui().IO().KeysDown[InputKeys::Left] = true; // an arrow key
     m_driver.Step();
-    m_driver.Ui().IO().KeysDown[263] = false;
+    m_driver.Ui().IO().KeysDown[InputKeys::Left] = false;
     m_driver.Step(); // the menu asked to close; this step applies it
     EXPECT_EQ((GridCell{0, 0}), Shop().GetSelectedTowerCell());
     EXPECT_FALSE(TowerOn(GridCell{4, 4})->selected);
@@ -253,4 +256,39 @@ TEST_F(GameTowersTest, PlacingAnUnknownKindChangesNothing)
     EXPECT_FLOAT_EQ(50.0f, World().coins);
     EXPECT_FLOAT_EQ(10.0f, World().archerPrice);
     EXPECT_FLOAT_EQ(10.0f, World().canonPrice);
+}
+
+// Every kind of the table as the shop builds and upgrades it: the tower carries the table's
+// figures to the bit at each level, costs what the table says, and the kind's price doubles.
+TEST_F(GameTowersTest, BuiltAndUpgradedTowersCarryTheirKindsTableFigures)
+{
+    GridCell cell{4, 4};
+    for (int kind = TowerKind::None + 1; kind < TowerKindCount; ++kind, cell.x += 2)
+    {
+        const TowerKindInfo& info = TowerKinds[kind];
+        SCOPED_TRACE(info.name);
+        World().coins = 10000.0f;
+        const float price = World().*info.price;
+        Place(kind, cell);
+        ASSERT_NE(TowerOn(cell), nullptr);
+        EXPECT_EQ(World().*info.price, 2.0f * price);
+        EXPECT_EQ(TowerOn(cell)->meshId, static_cast<int>(m_driver.Assets().*info.gunModel));
+        EXPECT_EQ(TowerOn(cell)->stats[0].cooldown, info.levels[0].fireInterval);
+
+        ASSERT_TRUE(Select(cell));
+        const float upgradeCosts[] = {info.upgradeCostLevel2, info.upgradeCostLevel3, 0.0f};
+        for (int level = 1; level <= 3; ++level)
+        {
+            const Tower& tower = *TowerOn(cell);
+            ASSERT_EQ(tower.level, level);
+            EXPECT_EQ(tower.stats[0].fireInterval, info.levels[level - 1].fireInterval) << "level " << level;
+            EXPECT_EQ(tower.stats[0].range, info.levels[level - 1].range) << "level " << level;
+            EXPECT_EQ(tower.stats[0].damage, info.levels[level - 1].damage) << "level " << level;
+            EXPECT_EQ(TowerRange(kind, level), info.levels[level - 1].range) << "level " << level;
+            EXPECT_EQ(Shop().GetUpgradePrice(), upgradeCosts[level - 1]) << "level " << level;
+            const float coins = World().coins;
+            EXPECT_EQ(UpgradeSelected(), level < 3);
+            EXPECT_EQ(World().coins, coins - upgradeCosts[level - 1]);
+        }
+    }
 }

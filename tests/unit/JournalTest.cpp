@@ -97,7 +97,7 @@ TEST(Journal, WritesAReadableRecordOfEveryCommandWaveAndTheEnd)
     Journal read;
     std::string why;
     ASSERT_TRUE(ParseJournal(WriteJournal(journal), read, why)) << why;
-    EXPECT_EQ(3, read.settings.winCondition);
+    EXPECT_EQ(MatchLength::TwoWaves, read.settings.winCondition);
     EXPECT_EQ(16, read.settings.portalLocations);
     EXPECT_EQ(11u, read.settings.seed);
     ASSERT_EQ(journal.commands.size(), read.commands.size());
@@ -161,7 +161,7 @@ TEST(Journal, AMatchThatEndsIsReplayedThroughItsLastStep)
     claimed.result = MatchOutcome::Won;
     EXPECT_FALSE(ReplayJournal(claimed, again.match).matches);
     claimed.result = MatchOutcome::Running;
-    claimed.settings.winCondition = Match::EndlessMode;
+    claimed.settings.winCondition = MatchLength::Endless;
     claimed.endStep = 600;
     claimed.waves.clear();
     claimed.result = MatchOutcome::Won; // an endless match never ends in a win
@@ -223,6 +223,8 @@ namespace
             {"no_end", Header() + "0 place archer 8 1\n", "no end line"},
             {"cut_mid_line", Header() + "0 place arch", "bad arguments"},
             {"odd_length", Header("4") + end, "waves"},
+            {"length_with_leading_zero", Header("03") + end, "waves"},
+            {"length_past_endless", Header("22") + end, "waves"},
             {"no_portal", "zorvigil-journal 1\nsimulation 1\nwaves 3\nportals 0\nseed 1\n" + end, "portals"},
             {"huge_step", Header() + "9223372036854775807 cancel\n" + end, "step is not a number"},
             {"step_past_limit", Header() + std::to_string(JournalLimits::MaxStep + 1) + " cancel\n" + end,
@@ -386,4 +388,17 @@ TEST(MatchStatistics, AddUpToTheMatchsOwnCounters)
     EXPECT_EQ(world.shots, shots);
     EXPECT_EQ(world.kills, kills);
     EXPECT_GT(hits, 0);
+}
+
+TEST(Journal, ReadsEveryMatchLengthTheSettingsOffer)
+{
+    for (const MatchLength& length : MatchLengths)
+    {
+        const std::string waves = std::to_string(length.winCondition);
+        Journal read;
+        std::string why;
+        ASSERT_TRUE(ParseJournal(Header(waves.c_str()) + "end 9 state=0123456789abcdef result=running\n", read, why))
+            << length.label << ": " << why;
+        EXPECT_EQ(read.settings.winCondition, length.winCondition) << length.label;
+    }
 }

@@ -29,9 +29,9 @@ namespace
     using Zorva::Loader;
     using Zorva::Test::RecordingAudioEngine;
 
-    const std::filesystem::path kRepository = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-    const std::string kFixtures = (kRepository / "tests" / "data").string();
-    const std::string kGameData = (kRepository / "data").string();
+    const std::filesystem::path Repository = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    const std::string Fixtures = (Repository / "tests" / "data").string();
+    const std::string GameData = (Repository / "data").string();
 
     // What a second, independent decoder (stb_vorbis) makes of the same trusted file: every channel's
     // 16-bit values, interleaved. The two decoders round a few values differently, by one step at most.
@@ -94,7 +94,7 @@ namespace
 
     TEST_F(LoaderAudioTest, MonoFileBecomesOneClipOfFloatsDividedBy65535)
     {
-        Loader loader(kFixtures.c_str());
+        Loader loader(Fixtures.c_str());
         uint32_t id = 0;
         ASSERT_TRUE(loader.LoadAudio("/LoaderMono.ogg", &engine, &id));
 
@@ -105,7 +105,7 @@ namespace
         EXPECT_EQ(clip.sampleRate, 48000);
         ASSERT_EQ(clip.sampleCount, 4800); // exactly the frames SoundGen wrote
 
-        Decoded reference = DecodeReference(kFixtures + "/LoaderMono.ogg");
+        Decoded reference = DecodeReference(Fixtures + "/LoaderMono.ogg");
         ASSERT_EQ(static_cast<int>(reference.values.size()), clip.sampleCount);
         ExpectSixteenBitValuesOver65535(clip, reference);
 
@@ -115,7 +115,7 @@ namespace
 
     TEST_F(LoaderAudioTest, StereoFileKeepsBothChannelsInterleavedAndItsOwnRate)
     {
-        Loader loader(kFixtures.c_str());
+        Loader loader(Fixtures.c_str());
         uint32_t id = 0;
         ASSERT_TRUE(loader.LoadAudio("/LoaderStereo.ogg", &engine, &id));
 
@@ -125,7 +125,7 @@ namespace
         EXPECT_EQ(clip.sampleRate, 22050);
         ASSERT_EQ(clip.sampleCount, 2 * 2205);
 
-        Decoded reference = DecodeReference(kFixtures + "/LoaderStereo.ogg");
+        Decoded reference = DecodeReference(Fixtures + "/LoaderStereo.ogg");
         ASSERT_EQ(static_cast<int>(reference.values.size()), clip.sampleCount);
         ExpectSixteenBitValuesOver65535(clip, reference);
 
@@ -136,7 +136,7 @@ namespace
 
     TEST_F(LoaderAudioTest, IdsComeFromTheEngineInLoadOrder)
     {
-        Loader loader(kFixtures.c_str());
+        Loader loader(Fixtures.c_str());
         uint32_t first = 0;
         uint32_t second = 0;
         ASSERT_TRUE(loader.LoadAudio("/LoaderStereo.ogg", &engine, &first));
@@ -177,7 +177,7 @@ namespace
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    std::string ValidOggHead(size_t bytes) { return ReadBytes(kFixtures + "/LoaderMono.ogg").substr(0, bytes); }
+    std::string ValidOggHead(size_t bytes) { return ReadBytes(Fixtures + "/LoaderMono.ogg").substr(0, bytes); }
 
     // Ogg pages, to craft files that are well-formed containers with hostile contents.
     struct OggPage
@@ -225,7 +225,7 @@ namespace
             (*pFile)[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
     }
 
-    std::string Mono() { return ReadBytes(kFixtures + "/LoaderMono.ogg"); }
+    std::string Mono() { return ReadBytes(Fixtures + "/LoaderMono.ogg"); }
 
     // The identification header opens the first page: "\x01vorbis", version, channels, rate.
     std::string WithRate(uint32_t rate)
@@ -251,7 +251,7 @@ namespace
     // A second stream (another serial number) after the first: a chained file.
     std::string Chained()
     {
-        std::string second = ReadBytes(kFixtures + "/LoaderStereo.ogg");
+        std::string second = ReadBytes(Fixtures + "/LoaderStereo.ogg");
         for (const OggPage& page : Pages(second))
         {
             PutLittleEndian(&second, page.offset + 14, 0x5EC0D, 4);
@@ -307,7 +307,7 @@ namespace
             std::filesystem::create_symlink("/dev/zero", path);
             break;
         case Special::TooLarge:
-            std::filesystem::resize_file(path, Zorva::kMaxAudioFileBytes + 1);
+            std::filesystem::resize_file(path, Zorva::MaxAudioFileBytes + 1);
             break;
         }
 
@@ -359,7 +359,7 @@ namespace
     // tests/data/broken-sounds/generate.py). Each is refused cleanly.
     TEST_F(LoaderAudioTest, DamagedSoundsThatBrokeTheOldDecoderFailCleanly)
     {
-        const std::string dir = kFixtures + "/broken-sounds";
+        const std::string dir = Fixtures + "/broken-sounds";
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(dir))
             if (entry.path().extension() == ".ogg")
@@ -385,7 +385,7 @@ namespace
     // (the sanitizer build's leak check fails this test if it does not).
     TEST(LoaderAudioMuted, TheSilentEngineNumbersTheClipsAndFreesThemAtShutdown)
     {
-        Loader loader(kGameData.c_str());
+        Loader loader(GameData.c_str());
         Zorva::NullAudioEngine muted;
         ASSERT_TRUE(muted.Init());
         uint32_t expectedId = 1;
@@ -405,7 +405,7 @@ namespace
     // The committed sounds, loaded exactly as the screen loads them.
     TEST_F(LoaderAudioTest, GameSoundsLoadInTableOrderAsMono48kWithHeadroom)
     {
-        Loader loader(kGameData.c_str());
+        Loader loader(GameData.c_str());
         uint32_t expectedId = 1;
         for (const Zorva::AssetFile& file : Zorva::AssetTable)
         {
@@ -434,7 +434,7 @@ namespace
 
     TEST_F(LoaderAudioTest, MusicLoopsWithoutAJumpAtTheSeam)
     {
-        Loader loader(kGameData.c_str());
+        Loader loader(GameData.c_str());
         uint32_t id = 0;
         ASSERT_TRUE(loader.LoadAudio("/Audio/nightdrone-endgame.ogg", &engine, &id));
         const AudioClip& clip = engine.clips[0];

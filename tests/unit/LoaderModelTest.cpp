@@ -54,7 +54,7 @@ namespace
         GraphicsEngine m_engine;
     };
 
-    const char* kMaterials = "newmtl Red\nKd 1 0 0\nnewmtl Blue\nKd 0 0 1\n";
+    const char* Materials = "newmtl Red\nKd 1 0 0\nnewmtl Blue\nKd 0 0 1\n";
 
     TEST_F(LoaderModelTest, QuadBecomesTwoTrianglesWithCornersOfTheirOwnAndSwappedWinding)
     {
@@ -79,7 +79,7 @@ namespace
 
     TEST_F(LoaderModelTest, FacesTakeTheirMaterialColourAndFacesWithoutOneAreWhite)
     {
-        Write("Models/colours.mtl", kMaterials);
+        Write("Models/colours.mtl", Materials);
         Write("Models/colours.obj",
               "mtllib colours.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
               "f 1 2 3\nusemtl Red\nf 1 2 3\nusemtl Blue\nf 1 2 3\n");
@@ -171,7 +171,7 @@ namespace
             fs::create_symlink("/dev/zero", path);
             break;
         case Special::TooLarge:
-            fs::resize_file(path, kMaxModelFileBytes + 1);
+            fs::resize_file(path, MaxModelFileBytes + 1);
             break;
         }
     }

@@ -15,6 +15,7 @@
 #include "UiDriver.h"
 
 #include "Engine/Application.h"
+#include "Zorvigil/Layers/InputKeys.h"
 #include "Zorvigil/Menus/CreditsLayer.h"
 #include "Zorvigil/Menus/GameSettingsLayer.h"
 #include "Zorvigil/Menus/MainMenuLayer.h"
@@ -47,8 +48,6 @@ namespace
 {
     constexpr float DisplayWidth = 1280.0f;
     constexpr float DisplayHeight = 720.0f;
-    // What the GLFW backend puts into io.KeyMap for Escape.
-    constexpr int GlfwKeyEscape = 256;
 
     ImU32 Colour(float r, float g, float b, float a) { return ImGui::ColorConvertFloat4ToU32(ImVec4(r, g, b, a)); }
 
@@ -66,7 +65,7 @@ namespace
                   Test::ClickPacing{}, 1.0f / 60.0f),
               m_ui(DisplayWidth, DisplayHeight), m_draw(std::move(draw))
         {
-            IO().KeyMap[ImGuiKey_Escape] = GlfwKeyEscape;
+            IO().KeyMap[ImGuiKey_Escape] = InputKeys::Escape;
             // An auto-sized window stays hidden in its first frame while it measures itself.
             Frames(2);
         }
@@ -335,7 +334,7 @@ namespace
 TEST(GameSettings, StartsWithTwoWavesAndPortalFive)
 {
     SettingsFixture f;
-    EXPECT_EQ(f.menus.settings.GetWinCondition(), 3);
+    EXPECT_EQ(f.menus.settings.GetWinCondition(), MatchLength::TwoWaves);
     EXPECT_EQ(f.menus.settings.GetPortalLocations(), 16);
     EXPECT_TRUE(f.driver.Text().Contains("Game Settings:"));
     EXPECT_TRUE(f.driver.Text().Contains("Select the active portals:"));
@@ -377,8 +376,8 @@ TEST(GameSettings, RadioButtonsStoreTheirValues)
         int value;
     };
     const Choice choices[] = {{"5   Waves    (Easy)", 5},       {"10  Waves    (Medium)", 10},
-                              {"20  Waves    (Hard)", 20},      {"Endless mode (Impossible)", 21},
-                              {"2   Waves    (Super Easy)", 3}};
+                              {"20  Waves    (Hard)", 20},      {"Endless mode (Impossible)", MatchLength::Endless},
+                              {"2   Waves    (Super Easy)", MatchLength::TwoWaves}};
     SettingsFixture f;
     for (const Choice& choice : choices)
     {
@@ -481,12 +480,12 @@ TEST(GameSettings, EveryEntryStartsFromTheDefaults)
     f.ClickPortals({5, 2});
     ASSERT_TRUE(f.driver.Click("Endless mode (Impossible)"));
     ASSERT_EQ(f.menus.settings.GetPortalLocations(), 2);
-    ASSERT_EQ(f.menus.settings.GetWinCondition(), 21);
+    ASSERT_EQ(f.menus.settings.GetWinCondition(), MatchLength::Endless);
 
     testing::internal::CaptureStdout();
     f.menus.settings.Enter({});
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Switched to GameSettingsLayer\n");
-    EXPECT_EQ(f.menus.settings.GetWinCondition(), 3);
+    EXPECT_EQ(f.menus.settings.GetWinCondition(), MatchLength::TwoWaves);
     EXPECT_EQ(f.menus.settings.GetPortalLocations(), 16);
     f.driver.Frame();
     EXPECT_EQ(f.driver.ButtonColour(f.Portal(5)), Colour(0.7f, 0.0f, 0.0f, 1.0f));
@@ -523,7 +522,7 @@ TEST_P(PauseTest, LeadsWhereItsChoiceSays)
 INSTANTIATE_TEST_SUITE_P(
     Choices, PauseTest,
     testing::Values(PauseCase{"Continue", [](MenuDriver& d) { ASSERT_TRUE(d.Click("Continue")); }, Game},
-                    PauseCase{"Escape", [](MenuDriver& d) { d.PressKey(GlfwKeyEscape); }, Game},
+                    PauseCase{"Escape", [](MenuDriver& d) { d.PressKey(InputKeys::Escape); }, Game},
                     PauseCase{"Quit", [](MenuDriver& d) { ASSERT_TRUE(d.Click("Quit")); }, MainMenu}),
     [](const testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
 
@@ -794,7 +793,7 @@ TEST(Options, F11TogglesFullscreenOncePerPress)
 {
     OptionsFixture f("f11");
     MenuDriver driver(f.menus.Draw("OptionsLayer"));
-    driver.PressKey(OptionsLayer::KeyF11);
+    driver.PressKey(InputKeys::Fullscreen);
     driver.Frame();
     EXPECT_EQ(f.menus.window.fullscreenRequests, std::vector<bool>{true}) << "held or not, one press is one switch";
     EXPECT_TRUE(f.Saved().fullscreen);
@@ -869,7 +868,7 @@ TEST(Options, F11LeavesAFullscreenThatTheCommandLineChoseAgainstTheSavedSetting)
         options.UpdateShortcuts();
         options.Render(0.0f);
     });
-    driver.PressKey(OptionsLayer::KeyF11);
+    driver.PressKey(InputKeys::Fullscreen);
     EXPECT_EQ(window.fullscreenRequests, std::vector<bool>{false});
     UserSettings saved;
     std::string error;

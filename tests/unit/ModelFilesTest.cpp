@@ -142,7 +142,7 @@ namespace
         return u >= 0.0f && w >= 0.0f && u + w <= 1.0f && t > 0.0f;
     }
 
-    const std::vector<std::string> kModels = {"craft_speederB", "craft_cargoA", "craft_speederA",
+    const std::vector<std::string> ModelNames = {"craft_speederB", "craft_cargoA", "craft_speederA",
                                               "turret_base",    "turret_gun1",  "turret_gun2",
                                               "gate_complex",   "hangar_roundB", "meteor_detailed"};
 
@@ -236,7 +236,7 @@ TEST_P(EveryModel, FlatNormalsAgreeWithTheWinding)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, EveryModel, testing::ValuesIn(kModels));
+INSTANTIATE_TEST_SUITE_P(Models, EveryModel, testing::ValuesIn(ModelNames));
 
 // Ships: about 2 long along Z, nose on +Z (engines glow at the tail), within their collision sphere of 1.
 class Ship : public testing::TestWithParam<std::string>

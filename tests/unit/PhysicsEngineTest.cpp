@@ -33,12 +33,12 @@ using namespace Zorva;
 namespace
 {
     // The game's category bits.
-    constexpr uint32_t BULLET = 1;
-    constexpr uint32_t SHIP = 2;
-    constexpr uint32_t CORE = 4;
-    constexpr uint32_t PORTAL = 8;
-    constexpr uint32_t ASTEROID = 16;
-    constexpr uint32_t SHIP_MASK = BULLET | SHIP | CORE | ASTEROID;
+    constexpr uint32_t BulletBit = 1;
+    constexpr uint32_t ShipBit = 2;
+    constexpr uint32_t CoreBit = 4;
+    constexpr uint32_t PortalBit = 8;
+    constexpr uint32_t AsteroidBit = 16;
+    constexpr uint32_t ShipMask = BulletBit | ShipBit | CoreBit | AsteroidBit;
 
     constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
     constexpr float Inf = std::numeric_limits<float>::infinity();
@@ -47,8 +47,8 @@ namespace
     {
         glm::vec3 position{0.0f};
         float radius = 10.0f;
-        uint32_t category = SHIP;
-        uint32_t mask = SHIP_MASK;
+        uint32_t category = ShipBit;
+        uint32_t mask = ShipMask;
         glm::vec3 velocity{0.0f};
     };
 
@@ -166,8 +166,8 @@ TEST(PhysicsEngine, OneBodyIsTheRootWithItsOwnBox)
         int neighbours;
     };
     const Case cases[] = {
-        {"mask includes its own category: finds itself", SHIP_MASK, 1},
-        {"mask without its own category: finds nothing", BULLET, 0},
+        {"mask includes its own category: finds itself", ShipMask, 1},
+        {"mask without its own category: finds nothing", BulletBit, 0},
         {"mask zero: finds nothing", 0, 0},
     };
     for (const Case& c : cases)
@@ -225,7 +225,7 @@ TEST(PhysicsEngine, NeighbourListKeepsTenNearestAndCountsToFirstMiss)
 {
     Scene scene;
     // Static bodies: reach is ten radii. The searcher's reach is 1.
-    PhysicsObject& searcher = scene.Add({.radius = 0.1f, .category = CORE, .mask = SHIP});
+    PhysicsObject& searcher = scene.Add({.radius = 0.1f, .category = CoreBit, .mask = ShipBit});
     std::vector<PhysicsObject*> onAxis(13, nullptr);
     for (int x : {12, 11, 10, 9, 8, 7, 6, 5, 3, 2, 1})
         onAxis[x] = &scene.Add({.position = {float(x), 0.0f, 0.0f}, .radius = 1.0f});
@@ -268,14 +268,14 @@ TEST(PhysicsEngine, CellOnTheSearchCubeFaceIsOutside)
     {
         SCOPED_TRACE(c.name);
         Scene scene;
-        PhysicsObject& t = scene.Add({.position = {0, 0, 0}, .radius = 1.0f, .category = SHIP});
-        scene.Add({.position = {0, 5, 0}, .radius = 1.0f, .category = CORE});
+        PhysicsObject& t = scene.Add({.position = {0, 0, 0}, .radius = 1.0f, .category = ShipBit});
+        scene.Add({.position = {0, 5, 0}, .radius = 1.0f, .category = CoreBit});
         scene.engine.Update(0.0f, 0);
         ASSERT_EQ(t.GetCellMax().x, 0.0f);
 
         PhysicsObject* objects[QueryResult::Capacity] = {};
         float distances[QueryResult::Capacity] = {};
-        EXPECT_EQ(scene.engine.Query({20, 0, 0}, c.radius, QueryResult::Capacity, objects, distances, SHIP), c.found);
+        EXPECT_EQ(scene.engine.Query({20, 0, 0}, c.radius, QueryResult::Capacity, objects, distances, ShipBit), c.found);
         EXPECT_EQ(objects[0], c.found == 1 ? &t : nullptr);
     }
 }
@@ -285,14 +285,14 @@ TEST(PhysicsEngine, CellOnTheSearchCubeFaceIsOutside)
 TEST(PhysicsEngine, BulletAndShipFlagEachOtherAndShareARing)
 {
     Scene scene;
-    PhysicsObject& ship = scene.Add({.position = {12.0f, 0.0f, 0.0f}, .radius = 10.0f, .category = SHIP, .mask = SHIP_MASK});
-    PhysicsObject& bullet = scene.Add({.radius = 5.0f, .category = BULLET, .mask = SHIP});
+    PhysicsObject& ship = scene.Add({.position = {12.0f, 0.0f, 0.0f}, .radius = 10.0f, .category = ShipBit, .mask = ShipMask});
+    PhysicsObject& bullet = scene.Add({.radius = 5.0f, .category = BulletBit, .mask = ShipBit});
     scene.engine.Update(1.0f / 60.0f, 0);
 
-    EXPECT_EQ(ship.GetCollisionFlags(), BULLET);
-    EXPECT_EQ(bullet.GetCollisionFlags(), SHIP);
-    EXPECT_TRUE(bullet.HasCollision(SHIP));
-    EXPECT_FALSE(bullet.HasCollision(ASTEROID | CORE));
+    EXPECT_EQ(ship.GetCollisionFlags(), BulletBit);
+    EXPECT_EQ(bullet.GetCollisionFlags(), ShipBit);
+    EXPECT_TRUE(bullet.HasCollision(ShipBit));
+    EXPECT_FALSE(bullet.HasCollision(AsteroidBit | CoreBit));
     EXPECT_EQ(ship.GetNextContact(), &bullet);
     EXPECT_EQ(bullet.GetNextContact(), &ship);
 
@@ -317,7 +317,7 @@ TEST(PhysicsEngine, ChainOfContactsFormsOneRingOfThree)
     EXPECT_EQ(std::set<PhysicsObject*>(fromA.begin(), fromA.end()), (std::set<PhysicsObject*>{&b, &c}));
     EXPECT_EQ(fromA.size(), 2u);
     EXPECT_EQ(RingAfter(c).size(), 2u);
-    EXPECT_TRUE(a.HasCollision(SHIP) && b.HasCollision(SHIP) && c.HasCollision(SHIP));
+    EXPECT_TRUE(a.HasCollision(ShipBit) && b.HasCollision(ShipBit) && c.HasCollision(ShipBit));
 }
 
 TEST(PhysicsEngine, ContactMergesTwoRings)
@@ -348,12 +348,12 @@ TEST(PhysicsEngine, MasksSharingNoBitAreNeverFlagged)
     };
     const Case cases[] = {
         {"each looks for the other's category, masks disjoint",
-         {.position = {0, 0, 0}, .category = BULLET, .mask = SHIP},
-         {.position = {5, 0, 0}, .category = SHIP, .mask = BULLET},
+         {.position = {0, 0, 0}, .category = BulletBit, .mask = ShipBit},
+         {.position = {5, 0, 0}, .category = ShipBit, .mask = BulletBit},
          true},
         {"portal (mask 0) on a ship",
-         {.position = {0, 0, 0}, .radius = 50.0f, .category = PORTAL, .mask = 0},
-         {.position = {5, 0, 0}, .category = SHIP, .mask = SHIP_MASK},
+         {.position = {0, 0, 0}, .radius = 50.0f, .category = PortalBit, .mask = 0},
+         {.position = {5, 0, 0}, .category = ShipBit, .mask = ShipMask},
          false},
     };
     for (const Case& c : cases)
@@ -382,14 +382,14 @@ TEST(PhysicsEngine, CoincidentBodiesChainAtTheDepthLimit)
 {
     Zorva::Test::AssertRecorder asserts;
     Scene scene;
-    constexpr int COUNT = 60;
-    for (int i = 0; i < COUNT; ++i)
+    constexpr int BodyCount = 60;
+    for (int i = 0; i < BodyCount; ++i)
         scene.Add({.position = {5.0f, 5.0f, 5.0f}});
     scene.engine.Update(0.0f, 0);
 
     // Equal coordinates always go left: a path of 51 nodes, the rest chained at the last one.
     PhysicsObject* pNode = scene.engine.GetRoot();
-    for (int depth = 0; depth < PhysicsConstants::MAX_KDTREE_DEPTH; ++depth)
+    for (int depth = 0; depth < PhysicsConstants::MaxKdTreeDepth; ++depth)
     {
         ASSERT_NE(pNode, nullptr);
         EXPECT_EQ(pNode->GetRight(), nullptr);
@@ -405,13 +405,13 @@ TEST(PhysicsEngine, CoincidentBodiesChainAtTheDepthLimit)
         EXPECT_EQ(pChained->GetCellMax(), pNode->GetCellMax());
         ++chained;
     }
-    EXPECT_EQ(chained, COUNT - PhysicsConstants::MAX_KDTREE_DEPTH - 1);
+    EXPECT_EQ(chained, BodyCount - PhysicsConstants::MaxKdTreeDepth - 1);
 
     // Everyone touches the first bodies found, so all share one ring.
     for (auto& body : scene.bodies)
     {
         EXPECT_EQ(body->GetNeighbours().Count(), QueryResult::Capacity);
-        EXPECT_EQ(RingAfter(*body).size(), size_t(COUNT - 1));
+        EXPECT_EQ(RingAfter(*body).size(), size_t(BodyCount - 1));
     }
     EXPECT_TRUE(asserts.Messages().empty());
 }
@@ -447,8 +447,8 @@ TEST(PhysicsEngine, BodyWithoutFinitePositionStaysOutOfTheStep)
         {
             scene.engine.Update(1.0f / 60.0f, 0);
 
-            EXPECT_EQ(a.GetCollisionFlags(), SHIP);
-            EXPECT_EQ(b.GetCollisionFlags(), SHIP);
+            EXPECT_EQ(a.GetCollisionFlags(), ShipBit);
+            EXPECT_EQ(b.GetCollisionFlags(), ShipBit);
             EXPECT_EQ(a.GetNextContact(), &b);
             EXPECT_EQ(b.GetNextContact(), &a);
             EXPECT_EQ(Neighbours(a), (std::vector<PhysicsObject*>{&a, &b}));
@@ -543,16 +543,16 @@ TEST(PhysicsEngine, DestroyedBodyIsNotReachedBeforeTheNextStep)
 TEST(PhysicsEngine, QueryKeepsOnlyWantedCategoriesAndNeedsRoom)
 {
     Scene scene;
-    PhysicsObject& ship = scene.Add({.position = {1, 0, 0}, .category = SHIP});
-    scene.Add({.position = {0, 0, 0}, .category = BULLET});
+    PhysicsObject& ship = scene.Add({.position = {1, 0, 0}, .category = ShipBit});
+    scene.Add({.position = {0, 0, 0}, .category = BulletBit});
     scene.engine.Update(0.0f, 0);
 
     PhysicsObject* objects[QueryResult::Capacity] = {};
     float distances[QueryResult::Capacity] = {};
-    EXPECT_EQ(scene.engine.Query({0, 0, 0}, 5.0f, QueryResult::Capacity, objects, distances, SHIP), 1);
+    EXPECT_EQ(scene.engine.Query({0, 0, 0}, 5.0f, QueryResult::Capacity, objects, distances, ShipBit), 1);
     EXPECT_EQ(objects[0], &ship);
     EXPECT_EQ(distances[0], 1.0f);
-    EXPECT_EQ(scene.engine.Query({0, 0, 0}, 5.0f, QueryResult::Capacity, objects, distances, ASTEROID), 0);
+    EXPECT_EQ(scene.engine.Query({0, 0, 0}, 5.0f, QueryResult::Capacity, objects, distances, AsteroidBit), 0);
     EXPECT_EQ(scene.engine.Query({0, 0, 0}, 5.0f, 0, objects, distances, ~0u), 0);
 }
 
@@ -643,22 +643,22 @@ namespace
             const glm::vec3 position(coordinate(m_params.extent.x), coordinate(m_params.extent.y) + 0.5f * m_params.extent.y,
                                      coordinate(m_params.extent.z));
             float radius = 10.0f, mass = 10.0f;
-            uint32_t category = SHIP, mask = SHIP_MASK;
+            uint32_t category = ShipBit, mask = ShipMask;
             glm::vec3 velocity(0.0f);
             const float kind = unit(m_random);
             if (kind < 0.4f)
             {
-                radius = 5.0f, mass = 1.0f, category = BULLET, mask = SHIP;
+                radius = 5.0f, mass = 1.0f, category = BulletBit, mask = ShipBit;
                 velocity = direction() * 1500.0f;
             }
             else if (kind < 0.85f)
                 velocity = direction() * (66.0f + 84.0f * unit(m_random));
             else if (kind < 0.9f)
-                radius = 33.0f + 33.0f * unit(m_random), mass = 0.0f, category = ASTEROID, mask = SHIP;
+                radius = 33.0f + 33.0f * unit(m_random), mass = 0.0f, category = AsteroidBit, mask = ShipBit;
             else if (kind < 0.93f)
-                radius = 50.0f, mass = 0.0f, category = PORTAL, mask = 0;
+                radius = 50.0f, mass = 0.0f, category = PortalBit, mask = 0;
             else if (kind < 0.95f)
-                radius = 30.0f, mass = 0.0f, category = CORE, mask = SHIP;
+                radius = 30.0f, mass = 0.0f, category = CoreBit, mask = ShipBit;
             else
             {
                 category = 1u << (m_random() % 5);

@@ -73,7 +73,7 @@ TEST_P(RangeRingTest, SelectedTowerShowsItsRangeAndTheNextLevels)
 {
     const RangeCase& c = GetParam();
     MatchDriver driver;
-    driver.Start(1, 3, 16);
+    driver.Start(1, MatchLength::TwoWaves, 16);
     driver.World().coins = 100000.0f;
     const GridCell cell{4, 4};
     ASSERT_TRUE(driver.BuyTower(c.kind, cell));
@@ -129,7 +129,7 @@ TEST(RangeRing, PlacingShowsTheLevelOneRangeOfTheKindOnTheHoveredCellRedWhenBloc
         EXPECT_EQ(free.rings[0].role, RangeRing::Placing);
         EXPECT_EQ(free.rings[0].centre, CellToWorld(GridCell{-3, 7}));
         // The same figure as the placing information in the heads-up display.
-        EXPECT_FLOAT_EQ(free.rings[0].radius, kind == TowerKind::Archer ? ArcherInfo.range : CanonInfo.range);
+        EXPECT_FLOAT_EQ(free.rings[0].radius, TowerKinds[kind].levels[0].range);
 
         const RangeRings blocked = RangeRingsFor(kind, GridCell{-3, 7}, true, false, none);
         ASSERT_EQ(blocked.count, 1);
@@ -147,18 +147,18 @@ TEST(RangeRing, PlacingShowsTheLevelOneRangeOfTheKindOnTheHoveredCellRedWhenBloc
 TEST(RangeRing, TheGameLayerDrawsThePlacingRingAndTheSelectedTowersRings)
 {
     MatchDriver driver;
-    driver.Start(1, 3, 16);
+    driver.Start(1, MatchLength::TwoWaves, 16);
     driver.World().coins = 100000.0f;
     const int samples = RangeRingPoints / 6;
     driver.Step();
     const glm::vec3 hovered = CellToWorld(GridCell{-2, 1});
-    EXPECT_LT(PointsDrawn(driver, hovered, ArcherInfo.range), samples / 2);
+    EXPECT_LT(PointsDrawn(driver, hovered, TowerKinds[TowerKind::Archer].levels[0].range), samples / 2);
 
     driver.Command(PlayerCommand{PlayerCommand::Type::Buy, TowerKind::Archer});
     driver.Layer().SetHoveredCell(GridCell{-2, 1});
     driver.Ui().IO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX); // picking keeps the cell
     driver.Step();
-    EXPECT_EQ(PointsDrawn(driver, hovered, ArcherInfo.range), samples);
+    EXPECT_EQ(PointsDrawn(driver, hovered, TowerKinds[TowerKind::Archer].levels[0].range), samples);
     driver.Command(PlayerCommand{PlayerCommand::Type::Cancel});
 
     ASSERT_TRUE(driver.BuyTower(TowerKind::Canon, GridCell{3, -1}));
@@ -167,5 +167,5 @@ TEST(RangeRing, TheGameLayerDrawsThePlacingRingAndTheSelectedTowersRings)
     const glm::vec3 tower = CellToWorld(GridCell{3, -1});
     EXPECT_EQ(PointsDrawn(driver, tower, 300.0f), samples) << "current range";
     EXPECT_EQ(PointsDrawn(driver, tower, 400.0f), samples) << "next level's range";
-    EXPECT_LT(PointsDrawn(driver, hovered, ArcherInfo.range), samples / 2) << "placing is over";
+    EXPECT_LT(PointsDrawn(driver, hovered, TowerKinds[TowerKind::Archer].levels[0].range), samples / 2) << "placing is over";
 }

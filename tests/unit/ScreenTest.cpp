@@ -12,6 +12,7 @@
 #include "UiDriver.h"
 
 #include "Engine/Application.h"
+#include "Zorvigil/Layers/InputKeys.h"
 #include "Engine/Graphics/GraphicsEngine.h"
 #include "Zorvigil/Screen/ApplicationScreen.h"
 
@@ -37,7 +38,6 @@ using Zorva::Test::HeadlessImGui;
 namespace
 {
     constexpr float Dt = 1.0f / 60.0f;
-    constexpr int GlfwKeyEscape = 256;
 
     // Loads nothing from disk: prints each load to standard output, so its order against the
     // console lines of the layers shows, hands out ids as the loaders would (meshes after the
@@ -89,7 +89,7 @@ namespace
             : RecordingServices(1000000), application(Config(), Services()), ui(1280.0f, 720.0f),
               driver([this](float dt) { ApplicationFrame(dt); }, ScreenClickPacing())
         {
-            ui.IO().KeyMap[ImGuiKey_Escape] = GlfwKeyEscape;
+            ui.IO().KeyMap[ImGuiKey_Escape] = InputKeys::Escape;
             application.GetGraphicsEngine()->Init();
             screen = std::make_unique<TestScreen>(&application);
             application.SetScreen(screen.get());
@@ -142,9 +142,9 @@ namespace
         // Escape held for one frame, as the GLFW backend reports it.
         void PressEscape()
         {
-            driver.HoldKey(GlfwKeyEscape, true);
+            driver.HoldKey(InputKeys::Escape, true);
             Frame();
-            driver.HoldKey(GlfwKeyEscape, false);
+            driver.HoldKey(InputKeys::Escape, false);
         }
 
         // Main menu -> settings, shown and settled (within the caller's capture of the output).
@@ -550,12 +550,12 @@ TEST_F(ScreenTest, EverySettingsVisitStartsFromTheDefaults)
     State().SetState(GameSettings);
     Frames(2);
     Click("Endless mode (Impossible)");
-    ASSERT_EQ(screen->GetGameSettingsLayer().GetWinCondition(), 21);
+    ASSERT_EQ(screen->GetGameSettingsLayer().GetWinCondition(), MatchLength::Endless);
     Click("Go Back");
     Frames(2);
     State().SetState(GameSettings);
     Frames(2);
-    EXPECT_EQ(screen->GetGameSettingsLayer().GetWinCondition(), 3);
+    EXPECT_EQ(screen->GetGameSettingsLayer().GetWinCondition(), MatchLength::TwoWaves);
     EXPECT_EQ(screen->GetGameSettingsLayer().GetPortalLocations(), 16);
 
     testing::internal::CaptureStdout();
@@ -649,19 +649,19 @@ TEST_F(ScreenTest, EscapeHeldForASecondPausesOnceAndReleasedAndPressedAgainResum
 {
     InitScreen();
     StartDefaultMatch();
-    driver.HoldKey(GlfwKeyEscape, true);
+    driver.HoldKey(InputKeys::Escape, true);
     const std::string held = Frames(64);
-    driver.HoldKey(GlfwKeyEscape, false);
+    driver.HoldKey(InputKeys::Escape, false);
     Frame();
     EXPECT_EQ(held, "Switched to PauseLayer\n");
     EXPECT_EQ(State().active, Pause);
     EXPECT_EQ(State().requested, Pause);
 
     testing::internal::CaptureStdout();
-    driver.HoldKey(GlfwKeyEscape, true);
+    driver.HoldKey(InputKeys::Escape, true);
     for (int i = 0; i < 64; ++i)
         Frame();
-    driver.HoldKey(GlfwKeyEscape, false);
+    driver.HoldKey(InputKeys::Escape, false);
     Frame();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "back in the match, no new one";
     EXPECT_EQ(State().active, Game);

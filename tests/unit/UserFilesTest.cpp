@@ -297,7 +297,7 @@ protected:
             break;
         case Special::TooLarge:
             std::ofstream(path) << "music_volume = 20\n";
-            fs::resize_file(path, kMaxUserFileBytes + 1); // sparse: no disk is used
+            fs::resize_file(path, MaxUserFileBytes + 1); // sparse: no disk is used
             break;
         }
     }

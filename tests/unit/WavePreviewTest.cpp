@@ -118,13 +118,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "Final wave in 3 s: 250 ships from 3 portals, then the boss"},
         LineCase{"InTheFinal", 5, 5, true, 0.0f, false, "Final wave: the boss comes when at most 10 ships are left"},
         LineCase{"BossOut", 5, 5, true, 0.0f, true, "Final wave: the boss is here"},
-        LineCase{"EndlessNeverFinal", 21, 40, false, 0.0f, false, "Next wave in 5 s: 2050 ships from 3 portals"}),
+        LineCase{"EndlessNeverFinal", MatchLength::Endless, 40, false, 0.0f, false, "Next wave in 5 s: 2050 ships from 3 portals"}),
     [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
 TEST(WavePreview, OnePortalAndNoPortal)
 {
     MatchDriver driver;
-    driver.Start(1, 3, 16);
+    driver.Start(1, MatchLength::TwoWaves, 16);
     EXPECT_EQ(Line(driver.World(), 3, false), "Next wave in 5 s: 50 ships from 1 portal");
     driver.World().RemoveAll();
     driver.World().FlushRemoved();

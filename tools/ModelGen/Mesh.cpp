@@ -13,7 +13,7 @@ namespace Zorva::ModelGen
 {
     namespace
     {
-        constexpr float kPi = 3.14159265358979f;
+        constexpr float Pi = 3.14159265358979f;
 
         // Values are rounded before anything is derived from them, so the normals, the checks and the text
         // all see the same numbers; adding 0 turns a rounded -0 into 0.
@@ -240,7 +240,7 @@ namespace Zorva::ModelGen
         Ring ring;
         for (int i = 0; i < sides; ++i)
         {
-            float t = phase + 2.0f * kPi * static_cast<float>(i) / static_cast<float>(sides);
+            float t = phase + 2.0f * Pi * static_cast<float>(i) / static_cast<float>(sides);
             ring.emplace_back(cx + rx * std::cos(t), cy + ry * std::sin(t), z);
         }
         return ring;
@@ -251,7 +251,7 @@ namespace Zorva::ModelGen
         Ring ring;
         for (int i = 0; i < sides; ++i)
         {
-            float t = phase + 2.0f * kPi * static_cast<float>(i) / static_cast<float>(sides);
+            float t = phase + 2.0f * Pi * static_cast<float>(i) / static_cast<float>(sides);
             ring.emplace_back(cx + rx * std::cos(t), y, cz + rz * std::sin(t));
         }
         return ring;
@@ -262,7 +262,7 @@ namespace Zorva::ModelGen
         Ring ring;
         for (int i = 0; i < sides; ++i)
         {
-            float t = phase + 2.0f * kPi * static_cast<float>(i) / static_cast<float>(sides);
+            float t = phase + 2.0f * Pi * static_cast<float>(i) / static_cast<float>(sides);
             ring.emplace_back(x, cy + ry * std::cos(t), cz + rz * std::sin(t));
         }
         return ring;
@@ -458,7 +458,7 @@ namespace Zorva::ModelGen
         std::vector<Ring> stations;
         for (int i = 0; i < segments; ++i)
         {
-            float a = phase + 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
+            float a = phase + 2.0f * Pi * static_cast<float>(i) / static_cast<float>(segments);
             glm::vec3 d(std::cos(a), 0.0f, std::sin(a));
             stations.push_back({d * innerRadius + glm::vec3(0, yLow, 0), d * outerRadius + glm::vec3(0, yLow, 0),
                                 d * outerRadius + glm::vec3(0, yHigh, 0), d * innerRadius + glm::vec3(0, yHigh, 0)});

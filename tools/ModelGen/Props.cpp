@@ -12,7 +12,7 @@ namespace Zorva::ModelGen
 {
     namespace
     {
-        constexpr float kPi = 3.14159265358979f;
+        constexpr float Pi = 3.14159265358979f;
 
         Part Disc(const std::string& name, int sides, float y0, float y1, float radius, uint32_t material)
         {
@@ -98,7 +98,7 @@ namespace Zorva::ModelGen
         std::vector<Ring> stations;
         for (int i = 0; i < segments; ++i)
         {
-            const float a = kPi / 16.0f + 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
+            const float a = Pi / 16.0f + 2.0f * Pi * static_cast<float>(i) / static_cast<float>(segments);
             const glm::vec3 d(std::cos(a), 0.0f, std::sin(a));
             stations.push_back({d * 0.50f + glm::vec3(0, -0.30f, 0), d * 0.62f + glm::vec3(0, -0.30f, 0),
                                 d * 0.62f + glm::vec3(0, 0.0f, 0), d * 0.50f + glm::vec3(0, 0.0f, 0)});
@@ -106,14 +106,14 @@ namespace Zorva::ModelGen
         // Lit panels on every fourth segment of the ring's top, between the pylons.
         model.AddPart(Loft("Ring", stations, [&](int band, int side) { return side == 2 && band % 4 == 1 ? glow : frame; },
                            frame, true));
-        model.AddPart(RingTube("GlowBand", 16, 0.46f, 0.51f, -0.14f, -0.04f, glow, kPi / 16.0f));
+        model.AddPart(RingTube("GlowBand", 16, 0.46f, 0.51f, -0.14f, -0.04f, glow, Pi / 16.0f));
 
         // The vortex: stacked discs, brighter towards the middle, all well below the spawn point.
         model.AddPart(Disc("VortexOuter", 16, -0.29f, -0.26f, 0.51f, vortexOuter));
         model.AddPart(Disc("VortexMid", 16, -0.26f, -0.235f, 0.34f, vortexMid));
         model.AddPart(Disc("VortexCore", 12, -0.235f, -0.21f, 0.17f, vortexCore));
-        model.AddPart(Loft("Bowl", {EllipseY(16, -0.30f, 0.60f, 0.60f, 0.0f, 0.0f, kPi / 16.0f),
-                                    EllipseY(16, -0.46f, 0.30f, 0.30f, 0.0f, 0.0f, kPi / 16.0f)},
+        model.AddPart(Loft("Bowl", {EllipseY(16, -0.30f, 0.60f, 0.60f, 0.0f, 0.0f, Pi / 16.0f),
+                                    EllipseY(16, -0.46f, 0.30f, 0.30f, 0.0f, 0.0f, Pi / 16.0f)},
                            dark));
 
         // Pylons on the diagonals, each with a glowing tip.
@@ -123,7 +123,7 @@ namespace Zorva::ModelGen
                                     {RectY(-0.40f, 0.075f, 0.075f, 0.64f, 0.0f), RectY(0.30f, 0.055f, 0.055f, 0.64f, 0.0f),
                                      {glm::vec3(0.64f, 0.44f, 0.0f)}},
                                     [&](int band, int) { return band == 0 ? dark : glow; }, dark);
-            model.AddPart(RotateY(pylon, kPi / 4.0f + static_cast<float>(i) * kPi / 2.0f));
+            model.AddPart(RotateY(pylon, Pi / 4.0f + static_cast<float>(i) * Pi / 2.0f));
         }
         return model;
     }
@@ -139,7 +139,7 @@ namespace Zorva::ModelGen
         const uint32_t stripe = model.AddMaterial("Stripe", {1.0f, 0.80f, 0.20f});
         const uint32_t glow = model.AddMaterial("Glow", {0.25f, 0.95f, 1.0f});
 
-        const float phase = kPi / 16.0f;
+        const float phase = Pi / 16.0f;
         model.AddPart(Loft("Foundation", {EllipseY(16, 0.0f, 0.60f, 0.60f, 0.0f, 0.0f, phase),
                                           EllipseY(16, 0.10f, 0.58f, 0.58f, 0.0f, 0.0f, phase)},
                            base));
@@ -155,7 +155,7 @@ namespace Zorva::ModelGen
         const int latitudes = 4;
         for (int i = 0; i < latitudes; ++i)
         {
-            const float phi = 0.5f * kPi * static_cast<float>(i) / static_cast<float>(latitudes);
+            const float phi = 0.5f * Pi * static_cast<float>(i) / static_cast<float>(latitudes);
             const float r = 0.50f * std::cos(phi);
             dome.push_back(EllipseY(16, 0.36f + 0.44f * std::sin(phi), r, r, 0.0f, 0.0f, phase));
         }
@@ -175,10 +175,10 @@ namespace Zorva::ModelGen
                                     glow);
         for (int i = 0; i < 4; ++i)
         {
-            const float a = static_cast<float>(i) * kPi / 2.0f;
+            const float a = static_cast<float>(i) * Pi / 2.0f;
             model.AddPart(RotateY(doorPart, a));
             model.AddPart(RotateY(stripePart, a));
-            model.AddPart(RotateY(lightPart, a + kPi / 4.0f));
+            model.AddPart(RotateY(lightPart, a + Pi / 4.0f));
         }
         return model;
     }
@@ -192,11 +192,11 @@ namespace Zorva::ModelGen
         const uint32_t crater = model.AddMaterial("CraterFloor", {0.26f, 0.23f, 0.22f});
         const uint32_t rust = model.AddMaterial("Rust", {0.62f, 0.38f, 0.24f});
 
-        constexpr uint32_t kSeed = 20240611u;
-        Random random(kSeed);
+        constexpr uint32_t Seed = 20240611u;
+        Random random(Seed);
         auto randomDirection = [&]() {
             const float z = random.Uniform(-1.0f, 1.0f);
-            const float a = random.Uniform(0.0f, 2.0f * kPi);
+            const float a = random.Uniform(0.0f, 2.0f * Pi);
             const float s = std::sqrt(1.0f - z * z);
             return glm::vec3(s * std::cos(a), s * std::sin(a), z);
         };
@@ -233,7 +233,7 @@ namespace Zorva::ModelGen
         for (size_t i = 0; i < part.positions.size(); ++i)
         {
             const glm::vec3 dir = part.positions[i];
-            float height = 0.16f * Fbm(dir * 1.5f + glm::vec3(3.1f), kSeed);
+            float height = 0.16f * Fbm(dir * 1.5f + glm::vec3(3.1f), Seed);
             for (const Crater& c : craters)
             {
                 const float x = std::acos(glm::clamp(glm::dot(dir, c.centre), -1.0f, 1.0f)) / c.radius;
@@ -261,8 +261,8 @@ namespace Zorva::ModelGen
         {
             const glm::vec3 centre = (part.positions[f.a] + part.positions[f.b] + part.positions[f.c]) / 3.0f;
             const float c = (inCrater[f.a] + inCrater[f.b] + inCrater[f.c]) / 3.0f;
-            const float tone = ValueNoise(centre * 4.0f, kSeed + 5);
-            const float streak = ValueNoise(centre * 2.5f, kSeed + 7);
+            const float tone = ValueNoise(centre * 4.0f, Seed + 5);
+            const float streak = ValueNoise(centre * 2.5f, Seed + 7);
             if (c > 0.45f)
             {
                 f.material = crater;

@@ -10,16 +10,16 @@ namespace Zorva::ModelGen
 {
     namespace
     {
-        constexpr float kPi = 3.14159265358979f;
+        constexpr float Pi = 3.14159265358979f;
         // Octagons with a flat top and bottom.
-        constexpr float kFlatTop8 = kPi / 8.0f;
+        constexpr float FlatTop8 = Pi / 8.0f;
 
         // An engine nozzle along -Z, all of it in the glow colour: lit from above it shows where the tail is.
         Part Nozzle(const std::string& name, float x, float y, float zFront, float zBack, float radius, uint32_t glow)
         {
             return Loft(name,
-                        {EllipseZ(8, zFront, radius * 0.9f, radius * 0.9f, x, y, kFlatTop8),
-                         EllipseZ(8, zBack, radius, radius, x, y, kFlatTop8)},
+                        {EllipseZ(8, zFront, radius * 0.9f, radius * 0.9f, x, y, FlatTop8),
+                         EllipseZ(8, zBack, radius, radius, x, y, FlatTop8)},
                         glow);
         }
 
@@ -47,11 +47,11 @@ namespace Zorva::ModelGen
 
         model.AddPart(Loft("Fuselage",
                            {{glm::vec3(0.0f, 0.0f, 1.08f)},
-                            EllipseZ(8, 0.72f, 0.07f, 0.06f, 0.0f, 0.0f, kFlatTop8),
-                            EllipseZ(8, 0.30f, 0.13f, 0.11f, 0.0f, 0.0f, kFlatTop8),
-                            EllipseZ(8, -0.25f, 0.16f, 0.13f, 0.0f, 0.0f, kFlatTop8),
-                            EllipseZ(8, -0.75f, 0.15f, 0.12f, 0.0f, 0.0f, kFlatTop8),
-                            EllipseZ(8, -0.92f, 0.12f, 0.10f, 0.0f, 0.0f, kFlatTop8)},
+                            EllipseZ(8, 0.72f, 0.07f, 0.06f, 0.0f, 0.0f, FlatTop8),
+                            EllipseZ(8, 0.30f, 0.13f, 0.11f, 0.0f, 0.0f, FlatTop8),
+                            EllipseZ(8, -0.25f, 0.16f, 0.13f, 0.0f, 0.0f, FlatTop8),
+                            EllipseZ(8, -0.75f, 0.15f, 0.12f, 0.0f, 0.0f, FlatTop8),
+                            EllipseZ(8, -0.92f, 0.12f, 0.10f, 0.0f, 0.0f, FlatTop8)},
                            [&](int band, int) { return band == 0 ? trim : hull; }, hull));
         model.AddPart(Canopy(0.0f, 0.09f, 0.62f, -0.18f, 0.065f, 0.075f, canopy));
 
@@ -84,19 +84,19 @@ namespace Zorva::ModelGen
         const float podX = 0.40f;
         model.AddMirroredPair(Loft("Pod",
                                    {{glm::vec3(podX, 0.0f, 1.0f)},
-                                    EllipseZ(8, 0.70f, 0.10f, 0.10f, podX, 0.0f, kFlatTop8),
-                                    EllipseZ(8, 0.30f, 0.15f, 0.14f, podX, 0.0f, kFlatTop8),
-                                    EllipseZ(8, -0.60f, 0.15f, 0.14f, podX, 0.0f, kFlatTop8),
-                                    EllipseZ(8, -0.84f, 0.12f, 0.11f, podX, 0.0f, kFlatTop8)},
+                                    EllipseZ(8, 0.70f, 0.10f, 0.10f, podX, 0.0f, FlatTop8),
+                                    EllipseZ(8, 0.30f, 0.15f, 0.14f, podX, 0.0f, FlatTop8),
+                                    EllipseZ(8, -0.60f, 0.15f, 0.14f, podX, 0.0f, FlatTop8),
+                                    EllipseZ(8, -0.84f, 0.12f, 0.11f, podX, 0.0f, FlatTop8)},
                                    [&](int band, int) { return band == 0 ? deck : hull; }, hull));
         model.AddMirroredPair(Nozzle("Engine", podX, 0.0f, -0.80f, -0.97f, 0.11f, engine));
 
         // Cockpit pod between the hulls, joined to them by a flat wing.
         model.AddPart(Loft("Cockpit",
                            {{glm::vec3(0.0f, 0.02f, 0.78f)},
-                            EllipseZ(8, 0.50f, 0.10f, 0.09f, 0.0f, 0.02f, kFlatTop8),
-                            EllipseZ(8, 0.10f, 0.14f, 0.12f, 0.0f, 0.02f, kFlatTop8),
-                            EllipseZ(8, -0.45f, 0.12f, 0.10f, 0.0f, 0.02f, kFlatTop8)},
+                            EllipseZ(8, 0.50f, 0.10f, 0.09f, 0.0f, 0.02f, FlatTop8),
+                            EllipseZ(8, 0.10f, 0.14f, 0.12f, 0.0f, 0.02f, FlatTop8),
+                            EllipseZ(8, -0.45f, 0.12f, 0.10f, 0.0f, 0.02f, FlatTop8)},
                            deck));
         model.AddPart(Canopy(0.0f, 0.10f, 0.50f, -0.20f, 0.07f, 0.07f, canopy));
         model.AddPart(Slab("Wing", OutlineXZ({{-podX, 0.15f}, {podX, 0.15f}, {podX, -0.42f}, {-podX, -0.42f}}, -0.04f),

@@ -8,12 +8,12 @@ namespace Zorva::ModelGen
 {
     namespace
     {
-        constexpr float kPi = 3.14159265358979f;
-        constexpr float kFlat8 = kPi / 8.0f;
+        constexpr float Pi = 3.14159265358979f;
+        constexpr float Flat8 = Pi / 8.0f;
 
         // Upright round section between two heights, as a loft of octagons (or `sides`-gons).
         Part Column(const std::string& name, int sides, float y0, float r0, float y1, float r1, uint32_t material,
-                    float phase = kFlat8)
+                    float phase = Flat8)
         {
             return Loft(name, {EllipseY(sides, y0, r0, r0, 0.0f, 0.0f, phase), EllipseY(sides, y1, r1, r1, 0.0f, 0.0f, phase)},
                         material);
@@ -21,7 +21,7 @@ namespace Zorva::ModelGen
 
         // Side index of a chamfered rectangle ring (see RectZ): 1 and 3 are the upper chamfers.
         bool IsUpperChamfer(int side) { return side == 1 || side == 3; }
-        constexpr int kBottomSide = 6;
+        constexpr int BottomSide = 6;
     }
 
     Model BuildTurretBase()
@@ -44,7 +44,7 @@ namespace Zorva::ModelGen
         const Part fin = Slab("Buttress", buttress, {0.10f, 0.0f, 0.0f}, foot);
         for (int i = 0; i < 4; ++i)
         {
-            model.AddPart(RotateY(fin, kPi / 4.0f + static_cast<float>(i) * kPi / 2.0f));
+            model.AddPart(RotateY(fin, Pi / 4.0f + static_cast<float>(i) * Pi / 2.0f));
         }
         return model;
     }
@@ -65,14 +65,14 @@ namespace Zorva::ModelGen
                            [&](int, int side) { return IsUpperChamfer(side) ? accent : body; }, body));
 
         const float barrelY = 0.28f;
-        model.AddPart(Loft("Sleeve", {EllipseZ(8, 0.25f, 0.09f, 0.09f, 0.0f, barrelY, kFlat8),
-                                      EllipseZ(8, 0.72f, 0.075f, 0.075f, 0.0f, barrelY, kFlat8)},
+        model.AddPart(Loft("Sleeve", {EllipseZ(8, 0.25f, 0.09f, 0.09f, 0.0f, barrelY, Flat8),
+                                      EllipseZ(8, 0.72f, 0.075f, 0.075f, 0.0f, barrelY, Flat8)},
                            accent));
-        model.AddPart(Loft("Barrel", {EllipseZ(8, 0.60f, 0.05f, 0.05f, 0.0f, barrelY, kFlat8),
-                                      EllipseZ(8, 1.56f, 0.042f, 0.042f, 0.0f, barrelY, kFlat8)},
+        model.AddPart(Loft("Barrel", {EllipseZ(8, 0.60f, 0.05f, 0.05f, 0.0f, barrelY, Flat8),
+                                      EllipseZ(8, 1.56f, 0.042f, 0.042f, 0.0f, barrelY, Flat8)},
                            barrel));
-        model.AddPart(Loft("Muzzle", {EllipseZ(8, 1.50f, 0.07f, 0.07f, 0.0f, barrelY, kFlat8),
-                                      EllipseZ(8, 1.72f, 0.065f, 0.065f, 0.0f, barrelY, kFlat8)},
+        model.AddPart(Loft("Muzzle", {EllipseZ(8, 1.50f, 0.07f, 0.07f, 0.0f, barrelY, Flat8),
+                                      EllipseZ(8, 1.72f, 0.065f, 0.065f, 0.0f, barrelY, Flat8)},
                            glow));
 
         // Targeting sensor on the right cheek, lens forward.
@@ -93,7 +93,7 @@ namespace Zorva::ModelGen
         model.AddPart(Loft("Head",
                            {RectZ(-0.50f, 0.40f, 0.25f, 0.0f, 0.33f, 0.10f), RectZ(0.18f, 0.44f, 0.29f, 0.0f, 0.37f, 0.12f),
                             RectZ(0.45f, 0.30f, 0.19f, 0.0f, 0.37f, 0.08f)},
-                           [&](int, int side) { return side == kBottomSide ? dark : armour; }, armour));
+                           [&](int, int side) { return side == BottomSide ? dark : armour; }, armour));
         model.AddPart(Loft("Counterweight", {RectZ(-0.76f, 0.30f, 0.15f, 0.0f, 0.32f, 0.05f), RectZ(-0.45f, 0.32f, 0.17f, 0.0f, 0.32f, 0.05f)},
                            dark));
         model.AddMirroredPair(Slab("Cheek",
@@ -101,14 +101,14 @@ namespace Zorva::ModelGen
                                    {0.08f, 0.0f, 0.0f}, dark));
 
         const float barrelY = 0.38f;
-        model.AddPart(Loft("Mantlet", {EllipseZ(8, 0.35f, 0.21f, 0.21f, 0.0f, barrelY, kFlat8),
-                                       EllipseZ(8, 0.72f, 0.19f, 0.19f, 0.0f, barrelY, kFlat8)},
+        model.AddPart(Loft("Mantlet", {EllipseZ(8, 0.35f, 0.21f, 0.21f, 0.0f, barrelY, Flat8),
+                                       EllipseZ(8, 0.72f, 0.19f, 0.19f, 0.0f, barrelY, Flat8)},
                            dark));
-        model.AddPart(Loft("Barrel", {EllipseZ(8, 0.60f, 0.14f, 0.14f, 0.0f, barrelY, kFlat8),
-                                      EllipseZ(8, 1.16f, 0.13f, 0.13f, 0.0f, barrelY, kFlat8)},
+        model.AddPart(Loft("Barrel", {EllipseZ(8, 0.60f, 0.14f, 0.14f, 0.0f, barrelY, Flat8),
+                                      EllipseZ(8, 1.16f, 0.13f, 0.13f, 0.0f, barrelY, Flat8)},
                            barrel));
-        model.AddPart(Loft("MuzzleBrake", {EllipseZ(8, 1.10f, 0.20f, 0.20f, 0.0f, barrelY, kFlat8),
-                                           EllipseZ(8, 1.36f, 0.20f, 0.20f, 0.0f, barrelY, kFlat8)},
+        model.AddPart(Loft("MuzzleBrake", {EllipseZ(8, 1.10f, 0.20f, 0.20f, 0.0f, barrelY, Flat8),
+                                           EllipseZ(8, 1.36f, 0.20f, 0.20f, 0.0f, barrelY, Flat8)},
                            [&](int, int) { return dark; }, glow));
         return model;
     }

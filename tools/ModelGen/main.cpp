@@ -21,7 +21,7 @@ namespace
     {
         std::string why;
         const Zorva::FileRead read = Zorva::ReadFileLimited(
-            path, path.ends_with(".mtl") ? Zorva::kMaxMaterialFileBytes : Zorva::kMaxModelFileBytes, out, why);
+            path, path.ends_with(".mtl") ? Zorva::MaxMaterialFileBytes : Zorva::MaxModelFileBytes, out, why);
         if (read == Zorva::FileRead::Refused)
             std::printf("ModelGen: %s %s\n", path.c_str(), why.c_str());
         return read == Zorva::FileRead::Read;

@@ -10,24 +10,24 @@ namespace SoundGen
 
     namespace
     {
-        constexpr int kDroneSeconds = 32;
-        constexpr int64_t kDroneLength = static_cast<int64_t>(kDroneSeconds) * 48000;
+        constexpr int DroneSeconds = 32;
+        constexpr int64_t DroneLength = static_cast<int64_t>(DroneSeconds) * 48000;
 
         // Every component is a sine with a whole number of cycles per loop, read from one table of
         // sin(2 pi m / L): sample i of a component with k cycles is table[(k * i) mod L], exact and periodic.
         class LoopSines
         {
         public:
-            LoopSines() : m_table(kDroneLength)
+            LoopSines() : m_table(DroneLength)
             {
-                for (int64_t m = 0; m < kDroneLength; ++m)
-                    m_table[m] = std::sin(kTwoPi * static_cast<double>(m) / kDroneLength);
+                for (int64_t m = 0; m < DroneLength; ++m)
+                    m_table[m] = std::sin(TwoPi * static_cast<double>(m) / DroneLength);
             }
 
             // `cycles` per loop, `offset` a phase in samples of the loop.
             double operator()(int64_t cycles, int64_t i, int64_t offset = 0) const
             {
-                return m_table[(cycles * i + offset) % kDroneLength];
+                return m_table[(cycles * i + offset) % DroneLength];
             }
             // Slow 0..1 swell with `cycles` per loop.
             double Swell(int64_t cycles, int64_t i, int64_t offset) const
@@ -39,16 +39,16 @@ namespace SoundGen
             std::vector<double> m_table;
         };
 
-        int64_t CyclesPerLoop(double hz) { return std::llround(hz * kDroneSeconds); }
+        int64_t CyclesPerLoop(double hz) { return std::llround(hz * DroneSeconds); }
     }
 
-    int DroneLoopSamples() { return static_cast<int>(kDroneLength); }
+    int DroneLoopSamples() { return static_cast<int>(DroneLength); }
 
     Signal SpaceDrone()
     {
         const LoopSines sine;
         Random random(0x5D20E);
-        Signal out(kDroneLength, 0.0);
+        Signal out(DroneLength, 0.0);
 
         // A minor-ninth colour over a low A: A2 C3 E3 G3 B3 E4, each a soft stack of partials with a
         // slightly detuned twin, each fading in and out on its own slow cycle.
@@ -61,11 +61,11 @@ namespace SoundGen
         };
         const PadTone pad[] = {
             {110.00, 1, 0, 1.0},
-            {130.81, 2, kDroneLength / 3, 0.7},
-            {164.81, 1, kDroneLength / 2, 0.8},
-            {196.00, 3, kDroneLength / 5, 0.5},
-            {246.94, 2, 3 * kDroneLength / 4, 0.45},
-            {329.63, 3, 2 * kDroneLength / 3, 0.3},
+            {130.81, 2, DroneLength / 3, 0.7},
+            {164.81, 1, DroneLength / 2, 0.8},
+            {196.00, 3, DroneLength / 5, 0.5},
+            {246.94, 2, 3 * DroneLength / 4, 0.45},
+            {329.63, 3, 2 * DroneLength / 3, 0.3},
         };
 
         struct Shimmer
@@ -81,9 +81,9 @@ namespace SoundGen
         {
             double hz = 700.0 * std::pow(2600.0 / 700.0, random.Unit());
             s.cycles = CyclesPerLoop(hz);
-            s.offset = static_cast<int64_t>(random.Unit() * kDroneLength);
+            s.offset = static_cast<int64_t>(random.Unit() * DroneLength);
             s.swellCycles = 1 + static_cast<int>(random.Unit() * 4.0);
-            s.swellOffset = static_cast<int64_t>(random.Unit() * kDroneLength);
+            s.swellOffset = static_cast<int64_t>(random.Unit() * DroneLength);
             s.level = (0.5 + 0.5 * random.Unit()) / std::sqrt(hz);
         }
 
@@ -97,11 +97,11 @@ namespace SoundGen
 
         const int64_t bass = CyclesPerLoop(55.0);
         const int64_t fifth = CyclesPerLoop(82.5);
-        for (int64_t i = 0; i < kDroneLength; ++i)
+        for (int64_t i = 0; i < DroneLength; ++i)
         {
-            double breath = sine.Swell(1, i, kDroneLength / 4);
+            double breath = sine.Swell(1, i, DroneLength / 4);
 
-            double low = 0.55 * sine(bass, i) + 0.35 * sine(bass + 1, i, kDroneLength / 7) + 0.2 * sine(2 * bass, i) +
+            double low = 0.55 * sine(bass, i) + 0.35 * sine(bass + 1, i, DroneLength / 7) + 0.2 * sine(2 * bass, i) +
                          0.18 * sine(fifth, i) * sine.Swell(2, i, 0);
             low *= 0.75 + 0.25 * breath;
 
@@ -110,12 +110,12 @@ namespace SoundGen
             {
                 int64_t k = CyclesPerLoop(tone.hz);
                 double swell = sine.Swell(tone.swellCycles, i, tone.swellOffset);
-                double brightness = 0.35 + 0.65 * sine.Swell(1, i, tone.swellOffset + kDroneLength / 2);
+                double brightness = 0.35 + 0.65 * sine.Swell(1, i, tone.swellOffset + DroneLength / 2);
                 double voice = 0.0;
                 for (int n = 1; n <= 6; ++n)
                 {
                     double level = std::pow(brightness, n - 1) / std::pow(n, 1.5);
-                    voice += level * (sine(k * n, i, 0) + 0.8 * sine((k + 1) * n, i, kDroneLength / 3));
+                    voice += level * (sine(k * n, i, 0) + 0.8 * sine((k + 1) * n, i, DroneLength / 3));
                 }
                 chord += tone.level * (0.12 + 0.88 * swell * swell) * voice;
             }
@@ -123,12 +123,12 @@ namespace SoundGen
             double air = 0.0;
             for (const Shimmer& s : shimmer)
                 air += s.level * sine(s.cycles, i, s.offset) * sine.Swell(s.swellCycles, i, s.swellOffset);
-            air *= 0.4 + 0.6 * sine.Swell(2, i, kDroneLength / 3);
+            air *= 0.4 + 0.6 * sine.Swell(2, i, DroneLength / 3);
 
             double sonar = 0.0;
             for (const Ping& ping : pings)
             {
-                int64_t since = (i - Samples(ping.at) + kDroneLength) % kDroneLength;
+                int64_t since = (i - Samples(ping.at) + DroneLength) % DroneLength;
                 sonar += Bell(Time(static_cast<int>(since)), ping.hz, 2.2);
             }
 
@@ -141,26 +141,26 @@ namespace SoundGen
         double best = 1e30;
         int64_t quietest = 0;
         double energy = 0.0;
-        for (int64_t i = 0; i < kDroneLength + window; ++i)
+        for (int64_t i = 0; i < DroneLength + window; ++i)
         {
-            double x = out[i % kDroneLength];
+            double x = out[i % DroneLength];
             energy += x * x;
             if (i >= window)
             {
-                double y = out[(i - window) % kDroneLength];
+                double y = out[(i - window) % DroneLength];
                 energy -= y * y;
                 if (energy < best)
                 {
                     best = energy;
-                    quietest = (i - window) % kDroneLength;
+                    quietest = (i - window) % DroneLength;
                 }
             }
         }
         int64_t start = quietest;
         for (int64_t i = quietest; i < quietest + window; ++i)
         {
-            int64_t a = i % kDroneLength;
-            int64_t b = (i + 1) % kDroneLength;
+            int64_t a = i % DroneLength;
+            int64_t b = (i + 1) % DroneLength;
             if ((out[a] <= 0.0) != (out[b] <= 0.0))
             {
                 start = std::fabs(out[a]) < std::fabs(out[b]) ? a : b;
@@ -219,7 +219,7 @@ namespace SoundGen
                 if (last)
                 {
                     hz *= std::pow(2.0, -0.45 * SmoothRamp((local - 0.35) / 1.1) / 12.0);
-                    hz *= 1.0 + 0.008 * SmoothRamp(local / 0.6) * std::sin(kTwoPi * 5.0 * local);
+                    hz *= 1.0 + 0.008 * SmoothRamp(local / 0.6) * std::sin(TwoPi * 5.0 * local);
                 }
                 double gate = Gate(local, note.length, 0.008, last ? 0.6 : 0.04);
                 cutoff = 350.0 + 2600.0 * std::exp(-local / (last ? 0.5 : 0.12));
@@ -278,7 +278,7 @@ namespace SoundGen
                 value += 0.55 * gate * lead.Square(NoteHz(arpeggio[current]), 0.25);
             }
             double chordGate = Gate(t - chordAt, total - chordAt, 0.01, 0.5) * std::exp(-(t - chordAt) / 1.4);
-            double tremolo = 1.0 + 0.12 * std::sin(kTwoPi * 6.0 * t);
+            double tremolo = 1.0 + 0.12 * std::sin(TwoPi * 6.0 * t);
             double ring = 0.0;
             for (int n = 0; n < 4; ++n)
                 ring += chord[n].Square(NoteHz(arpeggio[n]) * (n == 3 ? 1.0 : 1.0 + 0.0015 * n), 0.35);
@@ -369,8 +369,8 @@ namespace SoundGen
                                       : 0.0;
             double knock = knockFilter.Band(random.Bipolar(), 1300.0, 1.5) *
                            (Strike(t, 0.0005, 0.012) + 0.6 * Strike(t - 0.14, 0.0005, 0.01));
-            double clank = (std::sin(kTwoPi * 612.0 * t) + 0.7 * std::sin(kTwoPi * 1137.0 * t) +
-                            0.4 * std::sin(kTwoPi * 1851.0 * t)) *
+            double clank = (std::sin(TwoPi * 612.0 * t) + 0.7 * std::sin(TwoPi * 1137.0 * t) +
+                            0.4 * std::sin(TwoPi * 1851.0 * t)) *
                            Strike(t, 0.001, 0.05);
             out[i] = 1.0 * first + second + 0.9 * knock + 0.12 * clank;
         }

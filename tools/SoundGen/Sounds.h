@@ -7,7 +7,7 @@
 
 namespace SoundGen
 {
-    // One of the game's sounds as the generator designs it: mono at kRate, before levelling.
+    // One of the game's sounds as the generator designs it: mono at SampleRate, before levelling.
     struct SoundDesign
     {
         std::string fileName;

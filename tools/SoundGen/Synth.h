@@ -9,14 +9,14 @@
 
 namespace SoundGen
 {
-    constexpr double kRate = 48000.0;
-    constexpr double kPi = 3.14159265358979323846;
-    constexpr double kTwoPi = 2.0 * kPi;
+    constexpr double SampleRate = 48000.0;
+    constexpr double Pi = 3.14159265358979323846;
+    constexpr double TwoPi = 2.0 * Pi;
 
     using Signal = std::vector<double>;
 
-    inline int Samples(double seconds) { return static_cast<int>(std::lround(seconds * kRate)); }
-    inline double Time(int sample) { return sample / kRate; }
+    inline int Samples(double seconds) { return static_cast<int>(std::lround(seconds * SampleRate)); }
+    inline double Time(int sample) { return sample / SampleRate; }
     inline double NoteHz(int midiNote) { return 440.0 * std::pow(2.0, (midiNote - 69) / 12.0); }
     inline double DecibelsToGain(double db) { return std::pow(10.0, db / 20.0); }
 
@@ -49,7 +49,7 @@ namespace SoundGen
             return 0.0;
         if (x >= 1.0)
             return 1.0;
-        return 0.5 - 0.5 * std::cos(kPi * x);
+        return 0.5 - 0.5 * std::cos(Pi * x);
     }
 
     // Gate of `length` seconds starting at 0, with smooth attack and release inside it.
@@ -90,16 +90,16 @@ namespace SoundGen
     public:
         explicit Oscillator(double phase = 0.0) : m_phase(phase) {}
 
-        double Sine(double hz) { return std::sin(kTwoPi * Advance(hz)); }
+        double Sine(double hz) { return std::sin(TwoPi * Advance(hz)); }
         double Saw(double hz)
         {
-            double step = hz / kRate;
+            double step = hz / SampleRate;
             double phase = Advance(hz);
             return 2.0 * phase - 1.0 - PolyBlep(phase, step);
         }
         double Square(double hz, double width = 0.5)
         {
-            double step = hz / kRate;
+            double step = hz / SampleRate;
             double phase = Advance(hz);
             double value = phase < width ? 1.0 : -1.0;
             value += PolyBlep(phase, step);
@@ -121,7 +121,7 @@ namespace SoundGen
         double Advance(double hz)
         {
             double phase = m_phase;
-            m_phase += hz / kRate;
+            m_phase += hz / SampleRate;
             m_phase -= std::floor(m_phase);
             return phase;
         }
@@ -142,7 +142,7 @@ namespace SoundGen
 
         Output Process(double input, double cutoffHz, double resonance)
         {
-            double g = std::tan(kPi * std::fmin(cutoffHz, 0.45 * kRate) / kRate);
+            double g = std::tan(Pi * std::fmin(cutoffHz, 0.45 * SampleRate) / SampleRate);
             double k = 1.0 / resonance;
             double a1 = 1.0 / (1.0 + g * (g + k));
             double a2 = g * a1;
@@ -184,16 +184,16 @@ namespace SoundGen
     {
         if (t < 0.0)
             return 0.0;
-        static constexpr double kRatios[] = {1.0, 2.0, 2.76, 4.07, 5.40};
-        static constexpr double kLevels[] = {1.0, 0.35, 0.30, 0.12, 0.08};
-        static constexpr double kDecay[] = {1.0, 0.7, 0.45, 0.3, 0.2};
+        static constexpr double Ratios[] = {1.0, 2.0, 2.76, 4.07, 5.40};
+        static constexpr double Levels[] = {1.0, 0.35, 0.30, 0.12, 0.08};
+        static constexpr double Decay[] = {1.0, 0.7, 0.45, 0.3, 0.2};
         double value = 0.0;
         for (int i = 0; i < 5; ++i)
         {
-            double partialHz = hz * kRatios[i];
-            if (partialHz > 0.45 * kRate)
+            double partialHz = hz * Ratios[i];
+            if (partialHz > 0.45 * SampleRate)
                 break;
-            value += kLevels[i] * std::sin(kTwoPi * partialHz * t) * std::exp(-t / (tau * kDecay[i]));
+            value += Levels[i] * std::sin(TwoPi * partialHz * t) * std::exp(-t / (tau * Decay[i]));
         }
         return value * SmoothRamp(t / 0.002);
     }

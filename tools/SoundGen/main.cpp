@@ -20,9 +20,9 @@ using namespace SoundGen;
 
 namespace
 {
-    constexpr double kPeakCeilingDb = -1.5; // headroom for the codec's own overshoot
-    constexpr double kLoudestWindowSeconds = 0.25;
-    constexpr double kEffectPadSeconds = 0.005;
+    constexpr double PeakCeilingDb = -1.5; // headroom for the codec's own overshoot
+    constexpr double LoudestWindowSeconds = 0.25;
+    constexpr double EffectPadSeconds = 0.005;
 
     double Rms(const Signal& signal, size_t begin, size_t end)
     {
@@ -34,7 +34,7 @@ namespace
 
     double LoudestWindowRms(const Signal& signal)
     {
-        size_t window = std::min(signal.size(), static_cast<size_t>(Samples(kLoudestWindowSeconds)));
+        size_t window = std::min(signal.size(), static_cast<size_t>(Samples(LoudestWindowSeconds)));
         double sum = 0.0;
         double best = 0.0;
         for (size_t i = 0; i < signal.size(); ++i)
@@ -80,7 +80,7 @@ namespace
     {
         double measured = design.loop ? Rms(signal, 0, signal.size()) : LoudestWindowRms(signal);
         double gain = DecibelsToGain(design.targetDb) / measured;
-        double ceiling = DecibelsToGain(kPeakCeilingDb);
+        double ceiling = DecibelsToGain(PeakCeilingDb);
         if (Peak(signal) * gain > ceiling)
         {
             gain = ceiling / Peak(signal);
@@ -101,17 +101,17 @@ namespace
             {
                 // A few milliseconds of silence at both ends keep the codec's smearing of a sharp attack
                 // or of the last block off the first and last samples.
-                signal.insert(signal.begin(), Samples(kEffectPadSeconds), 0.0);
-                signal.insert(signal.end(), Samples(kEffectPadSeconds), 0.0);
+                signal.insert(signal.begin(), Samples(EffectPadSeconds), 0.0);
+                signal.insert(signal.end(), Samples(EffectPadSeconds), 0.0);
             }
             int clipped = 0;
             std::vector<int16_t> pcm = Quantize(signal, &clipped);
             std::string path = dir + "/" + design.fileName;
-            if (!WriteOggVorbis(path, pcm, 1, static_cast<int>(kRate), design.loop ? 0.4f : 0.5f))
+            if (!WriteOggVorbis(path, pcm, 1, static_cast<int>(SampleRate), design.loop ? 0.4f : 0.5f))
                 return false;
             std::printf("%-24s %6.2f s  peak %6.2f dBFS  rms %6.2f dBFS  loudest %.2f s %6.2f dBFS  clipped %d\n",
-                        design.fileName.c_str(), signal.size() / kRate, Db(Peak(signal)),
-                        Db(Rms(signal, 0, signal.size())), kLoudestWindowSeconds, Db(LoudestWindowRms(signal)),
+                        design.fileName.c_str(), signal.size() / SampleRate, Db(Peak(signal)),
+                        Db(Rms(signal, 0, signal.size())), LoudestWindowSeconds, Db(LoudestWindowRms(signal)),
                         clipped);
         }
         return true;
@@ -124,7 +124,7 @@ namespace
         const int monoFrames = 4800;
         Signal mono(monoFrames);
         for (int i = 0; i < monoFrames; ++i)
-            mono[i] = 0.5 * std::sin(kTwoPi * 440.0 * i / kRate) * Gate(i / kRate, monoFrames / kRate, 0.005, 0.005);
+            mono[i] = 0.5 * std::sin(TwoPi * 440.0 * i / SampleRate) * Gate(i / SampleRate, monoFrames / SampleRate, 0.005, 0.005);
         int clipped = 0;
         if (!WriteOggVorbis(dir + "/LoaderMono.ogg", Quantize(mono, &clipped), 1, 48000, 0.3f))
             return false;
@@ -136,8 +136,8 @@ namespace
         {
             double t = static_cast<double>(i) / stereoRate;
             double gate = Gate(t, static_cast<double>(stereoFrames) / stereoRate, 0.005, 0.005);
-            stereo[2 * i] = 0.4 * std::sin(kTwoPi * 330.0 * t) * gate;
-            stereo[2 * i + 1] = 0.25 * std::sin(kTwoPi * 880.0 * t) * gate;
+            stereo[2 * i] = 0.4 * std::sin(TwoPi * 330.0 * t) * gate;
+            stereo[2 * i + 1] = 0.25 * std::sin(TwoPi * 880.0 * t) * gate;
         }
         return WriteOggVorbis(dir + "/LoaderStereo.ogg", Quantize(stereo, &clipped), 2, stereoRate, 0.3f);
     }

@@ -81,7 +81,7 @@ namespace Zorva
             ZORVA_ASSERT(m_count < TCapacity);
             // The first free slot (a removed record keeps its slot until the flush).
             int idx = -1;
-            for (int word = 0; word < WORDS; ++word)
+            for (int word = 0; word < MarkWords; ++word)
             {
                 if (~m_usedBits[word] != 0)
                 {
@@ -105,6 +105,16 @@ namespace Zorva
             // T() value-initialises: a record added with no arguments starts zero-filled.
             T* pRecord = ::new (static_cast<void*>(item.data)) T(std::forward<TArgs>(args)...);
             return MakeHandle(idx, pRecord);
+        }
+
+        // For pools that fill up in play (ships, bullets, towers): a full pool gives an invalid
+        // handle without Add's assert, and the caller tries again in a later step.
+        template <typename... TArgs>
+        Handle<T> TryAdd(TArgs&&... args)
+        {
+            if (m_count == TCapacity)
+                return Handle<T>();
+            return Add(std::forward<TArgs>(args)...);
         }
 
         void Remove(Handle<T>& handle)
@@ -138,7 +148,7 @@ namespace Zorva
         void FlushRemoved()
         {
             int word = m_firstMarkedWord;
-            m_firstMarkedWord = WORDS;
+            m_firstMarkedWord = MarkWords;
             for (; word <= m_lastMarkedWord; ++word)
             {
                 uint64_t passed = 0; // bits of this word handled in this flush
@@ -175,7 +185,7 @@ namespace Zorva
             }
             m_lastMarkedWord = last;
             if (last < 0)
-                m_firstMarkedWord = WORDS;
+                m_firstMarkedWord = MarkWords;
         }
 
         Handle<T> Get(int idx)
@@ -202,7 +212,7 @@ namespace Zorva
             uint64_t bits = m_liveBits[word] & (~uint64_t(0) << (idx % 64));
             while (bits == 0)
             {
-                if (++word == WORDS)
+                if (++word == MarkWords)
                     return TCapacity;
                 bits = m_liveBits[word];
             }
@@ -210,17 +220,17 @@ namespace Zorva
         }
         T* Record(int idx) const { return std::launder(reinterpret_cast<T*>(m_pItems[idx].data)); }
 
-        static constexpr int WORDS = (TCapacity + 63) / 64;
+        static constexpr int MarkWords = (TCapacity + 63) / 64;
 
         int m_count = 0;
         Item* m_pItems = nullptr;
         // One bit per slot marked by Remove, and the range of words holding marks.
-        uint64_t m_marked[WORDS] = {};
-        int m_firstMarkedWord = WORDS;
+        uint64_t m_marked[MarkWords] = {};
+        int m_firstMarkedWord = MarkWords;
         int m_lastMarkedWord = -1;
         // Slots in use (removed or not) and slots in use and not removed, one bit each, so that
         // iteration and Add skip empty slots without touching their records.
-        uint64_t m_usedBits[WORDS] = {};
-        uint64_t m_liveBits[WORDS] = {};
+        uint64_t m_usedBits[MarkWords] = {};
+        uint64_t m_liveBits[MarkWords] = {};
     };
 }

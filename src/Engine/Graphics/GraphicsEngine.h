@@ -30,7 +30,7 @@ namespace Zorva
                             uint32_t indexCount);
         uint32_t GetPrimitiveMeshId(Primitive primitive) const;
 
-        GraphicsEngine() { m_renderQueue.reserve(INITIAL_QUEUE_CAPACITY); }
+        GraphicsEngine() { m_renderQueue.reserve(InitialQueueCapacity); }
 
         void BeginFrame() {}
         // The queue keeps its storage from frame to frame: it grows only past the busiest
@@ -44,7 +44,7 @@ namespace Zorva
         static const uint16_t s_cubeIndices[36];
 
     private:
-        static constexpr size_t INITIAL_QUEUE_CAPACITY = 4096;
+        static constexpr size_t InitialQueueCapacity = 4096;
 
         GraphicsDevice* m_pDevice = nullptr;
         std::vector<RenderCommand> m_renderQueue; // drained front to back, then cleared

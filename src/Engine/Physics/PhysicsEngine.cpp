@@ -23,11 +23,11 @@ namespace Zorva
     namespace
     {
         // Search radius of a body: how far it moved in the step plus this many radii.
-        constexpr float REACH_RADII = 10.0f;
+        constexpr float ReachRadii = 10.0f;
     }
 
-    using PhysicsSearchTree::BUCKET_SIZE;
-    static_assert(BUCKET_SIZE <= 8, "a leaf's points fit its lanes");
+    using PhysicsSearchTree::BucketSize;
+    static_assert(BucketSize <= 8, "a leaf's points fit its lanes");
     using PhysicsSearchTree::DistanceSquared;
     using PhysicsSearchTree::ManhattanDistance;
 
@@ -108,8 +108,8 @@ namespace Zorva
         m_pathReach.resize(n);
         m_points.resize(n);
         m_pointInfo.resize(n);
-        // Buckets split only above BUCKET_SIZE points, into halves of at least half that many.
-        const size_t leaves = n / size_t((BUCKET_SIZE + 1) / 2) + 1;
+        // Buckets split only above BucketSize points, into halves of at least half that many.
+        const size_t leaves = n / size_t((BucketSize + 1) / 2) + 1;
         m_buckets.resize(2 * leaves);
         m_leafLanes.resize(leaves);
     }
@@ -153,7 +153,7 @@ namespace Zorva
             b.m_velocity += b.m_force * b.m_inverseMass * dt;
             b.m_previousPosition = b.m_position;
             b.m_position += b.m_velocity * dt;
-            b.m_reach = ManhattanDistance(b.m_position, b.m_previousPosition) + b.m_radius * REACH_RADII;
+            b.m_reach = ManhattanDistance(b.m_position, b.m_previousPosition) + b.m_radius * ReachRadii;
 
             if (!IsTracked(b))
             {
@@ -212,7 +212,7 @@ namespace Zorva
             int axis = 0;
             for (int depth = 0;; ++depth)
             {
-                if (depth == PhysicsConstants::MAX_KDTREE_DEPTH)
+                if (depth == PhysicsConstants::MaxKdTreeDepth)
                 {
                     const int last = lastInCell[node] >= 0 ? lastInCell[node] : node;
                     cellMin[k] = cellMin[node];
@@ -221,7 +221,7 @@ namespace Zorva
                     lastInCell[node] = k;
                     break;
                 }
-                ZORVA_ASSERT(depth < PhysicsConstants::MAX_KDTREE_DEPTH);
+                ZORVA_ASSERT(depth < PhysicsConstants::MaxKdTreeDepth);
 
                 // Positions here are finite, so one of the two comparisons holds.
                 const float d = position[node][axis];
@@ -304,14 +304,14 @@ namespace Zorva
     // any chunk: the lists come out the same.
     void PhysicsEngine::RefreshShare()
     {
-        constexpr int CHUNK = 64;
+        constexpr int Chunk = 64;
         const int n = m_trackedCount;
         for (;;)
         {
-            const int begin = m_nextChunk.fetch_add(CHUNK, std::memory_order_relaxed);
+            const int begin = m_nextChunk.fetch_add(Chunk, std::memory_order_relaxed);
             if (begin >= n)
                 return;
-            const int end = std::min(begin + CHUNK, n);
+            const int end = std::min(begin + Chunk, n);
             for (int i = begin; i < end; ++i)
             {
                 const SearchBody& body = m_bodies[size_t(i)];

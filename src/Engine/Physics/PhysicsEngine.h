@@ -20,7 +20,7 @@ namespace Zorva
 {
     struct PhysicsConstants
     {
-        static constexpr int MAX_KDTREE_DEPTH = 50;
+        static constexpr int MaxKdTreeDepth = 50;
     };
 
     class PhysicsEngine;
@@ -229,7 +229,7 @@ namespace Zorva
             float cellHigh[3];
             uint32_t category;
         };
-        // Points a leaf bucket holds at most (PhysicsSearchTree::BUCKET_SIZE).
+        // Points a leaf bucket holds at most (PhysicsSearchTree::BucketSize).
         static constexpr int BUCKET_LANES = 8;
         struct alignas(16) Bucket
         {

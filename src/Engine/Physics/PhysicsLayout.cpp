@@ -52,7 +52,7 @@ namespace Zorva
             int parent; // layout index of the parent, -1 for the root
             int side;   // 0 left, 1 right
         };
-        Pending stack[QUERY_STACK_SIZE];
+        Pending stack[QueryStackSize];
         int top = 0;
         stack[top++] = {0, -1, 0};
         int next = 0;
@@ -158,7 +158,7 @@ namespace Zorva
         }
         Bucket& bucket = m_buckets[size_t(index)];
         bucket = {{low[0], low[1], low[2], 0.0f}, {high[0], high[1], high[2], 0.0f}, begin, end, -1, -1};
-        if (end - begin <= BUCKET_SIZE)
+        if (end - begin <= BucketSize)
         {
             bucket.leaf = m_leafCount++;
             ZORVA_ASSERT(size_t(bucket.leaf) < m_leafLanes.size());

@@ -100,7 +100,7 @@ namespace Zorva
         // Pre-order walk: node, its chain, left subtree, right subtree. Only depth-limit nodes
         // carry a chain and only shallower nodes have children, so no depth is needed. Branches
         // here follow the data and predict badly, hence the plain & and the unconditional stores.
-        PhysicsObject* stack[QUERY_STACK_SIZE];
+        PhysicsObject* stack[QueryStackSize];
         int top = 0;
         stack[top++] = m_pRoot;
         while (top > 0)
@@ -209,7 +209,7 @@ namespace Zorva
             return inside;
         };
 #endif
-        int visited[PhysicsConstants::MAX_KDTREE_DEPTH + 1];
+        int visited[PhysicsConstants::MaxKdTreeDepth + 1];
         int count = 0;
         bool meets = true;
         for (int a = m_pathStart[size_t(index)]; a >= 0; a = m_parent[size_t(a)])
@@ -220,7 +220,7 @@ namespace Zorva
                 meets = memo.meets[slot];
                 break;
             }
-            ZORVA_ASSERT(count <= PhysicsConstants::MAX_KDTREE_DEPTH);
+            ZORVA_ASSERT(count <= PhysicsConstants::MaxKdTreeDepth);
             visited[count++] = a;
             if (!inCube(m_nodes[size_t(a)]))
             {
@@ -322,7 +322,7 @@ namespace Zorva
 
         NearestKeys list{keys};
         // Leaves scanned without filling the list before the walk takes over.
-        int patience = BUCKET_PATIENCE;
+        int patience = BucketPatience;
 
         const Lanes p4 = LoadPoint(p);
 #if defined(__SSE2__)
@@ -334,8 +334,8 @@ namespace Zorva
         std::fill(std::begin(memo.node), std::end(memo.node), -1);
         // The nearer child is entered at once and the other stacked: the order of a stack that
         // takes both, nearer on top. Node and gap stacked apart, so that each load is one store.
-        int pendingBucket[QUERY_STACK_SIZE];
-        float pendingGap[QUERY_STACK_SIZE];
+        int pendingBucket[QueryStackSize];
+        float pendingGap[QueryStackSize];
         int top = 0;
         int node = 0;
         float gap = BoxGap(buckets[0], p4);
@@ -445,8 +445,8 @@ namespace Zorva
         const Lanes p4 = LoadPoint(p);
         // Node and gap stacked apart, so that each load is one store (see BucketSearch); the
         // nearer child is entered at once.
-        int pendingNode[QUERY_STACK_SIZE];
-        float pendingGap[QUERY_STACK_SIZE];
+        int pendingNode[QueryStackSize];
+        float pendingGap[QueryStackSize];
         int top = 0;
         int i = 0;
         float gap = Gap(nodes[0], p4, queryRadius);

@@ -11,13 +11,13 @@ namespace Zorva::PhysicsSearchTree
 {
     // A tree path visits one node per level and leaves at most one sibling pending per
     // level, so an explicit stack this deep never overflows.
-    constexpr int QUERY_STACK_SIZE = 64;
+    constexpr int QueryStackSize = 64;
 
     // Points per leaf of the search tree. Halving at the median keeps it at most 32 levels
-    // deep for any int count, so a stack of QUERY_STACK_SIZE holds every pending sibling.
-    constexpr int BUCKET_SIZE = 8;
+    // deep for any int count, so a stack of QueryStackSize holds every pending sibling.
+    constexpr int BucketSize = 8;
     // Leaves a bucket search scans with its list not yet full before it hands over to the walk.
-    constexpr int BUCKET_PATIENCE = 12;
+    constexpr int BucketPatience = 12;
 
     // A body's reach and every neighbour distance: the sum of the absolute differences.
     inline float ManhattanDistance(const glm::vec3& a, const glm::vec3& b)

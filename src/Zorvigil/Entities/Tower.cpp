@@ -1,26 +1,11 @@
 #include "Tower.h"
 
+#include "TowerKinds.h"
+
 namespace Zorva
 {
     namespace
     {
-        struct LevelRow
-        {
-            float fireInterval;
-            float range;
-            float damage;
-        };
-
-        struct KindTable
-        {
-            LevelRow levels[3];
-            float upgradeCostLevel2;
-            float upgradeCostLevel3;
-        };
-
-        const KindTable s_archer = {{{0.2f, 500.0f, 20.0f}, {0.18f, 700.0f, 30.0f}, {0.15f, 800.0f, 50.0f}}, 200.0f, 600.0f};
-        const KindTable s_canon = {{{0.5f, 300.0f, 50.0f}, {0.4f, 400.0f, 70.0f}, {0.28f, 500.0f, 90.0f}}, 300.0f, 800.0f};
-
         // The gun stands at twice its scale above the ground.
         void Rescale(Transform& transform, float scale)
         {
@@ -45,22 +30,18 @@ namespace Zorva
 
     void Tower::SetStats()
     {
-        const KindTable* pTable = nullptr;
-        if (kind == TowerKind::Archer)
-            pTable = &s_archer;
-        else if (kind == TowerKind::Canon)
-            pTable = &s_canon;
-        if (pTable == nullptr)
+        const TowerKindInfo* pInfo = FindTowerKind(kind);
+        if (pInfo == nullptr)
             return;
 
         for (int i = 0; i < 3; ++i)
         {
-            stats[i].fireInterval = pTable->levels[i].fireInterval;
-            stats[i].range = pTable->levels[i].range;
-            stats[i].damage = pTable->levels[i].damage;
+            stats[i].fireInterval = pInfo->levels[i].fireInterval;
+            stats[i].range = pInfo->levels[i].range;
+            stats[i].damage = pInfo->levels[i].damage;
         }
-        upgradeCostLevel2 = pTable->upgradeCostLevel2;
-        upgradeCostLevel3 = pTable->upgradeCostLevel3;
+        upgradeCostLevel2 = pInfo->upgradeCostLevel2;
+        upgradeCostLevel3 = pInfo->upgradeCostLevel3;
     }
 
     void Tower::Upgrade()

@@ -8,6 +8,7 @@
 
 namespace Zorva
 {
+    // Each kind's figures (price, levels, model, labels) are in TowerKinds.h.
     struct TowerKind
     {
         enum : int

@@ -44,7 +44,7 @@ namespace Zorva
         void Leave(LayerSwitch& change) override;
         // The application ends during the match: it is reset, which stops its sounds.
         void Close() override { Reset(); }
-        // Starts a match with the settings' waves to survive (Match::EndlessMode = endless),
+        // Starts a match with the settings' waves to survive (MatchLength::Endless = endless),
         // portal places and seed.
         void StartMatch(const MatchSettings& settings);
         // Hands over the match results (and writes the journal when asked to), then resets the layer.

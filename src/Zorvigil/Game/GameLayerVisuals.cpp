@@ -106,7 +106,7 @@ namespace Zorva
         const glm::vec3 scale(PreviewScale);
 
         RenderCommand gun;
-        gun.meshId = m_pResources->*TowerShopEntryOrArcher(m_shop.GetPlacingKind()).gunModel;
+        gun.meshId = m_pResources->*TowerKindOrArcher(m_shop.GetPlacingKind()).gunModel;
         gun.model = glm::scale(glm::translate(glm::mat4(1.0f), position + glm::vec3(0.0f, PreviewGunHeight, 0.0f)), scale);
         gun.view = camera.view;
         gun.projection = camera.projection;

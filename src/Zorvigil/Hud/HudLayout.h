@@ -4,7 +4,7 @@
 // upgrade menu and minimap files of the game layer), kept apart so tests can check what the
 // windows show against the same figures.
 
-#include "Zorvigil/Entities/Tower.h"
+#include "Zorvigil/Entities/TowerKinds.h"
 
 #include <imgui.h>
 
@@ -35,16 +35,9 @@ namespace Zorva
     constexpr StatRow StatRows[StatRowCount] = {{"Damage:  ", 100.0f}, {"Range:   ", 1000.0f}, {"Firerate:", 10.0f}};
 
     // Level-1 figures shown while a tower is being placed.
-    struct PlacingInfo
-    {
-        float damage;
-        float range;
-        float fireInterval;
-    };
-    constexpr PlacingInfo ArcherInfo = {20.0f, 500.0f, 0.2f};
-    constexpr PlacingInfo CanonInfo = {50.0f, 300.0f, 0.5f};
-    // The kind's figures; the archer's for any kind but the canon.
-    constexpr const PlacingInfo& PlacingInfoFor(int kind) { return kind == TowerKind::Canon ? CanonInfo : ArcherInfo; }
+    using PlacingInfo = TowerLevel;
+    // The kind's figures; the archer's for any kind not in the table.
+    constexpr const TowerLevel& PlacingInfoFor(int kind) { return TowerKindOrArcher(kind).levels[0]; }
 
     // Behind the figures drawn over the bars.
     constexpr ImU32 OverlayShadowColour = 0xE0000000;
@@ -71,7 +64,7 @@ namespace Zorva
     // Towers of an unknown kind get a transparent mark.
     constexpr ImU32 MinimapTowerColour(int kind)
     {
-        return kind == 1 ? MinimapArcherColour : kind == 2 ? MinimapCanonColour : 0u;
+        return kind == TowerKind::Archer ? MinimapArcherColour : kind == TowerKind::Canon ? MinimapCanonColour : 0u;
     }
 
     // The minimap is a square in the bottom-right corner, a third and a half of the display's

@@ -15,7 +15,7 @@ namespace Zorva::HudWidgets
 {
     inline const char* KindName(int kind)
     {
-        const TowerShopEntry* pEntry = FindTowerShopEntry(kind);
+        const TowerKindInfo* pEntry = FindTowerKind(kind);
         return pEntry ? pEntry->name : "";
     }
 

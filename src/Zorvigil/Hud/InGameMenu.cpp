@@ -76,7 +76,7 @@ namespace Zorva
         const float price = shop.GetTowerPrice(kind);
         const int placingKind = shop.GetPlacingKind();
         const bool live = world.coins >= price && (!world.gamepadMode || placingKind == 0 || placingKind == kind);
-        const TowerShopEntry* pEntry = FindTowerShopEntry(kind);
+        const TowerKindInfo* pEntry = FindTowerKind(kind);
         const char* label = pEntry ? pEntry->buyLabel : "";
 
         if (live)

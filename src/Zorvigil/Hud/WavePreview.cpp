@@ -1,6 +1,7 @@
 #include "WavePreview.h"
 
-#include "Zorvigil/Match/Match.h"
+#include "Zorvigil/Entities/MatchLengths.h"
+#include "Zorvigil/Entities/GameWorld.h"
 #include "Zorvigil/Systems/PortalController.h"
 
 #include <cmath>
@@ -8,12 +9,6 @@
 
 namespace Zorva
 {
-    namespace
-    {
-        constexpr int Endless = Match::EndlessMode;
-        constexpr int BossLeadIn = 10; // the game layer sends the boss when at most this many ships are left
-    }
-
     WavePreview PreviewNextWave(GameWorld& world, int winCondition, bool bossSpawned)
     {
         WavePreview preview;
@@ -30,7 +25,7 @@ namespace Zorva
         if (pTimer == nullptr)
             return preview;
 
-        if (winCondition != Endless && world.wave >= winCondition)
+        if (IsInFinalWave(winCondition, world.wave))
         {
             preview.state = bossSpawned ? WavePreview::BossHere : WavePreview::BossComing;
             preview.wave = world.wave;
@@ -42,7 +37,7 @@ namespace Zorva
         preview.wave = world.wave + 1;
         preview.ships = preview.wave * PortalController::ShipsPerWave;
         preview.portals = portals;
-        preview.final = winCondition != Endless && preview.wave == winCondition;
+        preview.final = IsInFinalWave(winCondition, preview.wave);
         // The timer runs only while no ship is out; ships still to be released count as out.
         if (world.ships.Count() > 0 || remaining > 0)
         {

@@ -29,7 +29,7 @@ namespace Zorva
         bool final = false;  // the next wave is the last one (the boss follows)
     };
 
-    // winCondition: waves to survive, 21 for endless.
+    // winCondition: waves to survive, MatchLength::Endless for endless.
     WavePreview PreviewNextWave(GameWorld& world, int winCondition, bool bossSpawned);
 
     // The line shown, e.g. "Next wave in 4 s: 50 ships from 3 portals". Empty for None.

@@ -3,8 +3,8 @@
 namespace Zorva
 {
     // Indices into the user-interface library's io.KeysDown: its GLFW backend stores each key
-    // at the window library's key code. The values are copied here so game code stays free of
-    // any window-library header.
+    // at the window library's key code. The values are copied here, and only here, so game code
+    // and tests stay free of any window-library header.
     struct InputKeys
     {
         static constexpr int Escape = 256;
@@ -13,5 +13,6 @@ namespace Zorva
         static constexpr int Down = 264;
         static constexpr int Up = 265;
         static constexpr int FastForward = 70; // F
+        static constexpr int Fullscreen = 300; // F11, in every screen
     };
 }

@@ -1,6 +1,8 @@
 #include "Journal.h"
 
-#include "Zorvigil/Entities/Tower.h"
+#include "Zorvigil/Entities/MatchLengths.h"
+
+#include "Zorvigil/Entities/TowerKinds.h"
 
 #include "Engine/Core/FileRead.h"
 
@@ -15,9 +17,7 @@ namespace Zorva
 {
     namespace
     {
-        using Type = PlayerCommand::Type;
-
-        const char* const MatchLengths[] = {"3", "5", "10", "20", "21"};
+        using CommandType = PlayerCommand::Type;
 
         // Splits a line into at most TMax words on spaces and tabs; false when there are more.
         template <size_t TMax>
@@ -77,14 +77,16 @@ namespace Zorva
 
         int KindByName(std::string_view name)
         {
-            if (name == "archer")
-                return TowerKind::Archer;
-            if (name == "canon")
-                return TowerKind::Canon;
+            for (int kind = TowerKind::None + 1; kind < TowerKindCount; ++kind)
+            {
+                if (name == TowerKinds[kind].journalWord)
+                    return kind;
+            }
             return TowerKind::None;
         }
 
-        const char* KindName(int kind) { return kind == TowerKind::Canon ? "canon" : "archer"; }
+        // A command of no known kind is written as the archer's, as the shop treats it.
+        const char* KindName(int kind) { return TowerKindOrArcher(kind).journalWord; }
 
         bool ParseCommandWords(const std::string_view* words, size_t count, PlayerCommand& out, std::string& why)
         {
@@ -98,9 +100,9 @@ namespace Zorva
             bool ok = false;
             if (verb == "buy" || verb == "place")
             {
-                command.type = verb == "buy" ? Type::Buy : Type::Place;
+                command.type = verb == "buy" ? CommandType::Buy : CommandType::Place;
                 command.kind = count >= 2 ? KindByName(words[1]) : TowerKind::None;
-                if (command.type == Type::Buy)
+                if (command.type == CommandType::Buy)
                     ok = count == 2 && command.kind != TowerKind::None;
                 else
                     ok = (count == 4 || (count == 5 && words[4] == "shift")) && command.kind != TowerKind::None &&
@@ -109,12 +111,12 @@ namespace Zorva
             }
             else if (verb == "sell" || verb == "upgrade" || verb == "select")
             {
-                command.type = verb == "sell" ? Type::Sell : verb == "upgrade" ? Type::Upgrade : Type::Select;
+                command.type = verb == "sell" ? CommandType::Sell : verb == "upgrade" ? CommandType::Upgrade : CommandType::Select;
                 ok = count == 3 && ParseCell(words[1], words[2], command.cell);
             }
             else if (verb == "deselect" || verb == "cancel")
             {
-                command.type = verb == "deselect" ? Type::Deselect : Type::Cancel;
+                command.type = verb == "deselect" ? CommandType::Deselect : CommandType::Cancel;
                 ok = count == 1;
             }
             else
@@ -226,19 +228,19 @@ namespace Zorva
         const std::string cell = std::to_string(command.cell.x) + " " + std::to_string(command.cell.y);
         switch (command.type)
         {
-        case Type::Buy:
+        case CommandType::Buy:
             return std::string("buy ") + KindName(command.kind);
-        case Type::Place:
+        case CommandType::Place:
             return std::string("place ") + KindName(command.kind) + " " + cell + (command.keepPlacing ? " shift" : "");
-        case Type::Sell:
+        case CommandType::Sell:
             return "sell " + cell;
-        case Type::Upgrade:
+        case CommandType::Upgrade:
             return "upgrade " + cell;
-        case Type::Select:
+        case CommandType::Select:
             return "select " + cell;
-        case Type::Deselect:
+        case CommandType::Deselect:
             return "deselect";
-        case Type::Cancel:
+        case CommandType::Cancel:
             break;
         }
         return "cancel";
@@ -355,10 +357,9 @@ namespace Zorva
                     journal.simulationVersion = static_cast<int>(value);
                     break;
                 case 2:
-                    valid = false;
-                    for (const char* length : MatchLengths)
-                        valid |= words[1] == length;
-                    valid = valid && ParseInteger(words[1], 1, 21, value);
+                    // Only a length the settings offer, written without leading zeros.
+                    valid = ParseInteger(words[1], 1, MatchLength::Endless, value) && words[1][0] != '0' &&
+                            FindMatchLength(static_cast<int>(value)) != nullptr;
                     journal.settings.winCondition = static_cast<int>(value);
                     break;
                 case 3:

@@ -38,8 +38,6 @@ namespace Zorva
     {
     public:
         static constexpr float StepSeconds = 1.0f / 60.0f;
-        // The win condition of endless play: no final wave.
-        static constexpr int EndlessMode = 21;
 
         // graphics may be null when the systems' render passes are never run (headless).
         Match(PhysicsEngine* pPhysics, AudioEngine* pAudio, GraphicsEngine* pGraphics, const Resources* pResources);

@@ -13,7 +13,6 @@ namespace Zorva
     namespace
     {
         constexpr float EndSoundVolume = 1.0f;
-        constexpr int BossLeadIn = 10; // the boss comes when at most this many ships are left
     }
 
     MatchFlow::MatchFlow(const MatchContext& context)
@@ -33,18 +32,23 @@ namespace Zorva
         m_outcome = MatchOutcome::Running;
     }
 
+    int MatchFlow::ShipsToRelease() const
+    {
+        int remaining = 0;
+        for (Handle<Portal> portal : m_context.pWorld->portals)
+            remaining += portal->shipsToSpawn;
+        return remaining;
+    }
+
     bool MatchFlow::IsFinalWave() const
     {
-        GameWorld& world = *m_context.pWorld;
-        int remaining = 0;
-        for (Handle<Portal> portal : world.portals)
-            remaining += portal->shipsToSpawn;
-        return m_winCondition != Match::EndlessMode && world.wave >= m_winCondition && remaining == 0;
+        return IsInFinalWave(m_winCondition, m_context.pWorld->wave) && ShipsToRelease() == 0;
     }
 
     bool MatchFlow::ShowsBossBar() const
     {
-        return m_bossSpawned && IsFinalWave() && m_context.pWorld->ships.Count() <= BossLeadIn;
+        GameWorld& world = *m_context.pWorld;
+        return m_bossSpawned && IsBossDue(m_winCondition, world.wave, ShipsToRelease(), world.ships.Count());
     }
 
     void MatchFlow::End(MatchOutcome outcome, uint32_t sound)
@@ -64,18 +68,15 @@ namespace Zorva
             return false;
         }
 
-        if (IsFinalWave())
+        if (!m_bossSpawned && IsBossDue(m_winCondition, world.wave, ShipsToRelease(), world.ships.Count()))
         {
-            if (world.ships.Count() <= BossLeadIn && !m_bossSpawned)
-            {
-                m_bossSpawned = true;
-                SpawnBoss();
-            }
-            if (world.ships.Count() == 0)
-            {
-                End(MatchOutcome::Won, m_context.pResources->winGameSound);
-                return false;
-            }
+            m_bossSpawned = true;
+            SpawnBoss();
+        }
+        if (IsFinalWave() && world.ships.Count() == 0)
+        {
+            End(MatchOutcome::Won, m_context.pResources->winGameSound);
+            return false;
         }
         return true;
     }
@@ -88,7 +89,8 @@ namespace Zorva
         {
             if (!portal->controlsWaves)
                 continue;
-            Handle<Ship> newShip = world.ships.Add(m_context.pPhysics);
+            // With the pool full the match goes on without its boss.
+            Handle<Ship> newShip = world.ships.TryAdd(m_context.pPhysics);
             if (!newShip.IsValid())
                 return;
             Ship& boss = *newShip;
@@ -107,18 +109,7 @@ namespace Zorva
 
     float MatchFlow::BossMaxHealth(float defaultHealth) const
     {
-        switch (m_winCondition)
-        {
-        case 3:
-            return 20000.0f;
-        case 5:
-            return 30000.0f;
-        case 10:
-            return 100000.0f;
-        case 20:
-            return 180000.0f;
-        default:
-            return defaultHealth;
-        }
+        const MatchLength* pLength = FindMatchLength(m_winCondition);
+        return pLength && pLength->bossHealth > 0.0f ? pLength->bossHealth : defaultHealth;
     }
 }

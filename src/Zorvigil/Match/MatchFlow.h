@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Journal.h"
+#include "Zorvigil/Entities/MatchLengths.h"
 
 #include "Zorvigil/Systems/MatchContext.h"
 
@@ -15,7 +16,7 @@ namespace Zorva
     public:
         explicit MatchFlow(const MatchContext& context);
 
-        // A new match with the settings' waves to survive (EndlessMode = endless).
+        // A new match with the settings' waves to survive (MatchLength::Endless = endless).
         void Start(const MatchSettings& settings);
         // Back to a fresh match's bookkeeping; the win condition stays as it was.
         void Reset();
@@ -36,9 +37,11 @@ namespace Zorva
         void End(MatchOutcome outcome, uint32_t sound);
         void SpawnBoss();
         float BossMaxHealth(float defaultHealth) const;
+        // Ships the portals have yet to release in this wave.
+        int ShipsToRelease() const;
 
         MatchContext m_context;
-        int m_winCondition = 3;
+        int m_winCondition = MatchLength::TwoWaves;
         bool m_bossSpawned = false;
         MatchOutcome m_outcome = MatchOutcome::Running;
     };

@@ -26,13 +26,13 @@ namespace Zorva
 
     float TowerShop::GetTowerPrice(int kind) const
     {
-        const TowerShopEntry* pEntry = FindTowerShopEntry(kind);
+        const TowerKindInfo* pEntry = FindTowerKind(kind);
         return pEntry ? m_context.pWorld->*pEntry->price : 0.0f;
     }
 
     void TowerShop::PayForTower(int kind)
     {
-        if (const TowerShopEntry* pEntry = FindTowerShopEntry(kind))
+        if (const TowerKindInfo* pEntry = FindTowerKind(kind))
         {
             GameWorld& world = *m_context.pWorld;
             world.coins -= world.*pEntry->price;
@@ -47,10 +47,10 @@ namespace Zorva
         world.towersPlaced += 1;
         float price = GetTowerPrice(kind);
 
-        Handle<Tower> newTower = world.towers.Add();
+        Handle<Tower> newTower = world.towers.TryAdd();
         if (newTower.IsValid())
         {
-            newTower->Init(cell, kind, static_cast<int>(m_context.pResources->*TowerShopEntryOrArcher(kind).gunModel));
+            newTower->Init(cell, kind, static_cast<int>(m_context.pResources->*TowerKindOrArcher(kind).gunModel));
             m_context.pAudio->Play(m_context.pResources->towerBuildSound, BuildVolume, false);
             PayForTower(kind);
             TowerStatistics line;
@@ -202,7 +202,7 @@ namespace Zorva
             // The purchase part is half the kind's current price (the latest purchase), not
             // what this tower cost: selling undoes one doubling.
             float refund = 0.0f;
-            if (const TowerShopEntry* pEntry = FindTowerShopEntry(tower->kind))
+            if (const TowerKindInfo* pEntry = FindTowerKind(tower->kind))
             {
                 refund += world.*pEntry->price / 2.0f;
                 world.*pEntry->price /= 2.0f;

@@ -5,6 +5,7 @@
 #include "Zorvigil/Entities/GridCell.h"
 #include "Zorvigil/Entities/Tower.h"
 #include "Zorvigil/Entities/Resources.h"
+#include "Zorvigil/Entities/TowerKinds.h"
 #include "Zorvigil/Systems/MatchContext.h"
 #include "Zorvigil/Entities/GameWorld.h"
 
@@ -12,40 +13,6 @@
 
 namespace Zorva
 {
-    // What the shop knows of one tower kind. Each purchase doubles the kind's price and each
-    // sale halves it again, so the price lives in the world (it is part of the match state).
-    struct TowerShopEntry
-    {
-        const char* name; // "Archer": "Archer Tower (Level 2)", "Cancel Archer Tower"
-        const char* buyLabel;
-        float GameWorld::*price;
-        uint32_t Resources::*gunModel;
-    };
-
-    // Indexed by TowerKind; TowerKind::None sells nothing.
-    constexpr TowerShopEntry TowerShopTable[] = {
-        {"", "", nullptr, nullptr},
-        {"Archer", "Buy Archer Tower", &GameWorld::archerPrice, &Resources::turretGun1Model},
-        {"Canon", "Buy Canon Tower", &GameWorld::canonPrice, &Resources::turretGun2Model},
-    };
-    constexpr int TowerKindCount = sizeof(TowerShopTable) / sizeof(TowerShopTable[0]);
-
-    // The kind's entry; null for TowerKind::None and any kind the shop does not sell.
-    inline const TowerShopEntry* FindTowerShopEntry(int kind)
-    {
-        if (kind <= TowerKind::None || kind >= TowerKindCount)
-            return nullptr;
-        return &TowerShopTable[kind];
-    }
-
-    // The kind's entry, or the archer's for a kind the shop does not sell: what the placement
-    // preview and the heads-up display show when asked about no kind in particular.
-    inline const TowerShopEntry& TowerShopEntryOrArcher(int kind)
-    {
-        const TowerShopEntry* pEntry = FindTowerShopEntry(kind);
-        return pEntry ? *pEntry : TowerShopTable[TowerKind::Archer];
-    }
-
     // Buying, placing, upgrading and selling towers, and the one selected for the upgrade menu.
     // Only the match's commands change it (each checks coins, the cell and the tower), so a
     // journal of commands replays every purchase; everyone else reads.

@@ -46,7 +46,7 @@ namespace Zorva
     void GameSettingsLayer::Enter(const LayerSwitch&)
     {
         Log(nullptr, "Switched to GameSettingsLayer");
-        m_winCondition = 3;
+        m_winCondition = MatchLength::TwoWaves;
         m_portalLocations = 16;
     }
 
@@ -74,11 +74,8 @@ namespace Zorva
         BeginMenuWindow("GameSettingMenu", 210.0f, 300.0f);
 
         ImGui::Text("Game Settings:");
-        ImGui::RadioButton("2   Waves    (Super Easy)", &m_winCondition, 3);
-        ImGui::RadioButton("5   Waves    (Easy)", &m_winCondition, 5);
-        ImGui::RadioButton("10  Waves    (Medium)", &m_winCondition, 10);
-        ImGui::RadioButton("20  Waves    (Hard)", &m_winCondition, 20);
-        ImGui::RadioButton("Endless mode (Impossible)", &m_winCondition, 21);
+        for (const MatchLength& length : MatchLengths)
+            ImGui::RadioButton(length.label, &m_winCondition, length.winCondition);
         MenuSeparator();
 
         // The grid is the map seen from above, the core in the middle.

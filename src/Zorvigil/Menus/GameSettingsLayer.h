@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Zorvigil/Layers/Layer.h"
+#include "Zorvigil/Entities/MatchLengths.h"
 
 namespace Zorva
 {
@@ -27,7 +28,7 @@ namespace Zorva
         void PortalButton(int portal);
 
         LayerState* m_pLayerState;
-        int m_winCondition = 3;
+        int m_winCondition = MatchLength::TwoWaves;
         int m_portalLocations = 16;
     };
 }

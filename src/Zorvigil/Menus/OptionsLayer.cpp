@@ -1,5 +1,7 @@
 #include "OptionsLayer.h"
 
+#include "Zorvigil/Layers/InputKeys.h"
+
 #include "Engine/Application.h"
 #include "Engine/AudioEngine.h"
 #include "Engine/Core/Log.h"
@@ -46,7 +48,7 @@ namespace Zorva
 
     void OptionsLayer::UpdateShortcuts()
     {
-        if (ImGui::GetCurrentContext() && ImGui::IsKeyPressed(KeyF11, false))
+        if (ImGui::GetCurrentContext() && ImGui::IsKeyPressed(InputKeys::Fullscreen, false))
             SetFullscreen(!m_fullscreen);
     }
 

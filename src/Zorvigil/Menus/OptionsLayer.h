@@ -27,7 +27,6 @@ namespace Zorva
         // Hands the saved volumes to the audio engine.
         void ApplyVolumes();
 
-        static constexpr int KeyF11 = 300; // the window library's key code, as io.KeysDown indexes it
         static constexpr int ScaleChoices[] = {0, 100, 125, 150, 175, 200};
 
     private:

@@ -2,6 +2,8 @@
 
 #include "Picking.h"
 
+#include "Zorvigil/Entities/TowerKinds.h"
+
 #include <cmath>
 
 #include <imgui.h>
@@ -21,12 +23,10 @@ namespace Zorva
 
     float TowerRange(int kind, int level)
     {
-        if (level < 1 || level > 3 || (kind != TowerKind::Archer && kind != TowerKind::Canon))
+        const TowerKindInfo* pInfo = FindTowerKind(kind);
+        if (pInfo == nullptr || level < 1 || level > 3)
             return 0.0f;
-        Tower tower;
-        tower.kind = kind;
-        tower.SetStats();
-        return tower.stats[level - 1].range;
+        return pInfo->levels[level - 1].range;
     }
 
     RangeRings RangeRingsFor(int placingKind, GridCell hoveredCell, bool placementBlocked, bool hasSelection,

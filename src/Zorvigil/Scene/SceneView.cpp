@@ -1,6 +1,7 @@
 #include "SceneView.h"
 
 #include "Zorvigil/Entities/GameWorld.h"
+#include "Zorvigil/Entities/TowerKinds.h"
 
 #include "Zorvigil/Entities/Resources.h"
 
@@ -31,13 +32,14 @@ namespace Zorva
             const glm::vec3 velocity = bullet->physics.GetVelocity();
             if (!(glm::dot(velocity, velocity) > 0.0f))
                 continue;
-            const bool archer = bullet->sourceKind == TowerKind::Archer;
+            // This view draws every bullet not an archer's as a canon's.
+            const TowerKindInfo& look =
+                TowerKinds[bullet->sourceKind == TowerKind::Archer ? TowerKind::Archer : TowerKind::Canon];
             glm::mat4 model = glm::translate(glm::mat4(1.0f), bullet->transform.position);
             model = model * glm::mat4_cast(glm::quatLookAtRH(glm::normalize(velocity), glm::vec3(0.0f, 1.0f, 0.0f)));
-            model = glm::scale(model, archer ? glm::vec3(1.0f, 1.0f, 10.0f) : glm::vec3(3.0f, 3.0f, 5.0f));
+            model = glm::scale(model, look.bulletScale);
             model = glm::translate(model, glm::vec3(-1.0f));
-            draw(pGraphics->GetPrimitiveMeshId(Primitive::Cube), model,
-                 archer ? glm::vec4(0.0f, 1.0f, 0.0f, 1.0f) : glm::vec4(1.0f, 1.0f, 0.0f, 1.0f));
+            draw(pGraphics->GetPrimitiveMeshId(Primitive::Cube), model, look.bulletColour);
         }
 
         for (Handle<Tower> tower : world.towers)

@@ -97,7 +97,7 @@ namespace Zorva
         change.to = to;
 
         // Read before the match is reset by leaving it.
-        const bool endless = m_gameLayer.GetMatch().GetFlow().GetWinCondition() == Match::EndlessMode;
+        const bool endless = m_gameLayer.GetMatch().GetFlow().GetWinCondition() == MatchLength::Endless;
         const int portals = m_gameLayer.GetMatch().GetWorld().portals.Count();
 
         m_layers[from]->Leave(change);

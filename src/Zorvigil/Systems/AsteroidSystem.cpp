@@ -1,6 +1,7 @@
 #include "AsteroidSystem.h"
 
 #include "Zorvigil/Entities/GameWorld.h"
+#include "Zorvigil/Entities/MatchLengths.h"
 #include "Zorvigil/Entities/Resources.h"
 
 #include "Engine/Graphics/GraphicsEngine.h"
@@ -15,17 +16,8 @@ namespace Zorva
 
     int AsteroidSystem::AsteroidCount(int winCondition)
     {
-        switch (winCondition)
-        {
-        case 3:
-            return 10;
-        case 5:
-            return 12;
-        case 10:
-            return 24;
-        default:
-            return 32;
-        }
+        const MatchLength* pLength = FindMatchLength(winCondition);
+        return pLength ? pLength->asteroids : MatchLength::MostAsteroids;
     }
 
     void AsteroidSystem::SpawnAsteroids(int winCondition)

@@ -1,7 +1,7 @@
 #include "BulletSystem.h"
 
 #include "Zorvigil/Entities/CollisionCategory.h"
-#include "Zorvigil/Entities/Tower.h"
+#include "Zorvigil/Entities/TowerKinds.h"
 #include "Zorvigil/Entities/GameWorld.h"
 
 #include "Engine/Graphics/GraphicsEngine.h"
@@ -47,18 +47,11 @@ namespace Zorva
         glm::vec3 dir = glm::normalize(position - bullet.lastDrawnPosition);
         bullet.lastDrawnPosition = position;
 
-        glm::vec4 color(1.0f);
-        glm::vec3 boxScale(1.0f);
-        if (bullet.sourceKind == TowerKind::Archer)
-        {
-            color = glm::vec4(0.0f, 1.0f, 0.0f, 1.0f);
-            boxScale = glm::vec3(1.0f, 1.0f, 10.0f);
-        }
-        else if (bullet.sourceKind == TowerKind::Canon)
-        {
-            color = glm::vec4(1.0f, 1.0f, 0.0f, 1.0f);
-            boxScale = glm::vec3(3.0f, 3.0f, 5.0f);
-        }
+        // A bullet of no known kind is a white unit cube (the table's row for no kind).
+        const TowerKindInfo* pKind = FindTowerKind(bullet.sourceKind);
+        const TowerKindInfo& look = pKind ? *pKind : TowerKinds[TowerKind::None];
+        const glm::vec4 color = look.bulletColour;
+        const glm::vec3 boxScale = look.bulletScale;
 
         // The cube spans -1 ... 1; shifted to -2 ... 0 it has one corner at the bullet and
         // reaches 2 x sz ahead along the flight (the look-at turns local -Z onto dir).

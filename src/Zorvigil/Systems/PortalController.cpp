@@ -70,12 +70,9 @@ namespace Zorva
         if (portal.spawnTimer < portal.spawnInterval)
             return;
 
-        // A full ship pool is a play situation (late endless waves), not a fault: the ship
-        // waits at its portal until a slot frees.
-        if (m_context.pWorld->ships.Count() == m_context.pWorld->ships.Capacity())
-            return;
         // At most one ship per frame however long the frame; the timer keeps its remainder.
-        Handle<Ship> newShip = m_context.pWorld->ships.Add(m_context.pPhysics);
+        // With the pool full (late endless waves) the ship waits at its portal for a slot.
+        Handle<Ship> newShip = m_context.pWorld->ships.TryAdd(m_context.pPhysics);
         if (!newShip.IsValid())
             return;
         portal.spawnTimer -= portal.spawnInterval;

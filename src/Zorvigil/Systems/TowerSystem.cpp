@@ -219,12 +219,8 @@ namespace Zorva
         if (s.cooldown > 0.0f)
             return;
 
-        if (m_context.pWorld->bullets.Count() == m_context.pWorld->bullets.Capacity())
-        {
-            // Full bullet pool: the shot waits (cooldown stays run down) until a slot frees.
-            return;
-        }
-        Handle<Bullet> newBullet = m_context.pWorld->bullets.Add(m_context.pPhysics);
+        // With the pool full the shot waits (the cooldown stays run down) for a slot.
+        Handle<Bullet> newBullet = m_context.pWorld->bullets.TryAdd(m_context.pPhysics);
         if (!newBullet.IsValid())
             return;
 

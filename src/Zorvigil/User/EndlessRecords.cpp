@@ -9,7 +9,7 @@ namespace Zorva
 {
     namespace
     {
-        constexpr const char* kWaveKey = "endless_best_wave";
+        constexpr const char* WaveKey = "endless_best_wave";
     }
 
     int EndlessRecords::GetBestWave(int portals) const
@@ -38,7 +38,7 @@ namespace Zorva
         int damaged = 0;
         for (const KeyValueLine& line : ReadKeyValueLines(text, KeySeparator::Blank))
         {
-            if (line.section || (!line.key.empty() && line.key != kWaveKey))
+            if (line.section || (!line.key.empty() && line.key != WaveKey))
                 continue; // a newer version's records: kept by Save, not read
             std::istringstream words(line.value);
             int portals = 0;
@@ -67,7 +67,7 @@ namespace Zorva
             if (m_bestWave[portals] > 0)
                 text += "endless_best_wave " + std::to_string(portals) + " " + std::to_string(m_bestWave[portals]) + "\n";
         }
-        text += LinesToCarry(path, KeySeparator::Blank, [](const std::string& key) { return key == kWaveKey; });
+        text += LinesToCarry(path, KeySeparator::Blank, [](const std::string& key) { return key == WaveKey; });
         return WriteFileAtomically(path, text, error);
     }
 }

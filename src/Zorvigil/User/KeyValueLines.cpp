@@ -6,7 +6,7 @@ namespace Zorva
 {
     namespace
     {
-        constexpr int kMostReportedLines = 8;
+        constexpr int MostReportedLines = 8;
 
         std::string_view Trim(std::string_view text)
         {
@@ -100,14 +100,14 @@ namespace Zorva
     void AddLineProblem(std::string* report, int* count, const std::string& problem)
     {
         ++*count;
-        if (*count <= kMostReportedLines)
+        if (*count <= MostReportedLines)
         {
             *report += (report->empty() ? "" : "\n") + problem;
             return;
         }
-        if (*count > kMostReportedLines + 1)
+        if (*count > MostReportedLines + 1)
             report->erase(report->rfind('\n')); // the count so far, replaced below
-        const int more = *count - kMostReportedLines;
+        const int more = *count - MostReportedLines;
         *report += "\nand " + std::to_string(more) + (more == 1 ? " more damaged line" : " more damaged lines");
     }
 
@@ -116,7 +116,7 @@ namespace Zorva
     {
         std::string text;
         std::string why;
-        if (ReadFileLimited(path, kMaxUserFileBytes, text, why) != FileRead::Read)
+        if (ReadFileLimited(path, MaxUserFileBytes, text, why) != FileRead::Read)
             return "";
         std::string carried;
         std::string pendingSection; // written only when a carried line follows it

@@ -54,11 +54,11 @@ namespace Zorva
 
         const char* BoolText(bool value) { return value ? "true" : "false"; }
 
-        constexpr const char* kSettingKeys[] = {"fullscreen", "vsync", "music_volume", "effects_volume", "ui_scale"};
+        constexpr const char* SettingKeys[] = {"fullscreen", "vsync", "music_volume", "effects_volume", "ui_scale"};
 
         bool IsSettingKey(const std::string& key)
         {
-            for (const char* known : kSettingKeys)
+            for (const char* known : SettingKeys)
                 if (key == known)
                     return true;
             return false;
@@ -95,7 +95,7 @@ namespace Zorva
     FileLoad ReadWholeFile(const std::string& path, std::string* text, std::string* error)
     {
         std::string why;
-        switch (ReadFileLimited(path, kMaxUserFileBytes, *text, why))
+        switch (ReadFileLimited(path, MaxUserFileBytes, *text, why))
         {
         case FileRead::Read:
             return FileLoad::Loaded;

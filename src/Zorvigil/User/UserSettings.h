@@ -39,7 +39,7 @@ namespace Zorva
     // reader sees the old or the new file, never half of one. Makes missing parent folders, and
     // removes temporary files of an earlier write that was killed before its rename.
     bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error);
-    // The whole file, if it is a regular file of at most kMaxUserFileBytes; Missing when it does
+    // The whole file, if it is a regular file of at most MaxUserFileBytes; Missing when it does
     // not exist, Damaged (with `error`) when it cannot be read or is refused.
     FileLoad ReadWholeFile(const std::string& path, std::string* text, std::string* error);
 }

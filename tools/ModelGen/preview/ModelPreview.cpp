@@ -30,12 +30,12 @@ namespace
     using Zorva::Preview::MeshVertex;
 
     const glm::vec3 kClearColor(0.05f, 0.05f, 0.1f);
-    constexpr int kCell = 256;
-    constexpr int kSupersample = 3;
-    constexpr float kGameFieldOfView = 45.0f;
-    constexpr float kGameWindowHeight = 768.0f;
+    constexpr int Cell = 256;
+    constexpr int Supersample = 3;
+    constexpr float GameFieldOfView = 45.0f;
+    constexpr float GameWindowHeight = 768.0f;
     // From the game camera (0, 900, 450), pitched 60 degrees down, to the ground point it looks at.
-    constexpr float kGameCameraDistance = 1039.0f;
+    constexpr float GameCameraDistance = 1039.0f;
 
     bool LoadModel(const std::string& path, Mesh& mesh)
     {
@@ -87,12 +87,12 @@ namespace
         const glm::vec3 up = pitchDeg > 89.0f ? glm::vec3(0.0f, 0.0f, -1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
         const glm::mat4 view = glm::lookAtRH(eye, centre, up);
         const glm::mat4 projection = glm::perspectiveRH_NO(glm::radians(fovDeg), 1.0f, 0.01f, 1000.0f);
-        Image image(size * kSupersample, size * kSupersample, kClearColor);
+        Image image(size * Supersample, size * Supersample, kClearColor);
         for (const Placed& p : row.parts)
         {
             image.DrawMesh(*p.mesh, glm::translate(glm::mat4(1.0f), p.offset), projection * view);
         }
-        return image.Downsampled(kSupersample);
+        return image.Downsampled(Supersample);
     }
 
     void DrawRow(const Row& row, Image& sheet, int y)
@@ -107,36 +107,36 @@ namespace
         const float views[4][2] = {{0.0f, 45.0f}, {180.0f, 45.0f}, {-40.0f, 25.0f}, {0.0f, 90.0f}};
         for (int i = 0; i < 4; ++i)
         {
-            RenderView(row, centre, distance, views[i][0], views[i][1], fov, kCell).Blit(sheet, i * kCell, y);
+            RenderView(row, centre, distance, views[i][0], views[i][1], fov, Cell).Blit(sheet, i * Cell, y);
         }
 
         // The game's own view: pitch 60 degrees, the game's pixel density, drawn small and then enlarged.
-        const float extentPixels = glm::length(hi - lo) * row.gameScale * kGameWindowHeight /
-                                   (2.0f * std::tan(glm::radians(kGameFieldOfView * 0.5f)) * kGameCameraDistance);
+        const float extentPixels = glm::length(hi - lo) * row.gameScale * GameWindowHeight /
+                                   (2.0f * std::tan(glm::radians(GameFieldOfView * 0.5f)) * GameCameraDistance);
         int small = 16;
-        while (small < 2 * kCell && static_cast<float>(small) < extentPixels * 1.3f)
+        while (small < 2 * Cell && static_cast<float>(small) < extentPixels * 1.3f)
         {
             small *= 2;
         }
-        const float smallFov = 2.0f * glm::degrees(std::atan(std::tan(glm::radians(kGameFieldOfView * 0.5f)) *
-                                                             static_cast<float>(small) / kGameWindowHeight));
-        Image game = RenderView(row, centre, kGameCameraDistance / row.gameScale, 0.0f, 60.0f, smallFov, small);
+        const float smallFov = 2.0f * glm::degrees(std::atan(std::tan(glm::radians(GameFieldOfView * 0.5f)) *
+                                                             static_cast<float>(small) / GameWindowHeight));
+        Image game = RenderView(row, centre, GameCameraDistance / row.gameScale, 0.0f, 60.0f, smallFov, small);
         char note[64];
-        if (small > kCell)
+        if (small > Cell)
         {
             // Larger than a cell in the game (the gate): shown at half size.
-            game.Downsampled(small / kCell).Blit(sheet, 4 * kCell, y);
-            std::snprintf(note, sizeof(note), "in game, 1/%d", small / kCell);
+            game.Downsampled(small / Cell).Blit(sheet, 4 * Cell, y);
+            std::snprintf(note, sizeof(note), "in game, 1/%d", small / Cell);
         }
         else
         {
-            game.BlitScaled(0, 0, small, small, sheet, 4 * kCell, y, kCell / small);
-            std::snprintf(note, sizeof(note), "in game, x%d", kCell / small);
+            game.BlitScaled(0, 0, small, small, sheet, 4 * Cell, y, Cell / small);
+            std::snprintf(note, sizeof(note), "in game, x%d", Cell / small);
         }
 
         sheet.Text(6, y + 6, row.label, glm::vec3(1.0f), 2);
-        sheet.Text(4 * kCell + 6, y + 6, note, glm::vec3(0.7f), 2);
-        sheet.FillRect(0, y + kCell - 1, 5 * kCell, 1, glm::vec3(0.3f));
+        sheet.Text(4 * Cell + 6, y + 6, note, glm::vec3(0.7f), 2);
+        sheet.FillRect(0, y + Cell - 1, 5 * Cell, 1, glm::vec3(0.3f));
     }
 }
 
@@ -178,7 +178,7 @@ int main(int argc, char** argv)
         return &it->second;
     };
 
-    Image sheet(5 * kCell, static_cast<int>(rows.size()) * kCell, kClearColor);
+    Image sheet(5 * Cell, static_cast<int>(rows.size()) * Cell, kClearColor);
     for (size_t i = 0; i < rows.size(); ++i)
     {
         Row row;
@@ -218,7 +218,7 @@ int main(int argc, char** argv)
             sheet = RenderView(row, (lo + hi) * 0.5f, distance, -40.0f, 25.0f, fov, size);
             break;
         }
-        DrawRow(row, sheet, static_cast<int>(i) * kCell);
+        DrawRow(row, sheet, static_cast<int>(i) * Cell);
     }
     if (!sheet.WritePng(outPath))
     {

@@ -14,9 +14,9 @@ namespace Zorva::Preview
 {
     namespace
     {
-        const glm::vec3 kLightDirection = glm::normalize(glm::vec3(-0.35f, 1.0f, 0.55f));
-        constexpr float kAmbient = 0.35f;
-        constexpr float kDiffuse = 0.70f;
+        const glm::vec3 LightDirection = glm::normalize(glm::vec3(-0.35f, 1.0f, 0.55f));
+        constexpr float Ambient = 0.35f;
+        constexpr float Diffuse = 0.70f;
 
         float Edge(const glm::vec2& a, const glm::vec2& b, const glm::vec2& p)
         {
@@ -67,8 +67,8 @@ namespace Zorva::Preview
             const MeshVertex& first = mesh.vertices[mesh.indices[t]];
             const glm::vec3 worldNormal = glm::vec3(model * glm::vec4(first.normal, 0.0f));
             const float lengthSq = glm::dot(worldNormal, worldNormal);
-            const float lambert = lengthSq > 0.0f ? std::max(0.0f, glm::dot(worldNormal / std::sqrt(lengthSq), kLightDirection)) : 0.0f;
-            const glm::vec3 shaded = glm::min(first.color * (kAmbient + kDiffuse * lambert), glm::vec3(1.0f));
+            const float lambert = lengthSq > 0.0f ? std::max(0.0f, glm::dot(worldNormal / std::sqrt(lengthSq), LightDirection)) : 0.0f;
+            const glm::vec3 shaded = glm::min(first.color * (Ambient + Diffuse * lambert), glm::vec3(1.0f));
 
             const int minX = std::max(0, static_cast<int>(std::floor(std::min({screen[0].x, screen[1].x, screen[2].x}))));
             const int maxX = std::min(m_width - 1, static_cast<int>(std::ceil(std::max({screen[0].x, screen[1].x, screen[2].x}))));
