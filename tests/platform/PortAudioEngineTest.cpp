@@ -32,7 +32,7 @@ namespace
     using Zorva::PortAudioEngine;
     using Zorva::Voice;
 
-    constexpr unsigned long BufferFrames = PortAudioEngine::kFramesPerBuffer;
+    constexpr unsigned long BufferFrames = PortAudioEngine::FramesPerBuffer;
 
     template <typename TCondition>
     bool WaitUntil(TCondition condition)
@@ -184,13 +184,13 @@ namespace
         int VoicesHolding(uint32_t clipId) const
         {
             int n = 0;
-            for (int i = 0; i < PortAudioEngine::kVoiceCount; ++i)
+            for (int i = 0; i < PortAudioEngine::VoiceCount; ++i)
                 n += engine.GetVoice(i).clipId == clipId ? 1 : 0;
             return n;
         }
         bool AllIdle() const
         {
-            for (int i = 0; i < PortAudioEngine::kVoiceCount; ++i)
+            for (int i = 0; i < PortAudioEngine::VoiceCount; ++i)
                 if (engine.GetVoice(i).playing)
                     return false;
             return true;
@@ -215,7 +215,7 @@ namespace
         for (int i = 0; i < 11; ++i)
             engine.Play(music, 0.5f, true);
         EXPECT_EQ(VoicesHolding(music), 10);
-        for (int i = 0; i < PortAudioEngine::kVoiceCount; ++i)
+        for (int i = 0; i < PortAudioEngine::VoiceCount; ++i)
             EXPECT_TRUE(engine.GetVoice(i).playing) << "voice " << i;
 
         // The dropped request is gone, not queued: freeing a voice does not bring it back.
@@ -230,13 +230,13 @@ namespace
         // Three rounds over every voice: a stream that ended by itself must start again.
         for (int round = 0; round < 3; ++round)
         {
-            for (int i = 0; i < PortAudioEngine::kVoiceCount; ++i)
+            for (int i = 0; i < PortAudioEngine::VoiceCount; ++i)
                 engine.Play(effect, 1.0f, false);
             ASSERT_TRUE(WaitUntil([&] { return AllIdle(); })) << "round " << round;
             EXPECT_EQ(VoicesHolding(effect), 0);
         }
         uint32_t music = engine.AddClip(ClipOf(loopValues));
-        for (int i = 0; i < PortAudioEngine::kVoiceCount; ++i)
+        for (int i = 0; i < PortAudioEngine::VoiceCount; ++i)
             engine.Play(music, 1.0f, true);
         EXPECT_EQ(VoicesHolding(music), 10);
     }

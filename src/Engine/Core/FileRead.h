@@ -25,6 +25,6 @@ namespace Zorva
     // Caps for each kind of file the game reads, far above any file it ships.
     constexpr size_t MaxModelFileBytes = 32u << 20;   // OBJ text: 65535 corners need a few MB at most
     constexpr size_t MaxMaterialFileBytes = 1u << 20; // MTL text
-    constexpr size_t kMaxShaderFileBytes = 8u << 20;   // SPIR-V: ours are a few kB
+    constexpr size_t MaxShaderFileBytes = 8u << 20;   // SPIR-V: ours are a few kB
     constexpr size_t MaxUserFileBytes = 1u << 20;     // settings and records a player may edit
 }

@@ -230,7 +230,7 @@ namespace Zorva
             uint32_t category;
         };
         // Points a leaf bucket holds at most (PhysicsSearchTree::BucketSize).
-        static constexpr int BUCKET_LANES = 8;
+        static constexpr int BucketLanes = 8;
         struct alignas(16) Bucket
         {
             float low[4];  // box of the bucket's positions
@@ -244,9 +244,9 @@ namespace Zorva
         // lanes past its points hold NaN, which fails every compare.
         struct alignas(16) LeafLanes
         {
-            float x[BUCKET_LANES];
-            float y[BUCKET_LANES];
-            float z[BUCKET_LANES];
+            float x[BucketLanes];
+            float y[BucketLanes];
+            float z[BucketLanes];
         };
 
 #if defined(__SSE2__)

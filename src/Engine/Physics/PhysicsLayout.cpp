@@ -163,7 +163,7 @@ namespace Zorva
             bucket.leaf = m_leafCount++;
             ZORVA_ASSERT(size_t(bucket.leaf) < m_leafLanes.size());
             LeafLanes& lanes = m_leafLanes[size_t(bucket.leaf)];
-            for (int lane = 0; lane < BUCKET_LANES; ++lane)
+            for (int lane = 0; lane < BucketLanes; ++lane)
             {
                 const bool point = lane < end - begin;
                 lanes.x[lane] = point ? points[begin + lane].x : NAN;

@@ -120,7 +120,7 @@ namespace Zorva
         if (sampleRate <= 0.0)
             sampleRate = deviceInfo->defaultSampleRate;
 
-        PaError error = Pa_OpenStream(&voice.stream, nullptr, &outputParameters, sampleRate, kFramesPerBuffer,
+        PaError error = Pa_OpenStream(&voice.stream, nullptr, &outputParameters, sampleRate, FramesPerBuffer,
                                       paClipOff, &PortAudioEngine::StreamCallback, &voice);
         if (error != paNoError)
         {

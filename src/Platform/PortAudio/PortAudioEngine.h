@@ -46,8 +46,8 @@ namespace Zorva
     class PortAudioEngine : public AudioEngine
     {
     public:
-        static constexpr int kVoiceCount = 10;
-        static constexpr unsigned long kFramesPerBuffer = 64;
+        static constexpr int VoiceCount = 10;
+        static constexpr unsigned long FramesPerBuffer = 64;
 
         PortAudioEngine();
 
@@ -74,7 +74,7 @@ namespace Zorva
         static void ResetVoice(Voice& voice);
 
         std::unordered_map<uint32_t, AudioClip> m_clips;
-        std::array<Voice, kVoiceCount> m_voices;
+        std::array<Voice, VoiceCount> m_voices;
         uint32_t m_lastClipId = 0;
         bool m_initialised = false;
     };

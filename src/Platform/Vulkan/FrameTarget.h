@@ -34,7 +34,7 @@ namespace Zorva
     class FrameTarget
     {
     public:
-        static constexpr uint32_t kBackBufferCount = 3;
+        static constexpr uint32_t BackBufferCount = 3;
 
         FrameTarget() = default;
         ~FrameTarget();

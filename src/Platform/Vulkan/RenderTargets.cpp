@@ -21,7 +21,7 @@ namespace Zorva
         attachments[0].stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
         attachments[0].initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
         attachments[0].finalLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
-        attachments[1].format = RenderTargets::kDepthFormat;
+        attachments[1].format = RenderTargets::DepthFormat;
         attachments[1].samples = VK_SAMPLE_COUNT_1_BIT;
         attachments[1].loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
         attachments[1].storeOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
@@ -82,7 +82,7 @@ namespace Zorva
         VkImageCreateInfo info{};
         info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
         info.imageType = VK_IMAGE_TYPE_2D;
-        info.format = kDepthFormat;
+        info.format = DepthFormat;
         info.extent = {std::clamp(swapchain.extent.width, 1u, maxExtent.width),
                        std::clamp(swapchain.extent.height, 1u, maxExtent.height), 1};
         info.mipLevels = 1;
@@ -128,7 +128,7 @@ namespace Zorva
         viewInfo.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
         viewInfo.image = m_depthBuffer;
         viewInfo.viewType = VK_IMAGE_VIEW_TYPE_2D;
-        viewInfo.format = kDepthFormat;
+        viewInfo.format = DepthFormat;
         viewInfo.subresourceRange = {VK_IMAGE_ASPECT_DEPTH_BIT, 0, 1, 0, 1};
         result = vkCreateImageView(device, &viewInfo, nullptr, &m_depthView);
         if (result != VK_SUCCESS)

@@ -22,7 +22,7 @@ namespace Zorva
     class RenderTargets
     {
     public:
-        static constexpr VkFormat kDepthFormat = VK_FORMAT_D32_SFLOAT;
+        static constexpr VkFormat DepthFormat = VK_FORMAT_D32_SFLOAT;
 
         // Replaces the depth buffer with one of the swap chain's size, clamped to 1 x 1 .. maxExtent;
         // without a swap chain there is none, and that is no failure.

@@ -10,7 +10,7 @@ namespace Zorva
 {
     namespace
     {
-        const char* kValidationLayer = "VK_LAYER_KHRONOS_validation";
+        const char* ValidationLayer = "VK_LAYER_KHRONOS_validation";
 
         std::atomic<uint32_t> g_validationMessages{0};
 
@@ -139,10 +139,10 @@ namespace Zorva
     {
         std::vector<const char*> enabledExtensions(extensions, extensions + extensionCount);
         std::vector<const char*> layers;
-        bool validation = ValidationRequested() && LayerInstalled(kValidationLayer);
+        bool validation = ValidationRequested() && LayerInstalled(ValidationLayer);
         if (validation)
         {
-            layers.push_back(kValidationLayer);
+            layers.push_back(ValidationLayer);
             enabledExtensions.push_back(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
         }
 

@@ -217,9 +217,9 @@ namespace Zorva
         }
 
         for (InstanceBuffer& instances : m_instances)
-            if (!CreateInstanceBuffer(&instances, kInitialInstanceCapacity))
+            if (!CreateInstanceBuffer(&instances, InitialInstanceCapacity))
             {
-                Log("Graphics", "cannot allocate the buffers of %u draws per frame", kInitialInstanceCapacity);
+                Log("Graphics", "cannot allocate the buffers of %u draws per frame", InitialInstanceCapacity);
                 return false;
             }
 
@@ -388,7 +388,7 @@ namespace Zorva
         if (m_pWindow->GetFrameNumber() != m_instanceFrame)
         {
             m_instanceFrame = m_pWindow->GetFrameNumber();
-            m_pFrameInstances = &m_instances[m_pWindow->GetFrameIndex() % FrameTarget::kBackBufferCount];
+            m_pFrameInstances = &m_instances[m_pWindow->GetFrameIndex() % FrameTarget::BackBufferCount];
             for (VulkanBuffer& buffer : m_pFrameInstances->outgrown)
                 DestroyBuffer(*m_device, &buffer);
             m_pFrameInstances->outgrown.clear();

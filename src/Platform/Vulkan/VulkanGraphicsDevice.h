@@ -68,7 +68,7 @@ namespace Zorva
         // Instance records one frame's buffer holds before it grows.
         uint32_t GetInstanceCapacity() const;
 
-        static constexpr uint32_t kInitialInstanceCapacity = 4096;
+        static constexpr uint32_t InitialInstanceCapacity = 4096;
 
     private:
         // The instance records of one frame in flight. A buffer outgrown during a frame is kept
@@ -113,7 +113,7 @@ namespace Zorva
         bool m_haveViewProjection = false;
         uint32_t m_boundMeshId = UINT32_MAX;
 
-        InstanceBuffer m_instances[FrameTarget::kBackBufferCount];
+        InstanceBuffer m_instances[FrameTarget::BackBufferCount];
         InstanceBuffer* m_pFrameInstances = nullptr; // this frame's, set by BeginRender
         uint32_t m_instanceCount = 0;                // records written this frame
         uint64_t m_instanceFrame = UINT64_MAX;       // the window frame they belong to

@@ -12,11 +12,11 @@ namespace Zorva
 {
     namespace
     {
-        constexpr uint32_t kSpirvMagic = 0x07230203;
-        constexpr uint32_t kHeaderWords = 5;
-        constexpr uint32_t kOpEntryPoint = 15;
-        constexpr uint32_t kExecutionModelVertex = 0;
-        constexpr uint32_t kExecutionModelFragment = 4;
+        constexpr uint32_t SpirvMagic = 0x07230203;
+        constexpr uint32_t HeaderWords = 5;
+        constexpr uint32_t OpEntryPoint = 15;
+        constexpr uint32_t ExecutionModelVertex = 0;
+        constexpr uint32_t ExecutionModelFragment = 4;
 
         // The literal string that starts at `first`: "main" and its terminating zero, padded.
         bool NamesMain(const uint32_t* first, uint32_t words)
@@ -48,7 +48,7 @@ namespace Zorva
 
     std::string CheckShaderCode(const std::vector<uint32_t>& code, ShaderStage stage)
     {
-        if (code.size() < kHeaderWords || code[0] != kSpirvMagic)
+        if (code.size() < HeaderWords || code[0] != SpirvMagic)
             return "is not a SPIR-V program";
         // The driver and its validation layer take the program on trust: whatever they could
         // trip over (a cut function, an unknown instruction, ids out of bounds) is refused here.
@@ -58,12 +58,12 @@ namespace Zorva
 
         // The validator knows nothing of our two stages; two swapped files are told apart here.
         // Walking the instructions is safe now: each one is known to lie inside the program.
-        const uint32_t wantedModel = stage == ShaderStage::Vertex ? kExecutionModelVertex : kExecutionModelFragment;
-        for (size_t at = kHeaderWords; at < code.size(); at += code[at] >> 16)
+        const uint32_t wantedModel = stage == ShaderStage::Vertex ? ExecutionModelVertex : ExecutionModelFragment;
+        for (size_t at = HeaderWords; at < code.size(); at += code[at] >> 16)
         {
             const uint32_t wordCount = code[at] >> 16;
             // OpEntryPoint: execution model, function id, name, interface ids.
-            if ((code[at] & 0xFFFFu) == kOpEntryPoint && wordCount >= 4 && code[at + 1] == wantedModel &&
+            if ((code[at] & 0xFFFFu) == OpEntryPoint && wordCount >= 4 && code[at + 1] == wantedModel &&
                 NamesMain(&code[at + 3], wordCount - 3))
                 return "";
         }
@@ -75,7 +75,7 @@ namespace Zorva
     {
         std::string bytes;
         std::string why;
-        switch (ReadFileLimited(path, kMaxShaderFileBytes, bytes, why))
+        switch (ReadFileLimited(path, MaxShaderFileBytes, bytes, why))
         {
         case FileRead::Read:
             break;

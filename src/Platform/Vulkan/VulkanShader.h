@@ -13,7 +13,7 @@ namespace Zorva
         Fragment,
     };
 
-    // Reads a compiled SPIR-V program (a regular file of at most kMaxShaderFileBytes) and checks what
+    // Reads a compiled SPIR-V program (a regular file of at most MaxShaderFileBytes) and checks what
     // the driver would otherwise meet unchecked: the SPIR-V validator of SPIRV-Tools must accept it,
     // and it must have an entry point "main" for `stage` (so two swapped files are told apart). A
     // file that fails prints one line naming it and returns false.

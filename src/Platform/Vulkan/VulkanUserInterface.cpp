@@ -73,8 +73,8 @@ namespace Zorva
         info.Queue = device.GetQueue();
         info.DescriptorPool = m_descriptorPool;
         info.Subpass = 0;
-        info.MinImageCount = FrameTarget::kBackBufferCount;
-        info.ImageCount = FrameTarget::kBackBufferCount;
+        info.MinImageCount = FrameTarget::BackBufferCount;
+        info.ImageCount = FrameTarget::BackBufferCount;
         info.MSAASamples = VK_SAMPLE_COUNT_1_BIT;
         info.CheckVkResultFn = &CheckImGuiVulkanResult;
         ImGui_ImplVulkan_Init(&info, m_frames->renderPass);

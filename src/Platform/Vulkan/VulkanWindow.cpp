@@ -363,7 +363,7 @@ namespace Zorva
                 m_swapChainStale = true;
 
             // The next frame slot's last submission must be done before it is recorded again.
-            m_frameIndex = (m_frameIndex + 1) % kBackBufferCount;
+            m_frameIndex = (m_frameIndex + 1) % BackBufferCount;
             m_pCommandQueue->WaitForTimelineValue(m_frameTimelineValues[m_frameIndex]);
 
             if (m_pCapture)
@@ -403,7 +403,7 @@ namespace Zorva
         settings.surface = m_surface;
         settings.format = m_surfaceFormat;
         settings.presentMode = m_presentMode;
-        settings.imageCount = kBackBufferCount;
+        settings.imageCount = BackBufferCount;
         settings.maxExtent = GetMaxRenderExtent();
         return CreateSwapchain(&m_swapchain, *m_device, settings, width, height);
     }

@@ -28,7 +28,7 @@ namespace Zorva
     class VulkanWindow : public Window
     {
     public:
-        static constexpr uint32_t kBackBufferCount = FrameTarget::kBackBufferCount;
+        static constexpr uint32_t BackBufferCount = FrameTarget::BackBufferCount;
 
         // The finished frame as 8-bit RGBA, top row first.
         struct FrameCapture
@@ -64,7 +64,7 @@ namespace Zorva
         // The command buffer recorded this frame, inside the render pass; null when the frame is skipped
         // (the window is minimised or has no swap chain), so nothing may be recorded.
         VkCommandBuffer GetCommandBuffer() const { return m_frameActive ? m_commandBuffer : VK_NULL_HANDLE; }
-        // The frame slot being recorded (0 .. kBackBufferCount - 1): the GPU has finished the
+        // The frame slot being recorded (0 .. BackBufferCount - 1): the GPU has finished the
         // slot's previous frame, so per-frame data kept per slot may be written again.
         uint32_t GetFrameIndex() const { return m_frameIndex; }
         // Counts the frames begun with a command buffer.
@@ -107,8 +107,8 @@ namespace Zorva
         // Frames are counted round the three back buffers, in submission order: Vulkan may hand
         // the images out in any order, but what the wait after presenting must guarantee is that
         // at most two frames are in flight while the third is recorded.
-        uint64_t m_frameTimelineValues[kBackBufferCount] = {};
-        VkSemaphore m_imageAcquired[kBackBufferCount] = {};
+        uint64_t m_frameTimelineValues[BackBufferCount] = {};
+        VkSemaphore m_imageAcquired[BackBufferCount] = {};
         uint32_t m_frameIndex = 0;
         uint64_t m_frameNumber = 0;
 

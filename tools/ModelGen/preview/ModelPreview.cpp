@@ -29,7 +29,7 @@ namespace
     using Zorva::Preview::Mesh;
     using Zorva::Preview::MeshVertex;
 
-    const glm::vec3 kClearColor(0.05f, 0.05f, 0.1f);
+    const glm::vec3 ClearColor(0.05f, 0.05f, 0.1f);
     constexpr int Cell = 256;
     constexpr int Supersample = 3;
     constexpr float GameFieldOfView = 45.0f;
@@ -87,7 +87,7 @@ namespace
         const glm::vec3 up = pitchDeg > 89.0f ? glm::vec3(0.0f, 0.0f, -1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
         const glm::mat4 view = glm::lookAtRH(eye, centre, up);
         const glm::mat4 projection = glm::perspectiveRH_NO(glm::radians(fovDeg), 1.0f, 0.01f, 1000.0f);
-        Image image(size * Supersample, size * Supersample, kClearColor);
+        Image image(size * Supersample, size * Supersample, ClearColor);
         for (const Placed& p : row.parts)
         {
             image.DrawMesh(*p.mesh, glm::translate(glm::mat4(1.0f), p.offset), projection * view);
@@ -178,7 +178,7 @@ int main(int argc, char** argv)
         return &it->second;
     };
 
-    Image sheet(5 * Cell, static_cast<int>(rows.size()) * Cell, kClearColor);
+    Image sheet(5 * Cell, static_cast<int>(rows.size()) * Cell, ClearColor);
     for (size_t i = 0; i < rows.size(); ++i)
     {
         Row row;
