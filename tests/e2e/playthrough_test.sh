@@ -306,5 +306,5 @@ replay_wins() {
   e2e_log "replayed: $line"
   grep -q 'result=won$' <<<"$line"
 }
-e2e_check "MatchRun replays the journal, wave by wave, to the same victory" replay_wins"
+e2e_check "MatchRun replays the journal, wave by wave, to the same victory" replay_wins
 e2e_finish
