@@ -37,7 +37,8 @@ namespace
 
     void PrintTo(const Request& request, std::ostream* out) { *out << request.name; }
 
-    class VulkanWindowLimitsTest : public ::testing::TestWithParam<Request>
+    // A real window on the X display, with the validation layer on and the shaders beside it.
+    class OnDisplay : public ::testing::Test
     {
     protected:
         void SetUp() override
@@ -50,6 +51,10 @@ namespace
             setenv("ZORVA_VALIDATION", "1", 1);
             Zorva::Test::PinVulkanDriversAndLayers();
         }
+    };
+
+    class VulkanWindowLimitsTest : public OnDisplay, public ::testing::WithParamInterface<Request>
+    {
     };
 
     // Each case oversteps one dimension by far and keeps the other small, so the clamped window stays
@@ -131,19 +136,8 @@ namespace
         const VulkanWindow& m_window;
     };
 
-    class VulkanWindowResizeTest : public ::testing::Test
+    class VulkanWindowResizeTest : public OnDisplay
     {
-    protected:
-        void SetUp() override
-        {
-            if (!std::getenv("DISPLAY"))
-                GTEST_SKIP() << "no X display (the OnXvfb entry runs these on Xvfb)";
-#ifdef ZORVA_SHADER_DIR
-            ASSERT_EQ(chdir(ZORVA_SHADER_DIR), 0);
-#endif
-            setenv("ZORVA_VALIDATION", "1", 1);
-            Zorva::Test::PinVulkanDriversAndLayers();
-        }
     };
 
     TEST_F(VulkanWindowResizeTest, ListenersAreToldAroundTheSwapChainAndTheFrameTargetOutlivesItsUsers)
