@@ -18,7 +18,8 @@ namespace Zorva
         explicit ShipSystem(const MatchContext& context);
 
         // The update pass copies the asteroids out of their pool first, for the avoidance.
-        void Run(float dt, int pass) override;
+        void BeginUpdate() override;
+        void EndUpdate() override;
         void UpdateItem(float dt, Handle<Ship>& handle) override;
         void RenderItem(float dt, Handle<Ship>& handle) override;
 

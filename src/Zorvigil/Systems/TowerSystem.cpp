@@ -27,19 +27,14 @@ namespace Zorva
     {
     }
 
-    void TowerSystem::Run(float dt, int pass)
+    void TowerSystem::BeginUpdate()
     {
-        if (pass != 0)
-        {
-            System<Tower, GameWorld::TowerCapacity>::Run(dt, pass);
-            return;
-        }
         // Towers only add bullets while they update: the ships stay where the grid has them.
         BuildShipGrid();
         m_gridValid = true;
-        System<Tower, GameWorld::TowerCapacity>::Run(dt, pass);
-        m_gridValid = false;
     }
+
+    void TowerSystem::EndUpdate() { m_gridValid = false; }
 
     bool TowerSystem::FindTarget(const Tower& tower, float range, Target& target) const
     {

@@ -21,7 +21,8 @@ namespace Zorva
         explicit TowerSystem(const MatchContext& context);
 
         // The update pass sorts the ships into a coarse grid first, for the towers' targeting.
-        void Run(float dt, int pass) override;
+        void BeginUpdate() override;
+        void EndUpdate() override;
         void UpdateItem(float dt, Handle<Tower>& handle) override;
         void RenderItem(float dt, Handle<Tower>& handle) override;
 
