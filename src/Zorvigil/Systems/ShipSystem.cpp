@@ -23,11 +23,6 @@ namespace Zorva
         constexpr float KillVolume = 0.1f;
     }
 
-    ShipSystem::ShipSystem(const MatchContext& context)
-        : System<Ship, GameWorld::ShipCapacity>(&context.pWorld->ships), m_context(context)
-    {
-    }
-
     void ShipSystem::BeginUpdate()
     {
         m_asteroids.reserve(size_t(GameWorld::AsteroidCapacity));

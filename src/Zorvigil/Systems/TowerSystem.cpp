@@ -22,11 +22,6 @@ namespace Zorva
         constexpr float PulseLow = 0.3f;
     }
 
-    TowerSystem::TowerSystem(const MatchContext& context)
-        : System<Tower, GameWorld::TowerCapacity>(&context.pWorld->towers), m_context(context)
-    {
-    }
-
     void TowerSystem::BeginUpdate()
     {
         // Towers only add bullets while they update: the ships stay where the grid has them.
