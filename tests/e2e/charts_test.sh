@@ -31,16 +31,16 @@ light_pixels() { # <png> <x> <y> <w> <h>
     -colorspace gray -threshold 60% -format '%[fx:round(mean*w*h)]' info:
 }
 
-# Nearly white pixels in a square around a point: the ring round a highlighted tower.
+# Light grey pixels in a square around a point: the ring round a highlighted tower.
 white_pixels() { # <png> <x> <y> <half size>
   convert "$1" -crop "$((2 * $4))x$((2 * $4))+$((E2E_WIN_X + $2 - $4))+$((E2E_WIN_Y + $3 - $4))" +repage \
-    -fx 'r > 0.85 && g > 0.85 && b > 0.85' -format '%[fx:round(mean*w*h)]' info:
+    -fx 'r > 0.45 && abs(r - g) < 0.08 && abs(g - b) < 0.08' -format '%[fx:round(mean*w*h)]' info:
 }
 
 # The tower table's header row: the library's header grey, looked for down a column of the panel.
 table_header_y() { # <png> -> y (window pixels), empty when none
   convert "$1" -crop "1x${E2E_WIN_H}+$((E2E_WIN_X + 40))+${E2E_WIN_Y}" +repage txt:- |
-    awk -F'[,:() ]+' '/^[0-9]/ { if ($4 >= 40 && $4 <= 56 && $5 >= 40 && $5 <= 56 && $6 >= 43 && $6 <= 60) { print $2; exit } }'
+    awk -F'[,:() ]+' '/^[0-9]/ { if ($3 >= 44 && $3 <= 52 && $4 >= 44 && $4 <= 52 && $5 >= 47 && $5 <= 55) { print $2; exit } }'
 }
 
 e2e_start_to_main_menu
@@ -53,7 +53,16 @@ e2e_wait_line '^Switched to GameLayer, with a win condition of 3 waves$' 30 || e
 sleep 1
 xdotool windowfocus --sync "$E2E_WINDOW" 2>/dev/null || true
 
-# Two Archers beside the core with Shift held, then x10 (F three times).
+buy() { # <button y> <cell x> <cell y>: the buy button, then the cell
+  local p
+  click_at 70 "$1"
+  p=$(cell_pixel "$2" "$3")
+  click_at ${p% *} ${p#* }
+  mouse_away
+}
+
+# Two Archers beside the core with Shift held, then x10 (F three times); as the kills pay,
+# two Canons and two more Archers.
 xdotool keydown shift
 click_at 70 80 # "Buy Archer Tower"
 for cell in "2 1" "4 1"; do
@@ -63,7 +72,13 @@ done
 xdotool keyup shift
 mouse_away
 for _ in 1 2 3; do key_hold f; sleep 0.2; done
-sleep 12
+sleep 3
+buy 103 2 -1
+buy 103 4 -1
+sleep 1
+buy 80 -2 1
+buy 80 -2 -1
+sleep 1
 
 key_hold Escape
 e2e_wait_line '^Switched to PauseLayer$' 30 || e2e_finish
@@ -74,6 +89,8 @@ mouse_away
 sleep 0.5
 shot=$(e2e_screenshot pause-statistics)
 e2e_check "the pause menu shows the charts on the left" test "$(light_pixels "$shot" 8 8 460 300)" -gt 1500
+p=$(cell_pixel 2 1)
+ring_before=$(white_pixels "$shot" ${p% *} ${p#* } 100)
 header=$(table_header_y "$shot")
 e2e_check "the tower table is shown (header at y=${header:-none})" test -n "$header"
 if [ -n "$header" ]; then
@@ -81,8 +98,8 @@ if [ -n "$header" ]; then
   mouse_away
   sleep 0.5
   shot=$(e2e_screenshot pause-highlight)
-  p=$(cell_pixel 2 1)
-  e2e_check "the selected tower is ringed on the map" test "$(white_pixels "$shot" ${p% *} ${p#* } 60)" -gt 20
+  ring=$(white_pixels "$shot" ${p% *} ${p#* } 100)
+  e2e_check "the selected tower is ringed on the map ($ring_before -> $ring light grey pixels)" test "$ring" -gt $((ring_before + 150))
   crop_window "$shot" "$E2E_WORK/charts-pause.png"
 fi
 # The menu at the right edge: "Continue" resumes.
