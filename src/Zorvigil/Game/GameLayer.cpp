@@ -32,7 +32,11 @@ namespace Zorva
     void GameLayer::Leave(LayerSwitch& change)
     {
         if (change.to != Pause)
+        {
+            // Taken before EndMatch resets the match.
+            change.statistics = m_match.GetStatistics();
             change.results = EndMatch();
+        }
     }
 
     void GameLayer::StartMatch(const MatchSettings& settings)

@@ -65,6 +65,9 @@ namespace Zorva
         // The match as it stands, drawn without running anything (behind the pause menu).
         void RenderFrozen();
         void RenderBackdrop(float) override { RenderFrozen(); }
+        // Marks the tower standing on cell, and its range, over whatever lies on the frozen
+        // match (the pause menu's veil); nothing when no tower stands there.
+        void DrawTowerHighlight(GridCell cell);
 
         Match& GetMatch() { return m_match; }
         const Match& GetMatch() const { return m_match; }

@@ -29,6 +29,9 @@ namespace Zorva
         constexpr float PreviewGunHeight = 60.0f;
         const glm::vec4 PreviewBlocked(1.0f, 0.0f, 0.0f, 1.0f);
         const glm::vec4 PreviewFree(1.0f, 1.0f, 1.0f, 1.0f);
+        // A tight white ring round a tower picked from the statistics, inside its range rings.
+        constexpr float HighlightRadius = 70.0f;
+        const glm::vec4 HighlightColour(1.0f, 1.0f, 1.0f, 1.0f);
     }
 
     void GameLayer::DrawSceneMarks(float dt)
@@ -61,6 +64,23 @@ namespace Zorva
         const SceneCanvas canvas = SceneCanvas::For(pGraphics, m_world.camera);
         DrawStarsAndGlows(canvas);
         m_visuals.effects.Draw(canvas);
+    }
+
+    void GameLayer::DrawTowerHighlight(GridCell cell)
+    {
+        for (Handle<Tower> tower : m_world.towers)
+        {
+            if (tower->gridCell != cell)
+                continue;
+            RangeRings rings = RangeRingsFor(TowerKind::None, cell, false, true, *tower);
+            if (rings.count < 3)
+                rings.rings[rings.count++] =
+                    RangeRing{RangeRing::Current, CellToWorld(cell), HighlightRadius, HighlightColour};
+            const ImGuiIO& io = ImGui::GetIO();
+            DrawRangeRings(ImGui::GetBackgroundDrawList(), m_world.camera, glm::vec2(io.DisplaySize.x, io.DisplaySize.y),
+                           rings, m_visuals.time);
+            return;
+        }
     }
 
     void GameLayer::DrawStarsAndGlows(const SceneCanvas& canvas)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Zorvigil/Entities/MatchStatistics.h"
 #include "Zorvigil/Match/MatchResults.h"
 #include "Zorvigil/Match/MatchSettings.h"
 
@@ -20,6 +21,8 @@ namespace Zorva
         int to = 0;
         MatchSettings settings;
         MatchResults results;
+        // The ended match's course, for the results screen's charts.
+        MatchStatistics statistics;
         EndlessRecord endless;
     };
 

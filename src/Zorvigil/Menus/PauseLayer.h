@@ -1,6 +1,10 @@
 #pragma once
 
+#include "MatchCharts.h"
+
 #include "Zorvigil/Layers/Layer.h"
+
+#include <optional>
 
 namespace Zorva
 {
@@ -13,14 +17,27 @@ namespace Zorva
     class PauseLayer : public Layer
     {
     public:
-        explicit PauseLayer(LayerState* pLayerState);
+        // pStatistics: the paused match's figures (not owned), charted on "Statistics"; null
+        // offers no charts.
+        explicit PauseLayer(LayerState* pLayerState, const MatchStatistics* pStatistics = nullptr);
 
+        // Clears the table's selection: the towers may have changed since the last pause.
         void Enter(const LayerSwitch& change) override;
         // Escape resumes, like "Continue".
         void Update(float dt) override;
         void Render(float dt) override;
 
+        // The charts are open (they stay open or closed from one pause to the next).
+        bool ShowsCharts() const { return m_showCharts && m_pStatistics != nullptr; }
+        // The cell of the tower selected in the open charts' table, to be marked on the map
+        // behind; none while nothing standing is selected.
+        std::optional<GridCell> HighlightedTower() const;
+        MatchChartsState& GetCharts() { return m_charts; }
+
     private:
         LayerState* m_pLayerState;
+        const MatchStatistics* m_pStatistics;
+        bool m_showCharts = false;
+        MatchChartsState m_charts;
     };
 }

@@ -15,7 +15,7 @@ namespace Zorva
           m_gameLayer(pApplication, &m_layerState, &m_resources),
           m_mainMenuLayer(&m_layerState, pApplication, &m_resources),
           m_gameSettingsLayer(&m_layerState),
-          m_pauseLayer(&m_layerState),
+          m_pauseLayer(&m_layerState, &m_gameLayer.GetMatch().GetStatistics()),
           m_creditsLayer(&m_layerState),
           m_gameOverLayer(&m_layerState, ResultsLayer::Lost),
           m_winLayer(&m_layerState, ResultsLayer::Won),
@@ -129,6 +129,12 @@ namespace Zorva
         if (m_backdrops[layer])
             m_backdrops[layer]->RenderBackdrop(dt);
         m_layers[layer]->Render(dt);
+        // Over the pause menu's veil, so the tower chosen in its charts stands out.
+        if (layer == Pause)
+        {
+            if (const std::optional<GridCell> cell = m_pauseLayer.HighlightedTower())
+                m_gameLayer.DrawTowerHighlight(*cell);
+        }
     }
 
     void ApplicationScreen::Shutdown()
