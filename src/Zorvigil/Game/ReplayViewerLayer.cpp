@@ -51,6 +51,7 @@ namespace Zorva
         m_name = name;
         m_paused = false;
         m_pendingJump = 0;
+        m_endReported = false;
         m_watching = true;
         m_pGame->Reset();
         m_pGame->SetViewing(true);
@@ -88,8 +89,12 @@ namespace Zorva
         std::string why;
         const bool jumped = m_playback.JumpToWave(m_pGame->GetMatch(), wave, why);
         pAudio->SetVolumes(pAudio->GetMusicVolume(), effects);
-        if (!jumped)
+        if (jumped)
+            Log(nullptr, "Replay: at the start of wave %d (step %lld)", wave,
+                static_cast<long long>(m_pGame->GetMatch().GetStepCount()));
+        else
             LogError(nullptr, "Replay: %s: %s", m_name.c_str(), why.c_str());
+        m_endReported = false;
         return jumped;
     }
 
@@ -125,6 +130,13 @@ namespace Zorva
         while (pacer.TakeStep(steps, match.GetStepCount()) && m_playback.Step(match))
             ++steps;
         pacer.EndFrame(frameTime, steps);
+
+        if (IsFinished() && !m_endReported)
+        {
+            m_endReported = true;
+            Log(nullptr, "Replay: ended at step %lld, %s", static_cast<long long>(match.GetStepCount()),
+                m_playback.EndMatchesRecording(match) ? "as recorded" : "not as recorded");
+        }
     }
 
     void ReplayViewerLayer::Render(float dt)

@@ -54,6 +54,7 @@ namespace Zorva
         bool m_paused = false;
         bool m_watching = false;
         bool m_spaceLatch = false;
+        bool m_endReported = false;
         int m_pendingJump = 0; // a wave button pressed in the last frame
     };
 }

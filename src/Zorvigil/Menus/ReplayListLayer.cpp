@@ -15,7 +15,9 @@ namespace Zorva
         constexpr float ListHeight = 440.0f;
         constexpr int VisibleRows = 14;
         // A reason longer than this is cut in the row; the whole of it shows on hover.
-        constexpr size_t ReasonChars = 52;
+        constexpr size_t ReasonChars = 46;
+        // The figure columns a damaged file's reason runs over.
+        constexpr float ReasonWidth = 330.0f;
         const ImVec4 DamagedColor(1.0f, 0.55f, 0.45f, 1.0f);
         const ImVec4 KeptColor(1.0f, 0.85f, 0.35f, 1.0f);
     }
@@ -38,6 +40,14 @@ namespace Zorva
     {
         if (change.to == ReplayViewer && !m_chosen.empty())
             change.replayPath = m_pStore->GetFolder() + "/" + m_chosen;
+    }
+
+    void ReplayListLayer::Update(float)
+    {
+        // Here, not in Render: the list is drawn in the very frame the viewer asks for it, and
+        // the Escape that left the viewer must not leave the list as well.
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+            m_pLayerState->SetState(MainMenu);
     }
 
     void ReplayListLayer::Refresh()
@@ -110,9 +120,7 @@ namespace Zorva
             {
                 ImGui::TableSetupScrollFreeze(0, 1);
                 ImGui::TableSetupColumn("Date", ImGuiTableColumnFlags_WidthFixed, 120.0f);
-                // A damaged file's reason runs on over the empty figure columns.
-                ImGui::TableSetupColumn("Length", ImGuiTableColumnFlags_WidthFixed | ImGuiTableColumnFlags_NoClip,
-                                        70.0f);
+                ImGui::TableSetupColumn("Length", ImGuiTableColumnFlags_WidthFixed, 70.0f);
                 ImGui::TableSetupColumn("Portals", ImGuiTableColumnFlags_WidthFixed, 55.0f);
                 ImGui::TableSetupColumn("Result", ImGuiTableColumnFlags_WidthFixed, 50.0f);
                 ImGui::TableSetupColumn("Wave", ImGuiTableColumnFlags_WidthFixed, 40.0f);
@@ -129,8 +137,7 @@ namespace Zorva
         if (!m_status.empty())
             ImGui::TextColored(DamagedColor, "%s", m_status.c_str());
         MenuSeparator();
-        if (ImGui::Button("Go back", ImVec2(ListWidth - 16.0f, 40.0f)) ||
-            ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+        if (ImGui::Button("Go back", ImVec2(ListWidth - 16.0f, 40.0f)))
             m_pLayerState->SetState(MainMenu);
         ImGui::End();
     }
@@ -168,7 +175,11 @@ namespace Zorva
             std::string shown = "Cannot be played: " + replay.reason;
             if (shown.size() > ReasonChars)
                 shown = shown.substr(0, ReasonChars - 3) + "...";
+            // Over the empty figure columns: a column's own clip would cut the line at its edge.
+            const ImVec2 at = ImGui::GetCursorScreenPos();
+            ImGui::PushClipRect(at, ImVec2(at.x + ReasonWidth, at.y + ImGui::GetFrameHeight()), false);
             ImGui::TextColored(DamagedColor, "%s", shown.c_str());
+            ImGui::PopClipRect();
             if (ImGui::IsItemHovered())
                 ImGui::SetTooltip("%s: %s", replay.fileName.c_str(), replay.reason.c_str());
             ImGui::TableSetColumnIndex(5);

@@ -22,6 +22,8 @@ namespace Zorva
         void Enter(const LayerSwitch& change) override;
         // Hands the replay chosen to be watched to the viewer.
         void Leave(LayerSwitch& change) override;
+        // Escape goes back to the main menu.
+        void Update(float dt) override;
         void Render(float dt) override;
 
         // Reads the folder again.
