@@ -18,6 +18,8 @@ namespace Zorva
         constexpr std::string_view Extension = ".journal";
         constexpr std::string_view KeptExtension = ".kept.journal";
         constexpr int StepsPerSecond = 60;
+        // Replays ending in one second; two digits keep their names in order.
+        constexpr int MaxCopies = 99;
 
         bool EndsWith(std::string_view text, std::string_view end)
         {
@@ -142,17 +144,24 @@ namespace Zorva
         char stamp[32];
         std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
         // Matches ending within one second get _02, _03, ...: '_' and the padding keep the names
-        // in the order the matches ended.
-        for (int copy = 1; copy <= 99; ++copy)
-        {
+        // in the order the matches ended. The number follows the highest one there, so a name
+        // freed by pruning is never given to a newer match.
+        auto nameOf = [&](int copy, std::string_view extension) {
             char suffix[8] = "";
             if (copy > 1)
                 std::snprintf(suffix, sizeof suffix, "_%02d", copy);
-            const std::string stem = std::string(Prefix) + stamp + suffix;
-            const std::string name = stem + std::string(Extension);
-            const std::string keptName = stem + std::string(KeptExtension);
-            if (std::filesystem::exists(PathOf(name), error) || std::filesystem::exists(PathOf(keptName), error))
-                continue;
+            return std::string(Prefix) + stamp + suffix + std::string(extension);
+        };
+        int lastTaken = 0;
+        for (int copy = 1; copy <= MaxCopies; ++copy)
+        {
+            if (std::filesystem::exists(PathOf(nameOf(copy, Extension)), error) ||
+                std::filesystem::exists(PathOf(nameOf(copy, KeptExtension)), error))
+                lastTaken = copy;
+        }
+        if (lastTaken < MaxCopies)
+        {
+            const std::string name = nameOf(lastTaken + 1, Extension);
             if (!WriteTextFile(PathOf(name).c_str(), WriteJournal(journal), why))
                 return false;
             fileName = name;
