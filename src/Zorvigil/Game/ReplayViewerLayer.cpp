@@ -125,11 +125,15 @@ namespace Zorva
 
         StepPacer& pacer = m_pGame->GetPacer();
         Match& match = m_pGame->GetMatch();
-        pacer.BeginFrame(m_paused ? 0.0f : frameTime);
-        int steps = 0;
-        while (pacer.TakeStep(steps, match.GetStepCount()) && m_playback.Step(match))
-            ++steps;
-        pacer.EndFrame(frameTime, steps);
+        // Paused or at the end, no frame is measured: the speed reached would read as zero.
+        if (!m_paused && m_playback.IsStepDue(match))
+        {
+            pacer.BeginFrame(frameTime);
+            int steps = 0;
+            while (pacer.TakeStep(steps, match.GetStepCount()) && m_playback.Step(match))
+                ++steps;
+            pacer.EndFrame(frameTime, steps);
+        }
 
         if (IsFinished() && !m_endReported)
         {
