@@ -196,7 +196,7 @@ TEST_P(MenuWindowTest, IsCentredForItsNominalSizeWithTheCommonFlags)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllMenus, MenuWindowTest,
-                         testing::Values(MenuWindowCase{"MainMenuLayer", "MainMenu", 310, 419},
+                         testing::Values(MenuWindowCase{"MainMenuLayer", "MainMenu", 310, 423},
                                          MenuWindowCase{"GameSettingsLayer", "GameSettingMenu", 210, 300},
                                          MenuWindowCase{"PauseLayer", "PauseMenu", 310, 215},
                                          MenuWindowCase{"CreditsLayer", "CreditsMenu", 403, 280},
@@ -250,8 +250,8 @@ TEST_P(MainMenuButtonTest, RequestsItsLayer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, MainMenuButtonTest,
-                         testing::Values(ButtonCase{"Start Game", GameSettings}, ButtonCase{"Options", Options},
-                                         ButtonCase{"Credits", Credits}));
+                         testing::Values(ButtonCase{"Start Game", GameSettings}, ButtonCase{"Replays", ReplayList},
+                                         ButtonCase{"Options", Options}, ButtonCase{"Credits", Credits}));
 
 TEST(MainMenu, QuitGameAsksTheWindowToCloseOnce)
 {
@@ -269,14 +269,14 @@ TEST(MainMenu, ButtonsAreStackedAtTheirSize)
     AllMenus menus;
     MenuDriver driver(menus.Draw("MainMenuLayer"));
     float lastY = 0.0f;
-    for (const char* label : {"Start Game", "Options", "Credits", "Quit Game"})
+    for (const char* label : {"Start Game", "Replays", "Options", "Credits", "Quit Game"})
     {
         const ScreenTextRun* pRun = driver.Text().Find(label);
         ASSERT_NE(pRun, nullptr) << label;
         const Zorva::Test::ScreenRect* pFrame = driver.Text().RectAt(pRun->Centre());
         ASSERT_NE(pFrame, nullptr) << label;
         EXPECT_FLOAT_EQ(pFrame->Width(), 300.0f) << label;
-        EXPECT_FLOAT_EQ(pFrame->Height(), 100.0f) << label;
+        EXPECT_FLOAT_EQ(pFrame->Height(), 80.0f) << label;
         EXPECT_GT(pFrame->min.y, lastY) << label;
         lastY = pFrame->min.y;
     }

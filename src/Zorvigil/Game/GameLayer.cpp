@@ -1,6 +1,7 @@
 #include "GameLayer.h"
 
 #include "Zorvigil/Layers/LayerState.h"
+#include "Zorvigil/User/ReplayStore.h"
 #include "Zorvigil/Entities/Resources.h"
 
 #include "Engine/Application.h"
@@ -9,8 +10,20 @@
 
 #include <imgui.h>
 
+#include <ctime>
+
 namespace Zorva
 {
+    namespace
+    {
+        // A watched replay takes no commands.
+        struct RefusingSink final : CommandSink
+        {
+            void Submit(const PlayerCommand&) override {}
+        };
+        RefusingSink s_refusingSink;
+    }
+
     GameLayer::GameLayer(Application* pApplication, LayerState* pLayerState, Resources* pResources)
         : m_pLayerState(pLayerState),
           m_pResources(pResources),
@@ -51,8 +64,41 @@ namespace Zorva
         std::string why;
         if (!m_journalPath.empty() && !WriteTextFile(m_journalPath.c_str(), WriteJournal(m_match.FinishJournal()), why))
             LogError(nullptr, "Journal: cannot write %s: %s", m_journalPath.c_str(), why.c_str());
+        KeepReplay();
         Reset();
         return results;
+    }
+
+    void GameLayer::AbandonMatch()
+    {
+        if (m_match.GetFlow().GetWinCondition() == MatchLength::Endless && m_match.GetStepCount() > 0)
+            KeepReplay();
+        Reset();
+    }
+
+    void GameLayer::KeepReplay()
+    {
+        if (m_pReplays == nullptr || m_viewing)
+            return;
+        std::string fileName;
+        std::string why;
+        if (m_pReplays->Save(m_match.FinishJournal(), std::time(nullptr), fileName, why))
+            Log(nullptr, "Replay: kept as %s/%s", m_pReplays->GetFolder().c_str(), fileName.c_str());
+        else
+            LogError(nullptr, "Replay: cannot keep the match: %s", why.c_str());
+    }
+
+    void GameLayer::SetViewing(bool viewing)
+    {
+        m_viewing = viewing;
+        m_inGameMenu.SetReadOnly(viewing);
+    }
+
+    CommandSink& GameLayer::Sink()
+    {
+        if (m_viewing)
+            return s_refusingSink;
+        return m_match;
     }
 
     void GameLayer::Reset()
@@ -73,7 +119,7 @@ namespace Zorva
             UpdatePicking();
 
         // The press only, never the key's repeat: a held Escape would flip between pause and play.
-        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+        if (!m_viewing && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
             m_pLayerState->SetState(LayerId::Pause);
         m_speedControl.UpdateKey(m_pacer);
 
@@ -128,17 +174,21 @@ namespace Zorva
             pSystem->Run(dt, 1);
 
         DrawCore();
-        if (m_shop.IsPlacing())
+        // A watched replay's placement would follow the viewer's mouse, not the player's.
+        if (m_shop.IsPlacing() && !m_viewing)
             DrawPlacementPreview();
         DrawSceneMarks(dt);
 
         m_bossBar.Draw(m_match);
 
         // The heads-up windows, in the order they take the mouse.
-        if (UpdateSelection())
-            m_upgradeMenu.Draw(View(), m_match);
-        UpdateHudInput();
-        m_inGameMenu.Draw(View(), m_match, dt);
+        if (!m_viewing)
+        {
+            if (UpdateSelection())
+                m_upgradeMenu.Draw(View(), m_match);
+            UpdateHudInput();
+        }
+        m_inGameMenu.Draw(View(), Sink(), dt);
         m_speedControl.Draw(m_pacer);
         m_minimap.Draw(m_world);
     }

@@ -21,6 +21,7 @@
 namespace Zorva
 {
     class Application;
+    class ReplayStore;
     struct LayerState;
     struct Resources;
 
@@ -51,6 +52,17 @@ namespace Zorva
         MatchResults EndMatch();
         // Where each ended match's journal is written; empty for nowhere.
         void SetJournalPath(const std::string& path) { m_journalPath = path; }
+        // Where each ended match is kept as a replay (won, lost, or an endless match left); null
+        // for nowhere.
+        void SetReplayStore(ReplayStore* pReplays) { m_pReplays = pReplays; }
+        // The player leaves the paused match for the menu: an endless match is kept as a replay
+        // (it has no other end), then the layer is reset.
+        void AbandonMatch();
+        // While a replay is watched the layer shows the match and takes no commands: the
+        // heads-up display shows its figures only, clicks and keys change nothing, and the pause
+        // key and the match's end are left to the viewer.
+        void SetViewing(bool viewing);
+        bool IsViewing() const { return m_viewing; }
         // Back to the state of a freshly constructed layer; stops the match's sounds.
         void Reset();
         // One rendered frame of frameTime seconds: the frame's input and camera, then as many
@@ -85,7 +97,10 @@ namespace Zorva
         bool IsPlacementBlocked() const { return m_placementBlocked; }
 
     private:
-        void Submit(const PlayerCommand& command) { m_match.Submit(command); }
+        void Submit(const PlayerCommand& command) { Sink().Submit(command); }
+        // Where the player's commands go: the match, or nowhere while a replay is watched.
+        CommandSink& Sink();
+        void KeepReplay();
         void DrawCore();
         // The end layer the outcome asks for, once.
         void FollowOutcome();
@@ -138,5 +153,7 @@ namespace Zorva
         BossBar m_bossBar;
         MatchVisuals m_visuals;
         std::string m_journalPath;
+        ReplayStore* m_pReplays = nullptr;
+        bool m_viewing = false;
     };
 }

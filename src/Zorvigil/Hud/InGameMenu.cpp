@@ -31,10 +31,12 @@ namespace Zorva
         ImGui::Text("Coins: %0.2f", world.coins);
         ImGui::Text("Wave:  %i", world.wave);
         ImGui::Text("Lives: %i", world.lives);
-        MenuSeparator();
-
-        for (int kind = TowerKind::None + 1; kind < TowerKindCount; ++kind)
-            DrawBuyRow(view, sink, kind);
+        if (!m_readOnly)
+        {
+            MenuSeparator();
+            for (int kind = TowerKind::None + 1; kind < TowerKindCount; ++kind)
+                DrawBuyRow(view, sink, kind);
+        }
 
         if (placingKind != 0)
         {
@@ -52,7 +54,7 @@ namespace Zorva
             }
         }
 
-        if (placingKind != 0 && !world.gamepadMode)
+        if (placingKind != 0 && !world.gamepadMode && !m_readOnly)
         {
             MenuSeparator();
             char label[64];

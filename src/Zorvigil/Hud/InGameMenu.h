@@ -11,6 +11,9 @@ namespace Zorva
     {
     public:
         void Draw(const HudView& view, CommandSink& sink, float dt);
+        // A watched replay shows the figures only: no buy or cancel buttons.
+        void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
+        bool IsReadOnly() const { return m_readOnly; }
 
     private:
         void DrawBuyRow(const HudView& view, CommandSink& sink, int kind);
@@ -18,6 +21,7 @@ namespace Zorva
         void DrawDebugSection(const HudView& view, float dt);
 
         // Frames counted while the debug section shows.
+        bool m_readOnly = false;
         int m_fpsFrames = 0;
         float m_fpsTimer = 0.0f;
         float m_fps = 0.0f;

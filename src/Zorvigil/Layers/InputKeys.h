@@ -7,6 +7,7 @@ namespace Zorva
     // and tests stay free of any window-library header.
     struct InputKeys
     {
+        static constexpr int Space = 32;
         static constexpr int Escape = 256;
         static constexpr int Right = 262;
         static constexpr int Left = 263;

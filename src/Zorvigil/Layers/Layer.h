@@ -4,6 +4,8 @@
 #include "Zorvigil/Match/MatchResults.h"
 #include "Zorvigil/Match/MatchSettings.h"
 
+#include <string>
+
 namespace Zorva
 {
     // The best endless wave with a number of portals, as the match that just ended left it.
@@ -24,6 +26,8 @@ namespace Zorva
         // The ended match's course, for the results screen's charts.
         MatchStatistics statistics;
         EndlessRecord endless;
+        // The replay file the viewer is to play (the replay list's choice, or --replay FILE).
+        std::string replayPath;
     };
 
     // One screen of the game: a menu or the match. The screen runs only the active layer.

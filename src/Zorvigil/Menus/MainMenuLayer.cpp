@@ -15,8 +15,9 @@ namespace Zorva
     namespace
     {
         constexpr float MenuWidth = 310.0f;
-        // Four button rows of 100 pixels and the item spacing.
-        constexpr float MenuHeight = 419.0f;
+        // Five button rows of 80 pixels and the item spacing: the title keeps its room above
+        // on an 800 x 600 display.
+        constexpr float MenuHeight = 423.0f;
         constexpr const char* Title = "ZORVIGIL";
         constexpr const char* Subtitle = "Guard the core. Hold the portals.";
     }
@@ -65,10 +66,12 @@ namespace Zorva
         RenderBackdrop(dt);
         DrawTitle();
 
-        const ImVec2 buttonSize(300.0f, 100.0f);
+        const ImVec2 buttonSize(300.0f, 80.0f);
         BeginMenuWindow("MainMenu", MenuWidth, MenuHeight);
         if (ImGui::Button("Start Game", buttonSize))
             m_pLayerState->SetState(GameSettings);
+        if (ImGui::Button("Replays", buttonSize))
+            m_pLayerState->SetState(ReplayList);
         if (ImGui::Button("Options", buttonSize))
             m_pLayerState->SetState(Options);
         if (ImGui::Button("Credits", buttonSize))
