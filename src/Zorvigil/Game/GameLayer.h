@@ -2,6 +2,7 @@
 
 #include "CameraController.h"
 
+#include "Zorvigil/Hud/FirstMatchHints.h"
 #include "Zorvigil/Hud/HudView.h"
 #include "Zorvigil/Hud/InGameMenu.h"
 #include "Zorvigil/Hud/MatchBanners.h"
@@ -9,6 +10,7 @@
 #include "Zorvigil/Hud/SpeedControl.h"
 #include "Zorvigil/Hud/UpgradeMenu.h"
 #include "Zorvigil/Scene/MatchVisuals.h"
+#include "Zorvigil/Scene/SignalPalette.h"
 
 #include "Zorvigil/Entities/GridCell.h"
 #include "Zorvigil/Layers/Layer.h"
@@ -21,6 +23,7 @@
 namespace Zorva
 {
     class Application;
+    class UserProfile;
     struct LayerState;
     struct Resources;
 
@@ -51,6 +54,11 @@ namespace Zorva
         MatchResults EndMatch();
         // Where each ended match's journal is written; empty for nowhere.
         void SetJournalPath(const std::string& path) { m_journalPath = path; }
+        // The player's colour-vision palette and first-match hints come from the profile; with
+        // none, the default palette and no hints.
+        void SetUserProfile(UserProfile* pProfile) { m_pProfile = pProfile; }
+        const SignalPalette& GetPalette() const;
+        const FirstMatchHints& GetHints() const { return m_hints; }
         // Back to the state of a freshly constructed layer; stops the match's sounds.
         void Reset();
         // One rendered frame of frameTime seconds: the frame's input and camera, then as many
@@ -84,6 +92,8 @@ namespace Zorva
     private:
         void Submit(const PlayerCommand& command) { m_match.Submit(command); }
         void DrawCore();
+        // The first-match hints: bookkeeping, the window, and saving what was seen.
+        void UpdateHints(float dt);
         // The end layer the outcome asks for, once.
         void FollowOutcome();
 
@@ -133,6 +143,8 @@ namespace Zorva
         Minimap m_minimap;
         NextWaveLine m_waveLine;
         BossBar m_bossBar;
+        FirstMatchHints m_hints;
+        UserProfile* m_pProfile = nullptr;
         MatchVisuals m_visuals;
         std::string m_journalPath;
     };

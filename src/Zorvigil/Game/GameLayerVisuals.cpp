@@ -11,6 +11,7 @@
 
 #include "Zorvigil/Entities/MapGrid.h"
 #include "Zorvigil/Entities/Resources.h"
+#include "Zorvigil/User/UserProfile.h"
 
 #include "Engine/Application.h"
 #include "Engine/Graphics/GraphicsEngine.h"
@@ -43,15 +44,20 @@ namespace Zorva
             SceneBackdrop::DrawGrid(pOverlay, m_world.camera, display, m_hoveredCell);
         DrawRangeRings(pOverlay, m_world.camera, display,
                        RangeRingsFor(m_shop.GetPlacingKind(), m_hoveredCell, m_placementBlocked,
-                                     m_shop.HasSelection(), m_shop.GetSelectedTower()),
+                                     m_shop.HasSelection(), m_shop.GetSelectedTower(), GetPalette()),
                        m_visuals.time);
 
+        m_visuals.effects.SetCoreHitColour(GetPalette().coreHit);
         m_visuals.effects.Spawn(m_world.events);
         m_world.events.Clear();
         m_visuals.effects.Update(dt);
         m_visuals.effects.Draw(canvas);
 
-        m_waveLine.Draw(m_match);
+    }
+
+    const SignalPalette& GameLayer::GetPalette() const
+    {
+        return PaletteFor(m_pProfile ? m_pProfile->GetSettings().colourVision : ColourVision::Default);
     }
 
     void GameLayer::RenderFrozen()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HudLayout.h"
 #include "HudView.h"
 
 namespace Zorva
@@ -11,6 +12,8 @@ namespace Zorva
     {
     public:
         void Draw(const HudView& view, CommandSink& sink, float dt);
+        // Where the window was drawn last.
+        const HudBox& GetBox() const { return m_box; }
 
     private:
         void DrawBuyRow(const HudView& view, CommandSink& sink, int kind);
@@ -21,5 +24,6 @@ namespace Zorva
         int m_fpsFrames = 0;
         float m_fpsTimer = 0.0f;
         float m_fps = 0.0f;
+        HudBox m_box;
     };
 }

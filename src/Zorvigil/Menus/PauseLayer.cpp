@@ -23,11 +23,15 @@ namespace Zorva
         const ImVec2 display = ImGui::GetIO().DisplaySize;
         ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0.0f, 0.0f), display, PauseDimColour);
         const ImVec2 buttonSize(300.0f, 100.0f);
-        BeginMenuWindow("PauseMenu", 310.0f, 215.0f);
+        BeginMenuWindow("PauseMenu", 310.0f, 235.0f);
         if (ImGui::Button("Continue", buttonSize))
             m_pLayerState->SetState(Game);
         if (ImGui::Button("Quit", buttonSize))
             m_pLayerState->SetState(MainMenu);
+        // The label alone does not say where "Quit" goes: the match is abandoned, the game goes on.
+        if (ImGui::IsItemHovered() || ImGui::IsItemFocused())
+            ImGui::SetTooltip("%s", QuitTooltip);
+        ImGui::TextColored(ImVec4(0.8f, 0.85f, 0.95f, 1.0f), "%s", QuitTooltip);
         ImGui::End();
     }
 }

@@ -43,6 +43,7 @@ namespace Zorva
         m_showsHandOver[GameOver] = true;
         m_showsHandOver[Win] = true;
 
+        m_gameLayer.SetUserProfile(m_pProfile);
         m_layerState.requested = MainMenu;
         m_layerState.active = MainMenu;
     }
@@ -51,6 +52,7 @@ namespace Zorva
     {
         m_pProfile = pProfile ? pProfile : &m_ownProfile;
         m_optionsLayer.SetProfile(m_pProfile);
+        m_gameLayer.SetUserProfile(m_pProfile);
     }
 
     bool ApplicationScreen::Init()
