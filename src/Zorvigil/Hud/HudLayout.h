@@ -131,7 +131,7 @@ namespace Zorva
 
     // Top-left corner for a window of `size` that belongs centred at `top`, covering none of the
     // `taken` windows: slid sideways between the windows left and right of the centre when it
-    // would touch one, and moved down below them when there is no room between. A window across
+    // would touch one, and moved down, past one window at a time, when there is no room between. A window across
     // the centre (the boss bar) always sends it below.
     inline glm::vec2 PlaceClearOf(float displayWidth, glm::vec2 size, float top, const HudBox* taken, int count)
     {
@@ -141,14 +141,14 @@ namespace Zorva
         {
             float left = 0.0f;
             float right = displayWidth;
-            float below = y;
+            float below = -1.0f; // the nearest bottom edge in this row: try just below it next
             bool across = false;
             for (int i = 0; i < count; ++i)
             {
                 const HudBox& box = taken[i];
                 if (box.Empty() || box.max.y + HudGap <= y || box.min.y >= y + size.y + HudGap)
                     continue; // not in this row
-                below = std::fmax(below, box.max.y + HudGap);
+                below = below < 0.0f ? box.max.y + HudGap : std::fmin(below, box.max.y + HudGap);
                 if (box.min.x < centre && box.max.x > centre)
                     across = true;
                 else if (box.max.x <= centre)
@@ -158,7 +158,7 @@ namespace Zorva
             }
             if (!across && right - left >= size.x)
                 return glm::vec2(std::fmin(std::fmax(centre - size.x / 2.0f, left), right - size.x), y);
-            if (below <= y)
+            if (!(below > y))
                 break;
             y = below;
         }
