@@ -19,6 +19,8 @@ source "$(dirname "$0")/menus.sh"
 SIZE=$E2E_SCREEN
 W=${SIZE%x*}
 H=${SIZE#*x}
+# No window manager under Xvfb to maximise the window: it asks for the whole display.
+export E2E_APP_ARGS="--size $SIZE"
 
 keep() { # <screenshot> <name>
   crop_window "$1" "$E2E_WORK/$2.png"
@@ -40,8 +42,20 @@ cell_click() { # <window x> <window y>
   xdotool mousemove $((E2E_WIN_X + $1)) $((E2E_WIN_Y + $2)) sleep 0.3 mousedown 1 sleep 0.2 mouseup 1 sleep 0.4
 }
 
+# A 3840 x 2160 frame takes the software renderer a while: the click is tried again, and a
+# menu that never comes is a failure, not a quiet end.
+to_settings() {
+  local try
+  for try in 1 2 3; do
+    menu_click main "Start Game"
+    e2e_wait_line '^Switched to GameSettingsLayer$' 20 && { sleep 1; return 0; }
+  done
+  e2e_fail "$SIZE: the match settings never came"
+  e2e_finish
+}
+
 to_match() {
-  menu_to_settings
+  to_settings
   menu_click settings "Start Game"
   e2e_wait_line '^Switched to GameLayer' 60 || e2e_finish
   sleep 1.5
@@ -60,7 +74,8 @@ keep "$(e2e_screenshot options)" "screen-$SIZE-options"
 e2e_close_app
 e2e_wait_exit 60
 e2e_start_to_main_menu
-menu_to_settings
+sleep 2
+to_settings
 keep "$(e2e_screenshot settings)" "screen-$SIZE-settings"
 menu_click settings "Start Game"
 e2e_wait_line '^Switched to GameLayer' 60 || e2e_finish

@@ -28,7 +28,6 @@ namespace Zorva
         constexpr float CoreGlowRadius = 62.0f;
         constexpr float PreviewScale = 30.0f;
         constexpr float PreviewGunHeight = 60.0f;
-        const glm::vec4 PreviewBlocked(1.0f, 0.0f, 0.0f, 1.0f);
         const glm::vec4 PreviewFree(1.0f, 1.0f, 1.0f, 1.0f);
     }
 
@@ -98,11 +97,11 @@ namespace Zorva
         {
             if (tower->gridCell == m_hoveredCell)
             {
-                tower->color = PreviewBlocked;
+                tower->color = GetPalette().previewBlocked;
                 return;
             }
         }
-        SubmitPreview(pos, PreviewBlocked);
+        SubmitPreview(pos, GetPalette().previewBlocked);
     }
 
     void GameLayer::SubmitPreview(const glm::vec3& position, const glm::vec4& color)

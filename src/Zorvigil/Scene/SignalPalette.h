@@ -20,6 +20,7 @@ namespace Zorva
         glm::vec4 nextLevel; // the range its next level would have
         glm::vec4 coreHit;   // over 1: the scene's tint brightens the shock
         glm::vec4 bossFill;
+        glm::vec4 previewBlocked; // tint of the tower previewed on a blocked cell
     };
 
     const SignalPalette& PaletteFor(ColourVision vision);
