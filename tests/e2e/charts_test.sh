@@ -83,8 +83,8 @@ sleep 1
 key_hold Escape
 e2e_wait_line '^Switched to PauseLayer$' 30 || e2e_finish
 sleep 0.5
-menu_origin 310 215
-click_at $((MENU_X + 158)) $((MENU_Y + 236)) # "Statistics", below "Quit"
+menu_origin 310 279
+click_at $((MENU_X + 158)) $((MENU_Y + 253)) # "Statistics", below the line under "Quit"
 mouse_away
 sleep 0.5
 shot=$(e2e_screenshot pause-statistics)

@@ -23,8 +23,8 @@ menu_click() { # <menu> <button>
   "settings/P3") menu_origin 210 300; spot="86 181" ;;
   "settings/P5") menu_origin 210 300; spot="86 214" ;;
   "settings/Start Game") menu_origin 210 300; spot="108 295" ;;
-  "pause/Continue") menu_origin 310 215; spot="158 57" ;;
-  "pause/Quit") menu_origin 310 215; spot="158 161" ;;
+  "pause/Continue") menu_origin 310 279; spot="158 57" ;;
+  "pause/Quit") menu_origin 310 279; spot="158 161" ;;
   *) e2e_fail "no button $2 in the $1 menu"; return 1 ;;
   esac
   set -- $spot

@@ -9,6 +9,7 @@
 
 #include "MatchDriver.h"
 #include "ScreenText.h"
+#include "UiDriver.h"
 
 #include "Zorvigil/Game/ReplayViewerLayer.h"
 #include "Zorvigil/Match/ReplayPlayback.h"
@@ -18,6 +19,7 @@
 #include "Engine/NullAudioEngine.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -256,6 +258,36 @@ TEST(ReplayViewer, TheHudShowsTheFiguresButNoBuyButtons)
         d.Step();
     text.Read();
     EXPECT_TRUE(text.Contains(FindTowerKind(TowerKind::Archer)->buyLabel));
+}
+
+TEST(ReplayViewer, StatisticsShowTheMatchSoFarBesideThePanel)
+{
+    Viewing v;
+    ImGuiIO& io = v.driver.Ui().IO();
+    io.DisplaySize = ImVec2(1280.0f, 800.0f);
+    Zorva::Test::UiDriver ui([&](float dt) { v.Frame(dt); },
+                             Zorva::Test::ClickPacing{1, 1, true, ImVec2(1278.0f, 2.0f)});
+    v.viewer.Watch(RecordedMatch(), "recorded");
+    ASSERT_TRUE(v.viewer.JumpToWave(2));
+    v.viewer.SetPaused(true);
+    ui.Frames(2);
+    EXPECT_EQ(ImGui::FindWindowByName("MatchCharts"), nullptr);
+
+    ASSERT_TRUE(ui.Click("Statistics"));
+    ui.Frames(2);
+    ImGuiWindow* pCharts = ImGui::FindWindowByName("MatchCharts");
+    ImGuiWindow* pPanel = ImGui::FindWindowByName("Replay");
+    ASSERT_TRUE(pCharts && pCharts->Active);
+    ASSERT_TRUE(pPanel && pPanel->Active);
+    EXPECT_FALSE(pCharts->Rect().Overlaps(pPanel->Rect())) << "the panel moves into the room the charts leave";
+    EXPECT_LE(pPanel->Rect().Max.x, io.DisplaySize.x);
+    // The towers built before wave 2, in the table.
+    EXPECT_TRUE(ui.Shows("Archer"));
+    EXPECT_TRUE(ui.Shows("Canon"));
+
+    ASSERT_TRUE(ui.Click("Hide statistics"));
+    ui.Frames(2);
+    EXPECT_FALSE(ImGui::FindWindowByName("MatchCharts")->Active);
 }
 
 TEST(ReplayViewer, EscapeGoesBackToTheListAndLeavingFreesTheGameLayer)

@@ -3,6 +3,7 @@
 #include "Zorvigil/Layers/LayerState.h"
 #include "Zorvigil/User/ReplayStore.h"
 #include "Zorvigil/Entities/Resources.h"
+#include "Zorvigil/User/UserProfile.h"
 
 #include "Engine/Application.h"
 #include "Engine/Core/Log.h"
@@ -107,6 +108,7 @@ namespace Zorva
         m_pacer.Reset();
         m_placementBlocked = false;
         m_upgradeMenu.Reset();
+        m_hints.Reset();
         // Gamepad mode is over, so the mouse must work again in the next match.
         if (ImGui::GetCurrentContext() != nullptr)
             ImGui::GetIO().ConfigFlags &= ~ImGuiConfigFlags_NoMouse;
@@ -179,7 +181,7 @@ namespace Zorva
             DrawPlacementPreview();
         DrawSceneMarks(dt);
 
-        m_bossBar.Draw(m_match);
+        m_bossBar.Draw(m_match, GetPalette());
 
         // The heads-up windows, in the order they take the mouse.
         if (!m_viewing)
@@ -190,7 +192,32 @@ namespace Zorva
         }
         m_inGameMenu.Draw(View(), Sink(), dt);
         m_speedControl.Draw(m_pacer);
+        // The line at the top keeps clear of the windows drawn so far, the hint of those and the line.
+        const HudBox top[] = {m_inGameMenu.GetBox(), m_speedControl.GetBox(), m_bossBar.GetBox()};
+        m_waveLine.Draw(m_match, top, 3);
+        UpdateHints(dt);
         m_minimap.Draw(m_world);
+    }
+
+    void GameLayer::UpdateHints(float dt)
+    {
+        if (m_pProfile == nullptr)
+            return;
+        HintSituation situation;
+        situation.placing = m_shop.IsPlacing();
+        situation.towers = m_world.towers.Count();
+        situation.hasSelection = m_shop.HasSelection();
+        situation.wave = m_world.wave;
+        situation.speed = m_pacer.GetSpeed();
+        situation.gamepad = m_world.gamepadMode;
+        UserSettings& settings = m_pProfile->GetSettings();
+        bool changed = m_hints.Update(situation, settings, dt);
+        const HudBox taken[] = {m_inGameMenu.GetBox(), m_speedControl.GetBox(), m_bossBar.GetBox(),
+                                m_waveLine.GetBox()};
+        if (m_hints.Draw(situation, taken, 4))
+            changed = m_hints.Dismiss(settings) || changed;
+        if (changed)
+            m_pProfile->SaveSettings();
     }
 
     void GameLayer::DrawCore()

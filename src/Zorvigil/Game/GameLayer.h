@@ -2,6 +2,7 @@
 
 #include "CameraController.h"
 
+#include "Zorvigil/Hud/FirstMatchHints.h"
 #include "Zorvigil/Hud/HudView.h"
 #include "Zorvigil/Hud/InGameMenu.h"
 #include "Zorvigil/Hud/MatchBanners.h"
@@ -9,6 +10,7 @@
 #include "Zorvigil/Hud/SpeedControl.h"
 #include "Zorvigil/Hud/UpgradeMenu.h"
 #include "Zorvigil/Scene/MatchVisuals.h"
+#include "Zorvigil/Scene/SignalPalette.h"
 
 #include "Zorvigil/Entities/GridCell.h"
 #include "Zorvigil/Layers/Layer.h"
@@ -22,6 +24,7 @@ namespace Zorva
 {
     class Application;
     class ReplayStore;
+    class UserProfile;
     struct LayerState;
     struct Resources;
 
@@ -63,6 +66,11 @@ namespace Zorva
         // key and the match's end are left to the viewer.
         void SetViewing(bool viewing);
         bool IsViewing() const { return m_viewing; }
+        // The player's colour-vision palette and first-match hints come from the profile; with
+        // none, the default palette and no hints.
+        void SetUserProfile(UserProfile* pProfile) { m_pProfile = pProfile; }
+        const SignalPalette& GetPalette() const;
+        const FirstMatchHints& GetHints() const { return m_hints; }
         // Back to the state of a freshly constructed layer; stops the match's sounds.
         void Reset();
         // One rendered frame of frameTime seconds: the frame's input and camera, then as many
@@ -102,6 +110,8 @@ namespace Zorva
         CommandSink& Sink();
         void KeepReplay();
         void DrawCore();
+        // The first-match hints: bookkeeping, the window, and saving what was seen.
+        void UpdateHints(float dt);
         // The end layer the outcome asks for, once.
         void FollowOutcome();
 
@@ -151,6 +161,8 @@ namespace Zorva
         Minimap m_minimap;
         NextWaveLine m_waveLine;
         BossBar m_bossBar;
+        FirstMatchHints m_hints;
+        UserProfile* m_pProfile = nullptr;
         MatchVisuals m_visuals;
         std::string m_journalPath;
         ReplayStore* m_pReplays = nullptr;

@@ -52,6 +52,7 @@ namespace Zorva
         m_paused = false;
         m_pendingJump = 0;
         m_endReported = false;
+        m_charts.ClearSelection();
         m_watching = true;
         m_pGame->Reset();
         m_pGame->SetViewing(true);
@@ -155,6 +156,12 @@ namespace Zorva
 
     void ReplayViewerLayer::DrawCharts()
     {
+        if (!m_showCharts)
+            return;
+        const MatchStatistics& statistics = m_pGame->GetMatch().GetStatistics();
+        DrawMatchChartsWindow(statistics, m_charts);
+        if (const std::optional<GridCell> cell = SelectedTowerCell(statistics, m_charts))
+            m_pGame->DrawTowerHighlight(*cell);
     }
 
     void ReplayViewerLayer::DrawPanel()
@@ -162,7 +169,9 @@ namespace Zorva
         const Match& match = m_pGame->GetMatch();
         const Journal& journal = m_playback.GetJournal();
         const ImVec2 display = ImGui::GetIO().DisplaySize;
-        ImGui::SetNextWindowPos(ImVec2(display.x / 2.0f, display.y - 8.0f), 0, ImVec2(0.5f, 1.0f));
+        // Centred in the room the charts leave.
+        const float left = m_showCharts ? MatchChartsPanel::For(display).Right() : 0.0f;
+        ImGui::SetNextWindowPos(ImVec2((left + display.x) / 2.0f, display.y - 8.0f), 0, ImVec2(0.5f, 1.0f));
         ImGui::Begin("Replay", nullptr, MenuWindowFlags);
 
         const int portals = std::popcount(static_cast<unsigned>(journal.settings.portalLocations) & 0xFFu);
@@ -196,6 +205,9 @@ namespace Zorva
             if (current)
                 ImGui::PopStyleColor();
         }
+        ImGui::SameLine();
+        if (ImGui::Button(m_showCharts ? "Hide statistics" : "Statistics", ImVec2(WideButtonWidth, 0.0f)))
+            m_showCharts = !m_showCharts;
         ImGui::SameLine();
         if (ImGui::Button("Back to replays", ImVec2(WideButtonWidth, 0.0f)))
             GoBack();

@@ -2,6 +2,7 @@
 
 #include "Zorvigil/Layers/Layer.h"
 #include "Zorvigil/Match/ReplayPlayback.h"
+#include "Zorvigil/Menus/MatchCharts.h"
 
 #include <string>
 
@@ -42,7 +43,8 @@ namespace Zorva
 
     private:
         void DrawPanel();
-        // The match's charts go here, beside the panel; nothing is drawn yet.
+        // The match's charts so far, on the left, when asked for; the tower picked in their table
+        // is ringed on the map.
         void DrawCharts();
         void GoBack();
 
@@ -51,6 +53,8 @@ namespace Zorva
         GameLayer* m_pGame;
         ReplayPlayback m_playback;
         std::string m_name;
+        MatchChartsState m_charts;
+        bool m_showCharts = false;
         bool m_paused = false;
         bool m_watching = false;
         bool m_spaceLatch = false;

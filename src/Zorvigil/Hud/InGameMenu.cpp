@@ -66,6 +66,8 @@ namespace Zorva
         if (world.showDebugInfo)
             DrawDebugSection(view, dt);
 
+        m_box = HudBox::Of(glm::vec2(ImGui::GetWindowPos().x, ImGui::GetWindowPos().y),
+                           glm::vec2(ImGui::GetWindowSize().x, ImGui::GetWindowSize().y));
         ImGui::End();
 
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HudLayout.h"
 #include "HudView.h"
 
 namespace Zorva
@@ -14,6 +15,8 @@ namespace Zorva
         // A watched replay shows the figures only: no buy or cancel buttons.
         void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
         bool IsReadOnly() const { return m_readOnly; }
+        // Where the window was drawn last.
+        const HudBox& GetBox() const { return m_box; }
 
     private:
         void DrawBuyRow(const HudView& view, CommandSink& sink, int kind);
@@ -25,5 +28,6 @@ namespace Zorva
         int m_fpsFrames = 0;
         float m_fpsTimer = 0.0f;
         float m_fps = 0.0f;
+        HudBox m_box;
     };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HudLayout.h"
+
 namespace Zorva
 {
     class StepPacer;
@@ -12,8 +14,10 @@ namespace Zorva
         // The speed key, once per press.
         void UpdateKey(StepPacer& pacer);
         void Draw(StepPacer& pacer);
+        const HudBox& GetBox() const { return m_box; }
 
     private:
         bool m_keyLatch = false;
+        HudBox m_box;
     };
 }

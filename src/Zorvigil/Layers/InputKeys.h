@@ -14,6 +14,7 @@ namespace Zorva
         static constexpr int Down = 264;
         static constexpr int Up = 265;
         static constexpr int FastForward = 70; // F
+        static constexpr int DismissHint = 72; // H
         static constexpr int Fullscreen = 300; // F11, in every screen
     };
 }

@@ -20,6 +20,7 @@ namespace Zorva
         constexpr float MenuHeight = 423.0f;
         constexpr const char* Title = "ZORVIGIL";
         constexpr const char* Subtitle = "Guard the core. Hold the portals.";
+        constexpr unsigned int SubtitlePlateColour = 0xC0140A0A; // dark blue-black, 75 % opaque
     }
 
     MainMenuLayer::MainMenuLayer(LayerState* pLayerState, Application* pApplication, const Resources* pResources)
@@ -50,8 +51,12 @@ namespace Zorva
         DrawBlockTitle(pDrawList, Title, display.x / 2.0f, top, cell);
         const ImVec2 size = ImGui::CalcTextSize(Subtitle);
         const ImVec2 at(std::floor((display.x - size.x) / 2.0f), top + titleHeight + lineHeight);
-        pDrawList->AddText(ImVec2(at.x + 1.0f, at.y + 1.0f), IM_COL32(0, 0, 0, 200), Subtitle);
-        pDrawList->AddText(at, IM_COL32(200, 215, 255, 255), Subtitle);
+        // A dark plate behind the line: a bright portal turning behind thin text would wash it out.
+        const float pad = std::floor(lineHeight * 0.4f);
+        pDrawList->AddRectFilled(ImVec2(at.x - 2.0f * pad, at.y - pad), ImVec2(at.x + size.x + 2.0f * pad, at.y + size.y + pad),
+                                 SubtitlePlateColour, pad);
+        pDrawList->AddText(ImVec2(at.x + 1.0f, at.y + 1.0f), IM_COL32(0, 0, 0, 255), Subtitle);
+        pDrawList->AddText(at, IM_COL32(220, 230, 255, 255), Subtitle);
     }
 
     void MainMenuLayer::RenderBackdrop(float dt)

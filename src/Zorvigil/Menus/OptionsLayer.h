@@ -9,7 +9,7 @@ namespace Zorva
     struct LayerState;
 
     // The player's options: fullscreen (also F11, from any layer), vertical sync, music and effects
-    // volume, user-interface scale. Every change is saved at once; fullscreen and the volumes take
+    // volume, user-interface scale, the signals' colour-vision palette, the first-match hints. Every change is saved at once; fullscreen and the volumes take
     // effect at once, vertical sync and the scale at the next start.
     class OptionsLayer : public Layer
     {

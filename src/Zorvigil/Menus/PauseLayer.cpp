@@ -9,7 +9,9 @@ namespace Zorva
     namespace
     {
         constexpr float PauseWidth = 310.0f;
-        constexpr float PauseHeight = 215.0f;
+        // Two buttons and the line under "Quit"; then the statistics button when there are figures.
+        constexpr float PauseHeight = 235.0f;
+        constexpr float StatisticsButtonHeight = 44.0f;
     }
 
     PauseLayer::PauseLayer(LayerState* pLayerState, const MatchStatistics* pStatistics)
@@ -51,11 +53,16 @@ namespace Zorva
             left = display.x - PauseWidth - MatchChartsPanel::Margin;
         }
         const ImVec2 buttonSize(300.0f, 100.0f);
-        BeginMenuWindow("PauseMenu", PauseWidth, PauseHeight, left);
+        BeginMenuWindow("PauseMenu", PauseWidth,
+                        PauseHeight + (m_pStatistics != nullptr ? StatisticsButtonHeight : 0.0f), left);
         if (ImGui::Button("Continue", buttonSize))
             m_pLayerState->SetState(Game);
         if (ImGui::Button("Quit", buttonSize))
             m_pLayerState->SetState(MainMenu);
+        // The label alone does not say where "Quit" goes: the match is abandoned, the game goes on.
+        if (ImGui::IsItemHovered() || ImGui::IsItemFocused())
+            ImGui::SetTooltip("%s", QuitTooltip);
+        ImGui::TextColored(ImVec4(0.8f, 0.85f, 0.95f, 1.0f), "%s", QuitTooltip);
         if (m_pStatistics != nullptr &&
             ImGui::Button(m_showCharts ? "Hide statistics###Statistics" : "Statistics###Statistics",
                           ImVec2(300.0f, 40.0f)))

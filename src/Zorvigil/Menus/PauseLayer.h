@@ -12,6 +12,8 @@ namespace Zorva
 
     // Laid over the frozen match behind the pause menu.
     constexpr unsigned int PauseDimColour = 0x88000000; // black, 53 % opaque
+    // Under "Quit", and its tooltip: where it leads.
+    constexpr const char* QuitTooltip = "Returns to the main menu";
 
     // Shown instead of the match while it is suspended; the match itself keeps its state.
     class PauseLayer : public Layer

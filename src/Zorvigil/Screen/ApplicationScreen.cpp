@@ -49,6 +49,7 @@ namespace Zorva
         m_showsHandOver[GameOver] = true;
         m_showsHandOver[Win] = true;
 
+        m_gameLayer.SetUserProfile(m_pProfile);
         m_layerState.requested = MainMenu;
         m_layerState.active = MainMenu;
     }
@@ -57,6 +58,7 @@ namespace Zorva
     {
         m_pProfile = pProfile ? pProfile : &m_ownProfile;
         m_optionsLayer.SetProfile(m_pProfile);
+        m_gameLayer.SetUserProfile(m_pProfile);
     }
 
     void ApplicationScreen::SetReplayFolder(const std::string& folder)

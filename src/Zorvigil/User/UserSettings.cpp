@@ -52,9 +52,13 @@ namespace Zorva
             return true;
         }
 
+        // A bit per hint, with room for hints a newer version adds.
+        constexpr int MaxHintsSeen = 0xFFFF;
+
         const char* BoolText(bool value) { return value ? "true" : "false"; }
 
-        constexpr const char* SettingKeys[] = {"fullscreen", "vsync", "music_volume", "effects_volume", "ui_scale"};
+        constexpr const char* SettingKeys[] = {"fullscreen", "vsync", "music_volume", "effects_volume", "ui_scale",
+                                               "colour_vision", "show_hints", "hints_seen"};
 
         bool IsSettingKey(const std::string& key)
         {
@@ -186,6 +190,12 @@ namespace Zorva
                 ok = ParseInt(value, 0, 100, &settings.effectsVolume);
             else if (key == "ui_scale")
                 ok = ParseScale(value, &settings.uiScalePercent);
+            else if (key == "colour_vision")
+                ok = ParseColourVision(value, &settings.colourVision);
+            else if (key == "show_hints")
+                ok = ParseBool(value, &settings.showHints);
+            else if (key == "hints_seen")
+                ok = ParseInt(value, 0, MaxHintsSeen, &settings.hintsSeen);
             if (!ok)
                 AddLineProblem(&report, &damaged, DamagedLineText(path, line));
         }
@@ -204,6 +214,9 @@ namespace Zorva
         text += "music_volume = " + std::to_string(settings.musicVolume) + "\n";
         text += "effects_volume = " + std::to_string(settings.effectsVolume) + "\n";
         text += "ui_scale = " + std::to_string(settings.uiScalePercent) + "\n";
+        text += std::string("colour_vision = ") + ColourVisionKey(settings.colourVision) + "\n";
+        text += std::string("show_hints = ") + BoolText(settings.showHints) + "\n";
+        text += "hints_seen = " + std::to_string(settings.hintsSeen) + "\n";
         text += LinesToCarry(path, KeySeparator::Equals, &IsSettingKey);
         return WriteFileAtomically(path, text, error);
     }

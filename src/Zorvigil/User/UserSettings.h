@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ColourVision.h"
+
 #include <string>
 
 namespace Zorva
@@ -12,6 +14,9 @@ namespace Zorva
         int musicVolume = 100;      // percent of the designed volume, 0 to 100
         int effectsVolume = 100;
         int uiScalePercent = 0;     // 0: from the monitor's content scale; else 50 to 300
+        ColourVision colourVision = ColourVision::Default;
+        bool showHints = true;      // the first-match hints not yet seen are shown
+        int hintsSeen = 0;          // bit i: hint i was shown and is done with
 
         bool operator==(const UserSettings&) const = default;
     };
