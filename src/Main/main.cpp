@@ -89,6 +89,10 @@ int main(int argc, char** argv)
     static Zorva::ApplicationScreen* screen = new Zorva::ApplicationScreen(application);
     screen->SetUserProfile(profile);
     screen->GetGameLayer().SetJournalPath(options.recordPath);
+    // The running match is kept beside the records, to be continued after a quit or a crash.
+    const std::string userData = Zorva::UserDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (!userData.empty())
+        screen->GetGameLayer().SetSavedMatchPath(userData + "/current.match");
     screen->GetOptionsLayer().ApplyVolumes();
     application->SetScreen(screen);
     return application->Run();

@@ -10,13 +10,26 @@ menu_origin() { # <nominal width> <nominal height>
   MENU_Y=$(((E2E_WIN_H - $2) / 2))
 }
 
+# While a match is kept, "Continue" and two lines on it stand over the main menu's buttons (138
+# pixels more); the game says so as the menu comes up, and the menu loses it on entering another
+# layer or when the kept match cannot be continued.
+main_menu_continues() {
+  grep -E '^(Switched to [A-Za-z]+Layer|Continue offers a match: |Saved match: .* cannot be continued)' "$E2E_LOG" |
+    tail -n1 | grep -q '^Continue offers a match: '
+}
+
 menu_click() { # <menu> <button>
-  local spot
+  local spot main_h=419 main_dy=0
+  if [ "$1" = main ] && main_menu_continues; then
+    main_h=557
+    main_dy=138
+  fi
   case "$1/$2" in
-  "main/Start Game") menu_origin 310 419; spot="158 57" ;;
-  "main/Options") menu_origin 310 419; spot="158 161" ;;
-  "main/Credits") menu_origin 310 419; spot="158 265" ;;
-  "main/Quit Game") menu_origin 310 419; spot="158 369" ;;
+  "main/Continue") menu_origin 310 $main_h; spot="158 57" ;;
+  "main/Start Game") menu_origin 310 $main_h; spot="158 $((57 + main_dy))" ;;
+  "main/Options") menu_origin 310 $main_h; spot="158 $((161 + main_dy))" ;;
+  "main/Credits") menu_origin 310 $main_h; spot="158 $((265 + main_dy))" ;;
+  "main/Quit Game") menu_origin 310 $main_h; spot="158 $((369 + main_dy))" ;;
   # The portal grid reads P1 P2 P3 / P4 C P5 / P6 P7 P8.
   "settings/P1") menu_origin 210 300; spot="20 181" ;;
   "settings/P3") menu_origin 210 300; spot="86 181" ;;

@@ -12,7 +12,9 @@
 
 #include "Zorvigil/Entities/GridCell.h"
 #include "Zorvigil/Layers/Layer.h"
+#include "Zorvigil/Layers/SavedMatchOffer.h"
 #include "Zorvigil/Match/Match.h"
+#include "Zorvigil/Match/SavedMatch.h"
 #include "Zorvigil/Match/StepPacer.h"
 
 #include <cstdint>
@@ -32,7 +34,7 @@ namespace Zorva
     // Files: GameLayer.cpp (life cycle, frame flow, the order of the windows), GameLayerInput.cpp
     // (picking, input mode, gamepad cursor, clicks that place and select), GameLayerVisuals.cpp
     // (stars, grid, glows, placement preview, range rings, effects).
-    class GameLayer : public Layer
+    class GameLayer : public Layer, public SavedMatchOffer
     {
     public:
         GameLayer(Application* pApplication, LayerState* pLayerState, Resources* pResources);
@@ -42,8 +44,11 @@ namespace Zorva
         // Ends the match and hands its results over, unless the layer leaves for the pause menu
         // (a paused match keeps its whole state until it resumes or is abandoned).
         void Leave(LayerSwitch& change) override;
-        // The application ends during the match: it is reset, which stops its sounds.
-        void Close() override { Reset(); }
+        // The application ends during the match: it is kept to be continued, then reset, which
+        // stops its sounds.
+        void Close() override;
+        // The pause menu's "Quit": the match is kept to be continued, then reset.
+        void LeaveToMenu();
         // Starts a match with the settings' waves to survive (MatchLength::Endless = endless),
         // portal places and seed.
         void StartMatch(const MatchSettings& settings);
@@ -51,6 +56,11 @@ namespace Zorva
         MatchResults EndMatch();
         // Where each ended match's journal is written; empty for nowhere.
         void SetJournalPath(const std::string& path) { m_journalPath = path; }
+        // Where the running match is kept to be continued (GameLayerContinue.cpp); empty for nowhere.
+        void SetSavedMatchPath(const std::string& path) { m_keeper.SetPath(path); }
+        bool FindSavedMatch(SavedMatchSummary& out) override;
+        bool ContinueSavedMatch() override;
+        const MatchKeeper& GetKeeper() const { return m_keeper; }
         // Back to the state of a freshly constructed layer; stops the match's sounds.
         void Reset();
         // One rendered frame of frameTime seconds: the frame's input and camera, then as many
@@ -135,5 +145,6 @@ namespace Zorva
         BossBar m_bossBar;
         MatchVisuals m_visuals;
         std::string m_journalPath;
+        MatchKeeper m_keeper;
     };
 }

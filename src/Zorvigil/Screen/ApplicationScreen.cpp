@@ -39,6 +39,7 @@ namespace Zorva
         m_backdrops[GameOver] = &m_mainMenuLayer;
         m_backdrops[Win] = &m_mainMenuLayer;
         m_backdrops[Pause] = &m_gameLayer;
+        m_mainMenuLayer.SetSavedMatchOffer(&m_gameLayer);
 
         m_showsHandOver[GameOver] = true;
         m_showsHandOver[Win] = true;
@@ -108,9 +109,10 @@ namespace Zorva
             change.endless.bestWave = m_pProfile->GetBestEndlessWave(portals);
             change.endless.portals = portals;
         }
-        // Quitting from the pause menu abandons the match without showing its results.
+        // Quitting from the pause menu leaves the match without showing its results; it is kept
+        // for the main menu's "Continue".
         if (from == Pause && to == MainMenu)
-            m_gameLayer.Reset();
+            m_gameLayer.LeaveToMenu();
         // Every match gets a new seed unless one was given (a seed replays a match).
         if (to == Game)
             change.settings.seed = m_matchSeed != 0 ? m_matchSeed : static_cast<unsigned>(std::time(nullptr));
