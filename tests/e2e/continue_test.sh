@@ -66,6 +66,8 @@ e2e_check "no temporary file is left" test ! -e "$SAVED.tmp"
 
 e2e_start_to_main_menu
 e2e_check "the main menu offers Continue" e2e_wait_line '^Continue offers a match: 2 waves, 1 portal, Wave [0-9]+, [0-9]+:[0-9]{2} played$' 10
+xdotool mousemove $((E2E_WIN_X + 2)) $((E2E_WIN_Y + 2))
+sleep 0.3
 shot=$(e2e_screenshot main-menu-continue)
 crop_window "$shot" "$E2E_WORK/main-menu-continue-window.png"
 menu_click main Continue
