@@ -12,12 +12,17 @@
 #include "MatchDriver.h"
 
 #include "Zorvigil/Entities/MapGrid.h"
+#include "Zorvigil/Match/SavedMatch.h"
+
+#include "Engine/NullAudioEngine.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -234,6 +239,91 @@ namespace
         state.counters["bullets"] = driver.World().bullets.Count();
     }
     BENCHMARK(BM_LateWaveFrames)->Unit(benchmark::kMillisecond)->Iterations(2);
+}
+
+namespace
+{
+    // Continuing the heaviest match: eight portals at wave 20 (every wave played), its peak (30 s
+    // in), kept with a keyframe 10 s of match time before the save, the longest tail the
+    // game leaves. Timed on one core (CPU time): reading the file, loading the keyframe and
+    // playing the 600 steps again, against the 2 s target. The save's own cost at that moment
+    // is reported too: the snapshot, and the file written (temporary file, fsync, rename).
+    void BM_RestoreLastWave(benchmark::State& state)
+    {
+        MatchDriver driver;
+        // Played through every wave from the first, so that its journal holds them all.
+        if (!StartLateWaves(driver, 1))
+        {
+            state.SkipWithError("the towers did not all reach level 3");
+            return;
+        }
+        while (driver.World().wave < 20)
+        {
+            driver.World().lives = 1000000;
+            driver.Layer().Step();
+        }
+        for (int step = 0; step < 60 * 30; ++step)
+        {
+            driver.World().lives = 1000000;
+            driver.Layer().Step();
+        }
+        driver.World().lives = 1000000;
+        Match& live = driver.Game();
+        const int ships = live.GetWorld().ships.Count();
+        std::string keyframe;
+        double t = Zorva::Test::CpuMs();
+        live.SaveSnapshot(keyframe);
+        const double snapshotMs = Zorva::Test::CpuMs() - t;
+        const int64_t keyframeStep = live.GetStepCount();
+        for (int64_t step = 0; step < MatchKeeper::KeyframeSteps; ++step)
+            live.Step();
+        t = Zorva::Test::CpuMs();
+        const std::string file = WriteSavedMatch(KeepMatch(live, keyframeStep, keyframe));
+        const double formatMs = Zorva::Test::CpuMs() - t;
+        char path[] = "/tmp/zorvigil-bench-XXXXXX";
+        const int fd = mkstemp(path);
+        if (fd >= 0)
+            close(fd);
+        std::string why;
+        const auto wallStart = std::chrono::steady_clock::now();
+        WriteTextFile(path, file, why);
+        const double writeMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
+
+        PhysicsEngine physics;
+        NullAudioEngine audio;
+        Resources resources = StartupResources();
+        Match restored(&physics, &audio, nullptr, &resources);
+        bool ok = true;
+        std::vector<double> times;
+        for (auto _ : state)
+        {
+            const double start = Zorva::Test::CpuMs();
+            std::string bytes;
+            SavedMatch saved;
+            ok = ReadTextFile(path, SavedMatchLimits::MaxFileBytes, bytes, why) && ParseSavedMatch(bytes, saved, why) &&
+                 RestoreSavedMatch(saved, restored, why);
+            times.push_back(Zorva::Test::CpuMs() - start);
+            if (!ok)
+                break;
+        }
+        std::remove(path);
+        if (!ok || restored.StateHash() != live.StateHash())
+        {
+            state.SkipWithError(("the restore failed: " + why).c_str());
+            return;
+        }
+        state.counters["restore_ms"] = Percentile(times, 0.5);
+        state.counters["target_ms"] = 2000.0;
+        state.counters["tail_steps"] = double(MatchKeeper::KeyframeSteps);
+        state.counters["ships"] = ships;
+        state.counters["step"] = double(live.GetStepCount());
+        state.counters["snapshot_ms"] = snapshotMs;
+        state.counters["format_ms"] = formatMs;
+        state.counters["write_ms"] = writeMs;
+        state.counters["file_kb"] = double(file.size()) / 1024.0;
+    }
+    BENCHMARK(BM_RestoreLastWave)->Unit(benchmark::kMillisecond)->Iterations(3);
 }
 
 BENCHMARK_MAIN();

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes the readers of files a player can replace, edit or share: the sound decoder
 # (ClipLoaderFuzz), the OBJ model loader (ModelLoaderFuzz), the settings and records reader
-# (UserFileFuzz), the journal and script reader (JournalFuzz) and the replay list's reader
-# (ReplayFuzz). Builds them with clang,
+# (UserFileFuzz), the journal and script reader (JournalFuzz), the replay list's reader
+# (ReplayFuzz) and the saved-match reader (SavedMatchFuzz). Builds them with clang,
 # libFuzzer, ASan and UBSan (assertions on) in build-fuzz/, seeds each from data/ and
 # tests/data/, and runs each for a
 # bounded time. Exits non-zero when a fuzzer finds a crash, a leak, a hang or undefined behaviour;
@@ -21,12 +21,12 @@ cxx=$(command -v clang++ || command -v clang++-14) || { echo "fuzz: clang++ is n
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DZORVA_SANITIZE=address,undefined -DZORVA_BUILD_FUZZERS=ON \
   -DZORVA_BUILD_TESTS=OFF -DZORVA_BUILD_BENCHMARKS=OFF -DZORVA_BUILD_TOOLS=OFF >/dev/null || exit 1
-cmake --build build-fuzz -j"$jobs" --target ClipLoaderFuzz ModelLoaderFuzz UserFileFuzz JournalFuzz ReplayFuzz || exit 1
+cmake --build build-fuzz -j"$jobs" --target ClipLoaderFuzz ModelLoaderFuzz UserFileFuzz JournalFuzz ReplayFuzz SavedMatchFuzz || exit 1
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zorvigil-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 findings=$root/build-fuzz/findings
-mkdir -p "$findings" "$work/clips" "$work/models" "$work/userfiles" "$work/journals"
+mkdir -p "$findings" "$work/clips" "$work/models" "$work/userfiles" "$work/journals" "$work/saved"
 
 cp data/Audio/*.ogg tests/data/*.ogg tests/data/broken-sounds/*.ogg "$work/clips/"
 # A model seed is its OBJ, then a "#--mtl--" line and its MTL, which the target writes as m.mtl.
@@ -46,6 +46,8 @@ printf '\xef\xbb\xbf[video]\r\nfullscreen = yes\r\nfuture_key = 3 # newer\r\n[au
   >"$work/userfiles/newer.ini"
 printf '# records\nendless_best_wave 1 7\nendless_best_wave 9 4\nbest_time 3 12.5\n' >"$work/userfiles/records.txt"
 cp tests/data/journals/*.journal "$work/journals/"
+# Saved-match seeds: what the game writes, before the first wave and during it.
+cp tests/data/saved/*.match "$work/saved/"
 
 failed=0
 run() {
@@ -69,4 +71,5 @@ run ModelLoaderFuzz "$work/models"
 run UserFileFuzz "$work/userfiles"
 run JournalFuzz "$work/journals"
 run ReplayFuzz "$work/journals"
+run SavedMatchFuzz "$work/saved"
 exit $failed

@@ -106,6 +106,9 @@ int main(int argc, char** argv)
     screen->SetReplayFolder(userDataDir.empty() ? std::string() : userDataDir + "/replays");
     if (!options.replayPath.empty())
         screen->WatchReplay(options.replayPath);
+    // The running match is kept beside the records, to be continued after a quit or a crash.
+    if (!userDataDir.empty())
+        screen->GetGameLayer().SetSavedMatchPath(userDataDir + "/current.match");
     screen->GetOptionsLayer().ApplyVolumes();
     application->SetScreen(screen);
     return application->Run();

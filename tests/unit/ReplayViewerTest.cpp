@@ -345,14 +345,14 @@ TEST(ReplaysKept, EndedAndLeftEndlessMatchesAreKeptAnAbandonedShortOneIsNot)
     driver.Start(5, MatchLength::TwoWaves, 16);
     for (int i = 0; i < 120; ++i)
         driver.Step();
-    driver.Layer().AbandonMatch();
+    driver.Layer().LeaveToMenu();
     EXPECT_TRUE(f.store.List().empty()) << "a match left before its end is no replay";
 
     driver.Start(5, MatchLength::Endless, 16);
     for (int i = 0; i < 120; ++i)
         driver.Step();
     const uint64_t hash = driver.SimulationHash();
-    driver.Layer().AbandonMatch();
+    driver.Layer().LeaveToMenu();
     std::vector<ReplaySummary> rows = f.store.List();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(rows[0].playable) << rows[0].reason;

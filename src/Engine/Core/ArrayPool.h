@@ -117,6 +117,22 @@ namespace Zorva
             return Add(std::forward<TArgs>(args)...);
         }
 
+        // Into a chosen free slot (a saved match puts every record back where it stood); an
+        // invalid handle when idx is out of range or the slot is taken.
+        template <typename... TArgs>
+        Handle<T> AddAt(int idx, TArgs&&... args)
+        {
+            if (idx < 0 || idx >= TCapacity || m_pItems[idx].used)
+                return Handle<T>();
+            ++m_count;
+            Item& item = m_pItems[idx];
+            item.used = true;
+            m_usedBits[idx / 64] |= uint64_t(1) << (idx % 64);
+            m_liveBits[idx / 64] |= uint64_t(1) << (idx % 64);
+            T* pRecord = ::new (static_cast<void*>(item.data)) T(std::forward<TArgs>(args)...);
+            return MakeHandle(idx, pRecord);
+        }
+
         void Remove(Handle<T>& handle)
         {
             T* ptr = GetPointer(handle);

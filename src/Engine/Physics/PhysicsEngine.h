@@ -60,6 +60,9 @@ namespace Zorva
             m_previousPosition = position;
         }
         void SetVelocity(const glm::vec3& velocity) { m_velocity = velocity; }
+        // For taking a kept body up again as it was: after SetPosition, which sets both.
+        void SetPreviousPosition(const glm::vec3& position) { m_previousPosition = position; }
+        void SetForce(const glm::vec3& force) { m_force = force; }
         void SetRadius(float radius) { m_radius = radius; }
         void SetCategory(uint32_t category) { m_category = category; }
         void SetMask(uint32_t mask) { m_mask = mask; }
@@ -90,6 +93,8 @@ namespace Zorva
 
         // Read-only views of the settings, the engine list and the last step (tests, debug drawing).
         float GetInverseMass() const { return m_inverseMass; }
+        float GetMass() const { return m_mass; }
+        const glm::vec3& GetForce() const { return m_force; }
         uint32_t GetCategory() const { return m_category; }
         uint32_t GetMask() const { return m_mask; }
         uint32_t GetCollisionFlags() const { return m_collisionFlags; }

@@ -34,6 +34,25 @@ namespace Zorva
             Next();
     }
 
+    MatchRandom::State MatchRandom::GetState() const
+    {
+        State state;
+        for (int i = 0; i < Degree; ++i)
+            state.words[i] = m_state[i];
+        state.front = m_front;
+        return state;
+    }
+
+    bool MatchRandom::SetState(const State& state)
+    {
+        if (state.front < 0 || state.front >= Degree)
+            return false;
+        for (int i = 0; i < Degree; ++i)
+            m_state[i] = state.words[i];
+        m_front = state.front;
+        return true;
+    }
+
     int MatchRandom::Next()
     {
         // m_front is the oldest of the last 34 words: r[i - 34]; r[i - 31] follows it, r[i - 3] is 31 after.

@@ -28,6 +28,17 @@ namespace Zorva
         // A point of the disk of radius around the origin, as glm::diskRand.
         glm::vec2 Disk(float radius);
 
+        // The whole generator, to keep a match and take it up again exactly where it was.
+        static constexpr int StateWords = 34;
+        struct State
+        {
+            int32_t words[StateWords] = {};
+            int front = 0; // 0 ... StateWords - 1
+        };
+        State GetState() const;
+        // False, changing nothing, for a front outside the ring.
+        bool SetState(const State& state);
+
     private:
         // 32 random bits made of four draws, low byte first.
         uint32_t Bits();
@@ -36,7 +47,7 @@ namespace Zorva
         template <int TCount>
         void Bits(uint32_t (&out)[TCount]);
 
-        static constexpr int Degree = 34;
+        static constexpr int Degree = StateWords;
         int32_t m_state[Degree] = {};
         int m_front = 0;
     };

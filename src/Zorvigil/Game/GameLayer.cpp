@@ -51,17 +51,30 @@ namespace Zorva
             change.statistics = m_match.GetStatistics();
             change.results = EndMatch();
         }
+        else
+            m_keeper.Save(m_match, false);
+    }
+
+    void GameLayer::Close()
+    {
+        LeaveToMenu();
     }
 
     void GameLayer::StartMatch(const MatchSettings& settings)
     {
         Log(nullptr, "Switched to GameLayer, with a win condition of %i waves", settings.winCondition);
         m_match.Start(settings);
+        m_keeper.Begin(m_match);
     }
 
     MatchResults GameLayer::EndMatch()
     {
         const MatchResults results = m_match.GetResults();
+        // A finished match has nothing to continue; one left running stays kept.
+        if (m_match.GetOutcome() == MatchOutcome::Running)
+            m_keeper.Save(m_match, true);
+        else
+            m_keeper.Clear();
         std::string why;
         if (!m_journalPath.empty() && !WriteTextFile(m_journalPath.c_str(), WriteJournal(m_match.FinishJournal()), why))
             LogError(nullptr, "Journal: cannot write %s: %s", m_journalPath.c_str(), why.c_str());
@@ -70,10 +83,19 @@ namespace Zorva
         return results;
     }
 
-    void GameLayer::AbandonMatch()
+    void GameLayer::LeaveToMenu()
     {
-        if (m_match.GetFlow().GetWinCondition() == MatchLength::Endless && m_match.GetStepCount() > 0)
-            KeepReplay();
+        // A watched replay is nobody's match to keep.
+        if (!m_viewing)
+        {
+            if (m_match.GetOutcome() == MatchOutcome::Running)
+                m_keeper.Save(m_match, true);
+            else
+                m_keeper.Clear();
+            // An endless match has no other end to be kept as a replay at.
+            if (m_match.GetFlow().GetWinCondition() == MatchLength::Endless && m_match.GetStepCount() > 0)
+                KeepReplay();
+        }
         Reset();
     }
 
@@ -142,6 +164,7 @@ namespace Zorva
             ++steps;
         }
         m_pacer.EndFrame(frameTime, steps);
+        m_keeper.AfterSteps(m_match);
     }
 
     bool GameLayer::Step()

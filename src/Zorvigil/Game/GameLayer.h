@@ -14,7 +14,9 @@
 
 #include "Zorvigil/Entities/GridCell.h"
 #include "Zorvigil/Layers/Layer.h"
+#include "Zorvigil/Layers/SavedMatchOffer.h"
 #include "Zorvigil/Match/Match.h"
+#include "Zorvigil/Match/SavedMatch.h"
 #include "Zorvigil/Match/StepPacer.h"
 
 #include <cstdint>
@@ -36,7 +38,7 @@ namespace Zorva
     // Files: GameLayer.cpp (life cycle, frame flow, the order of the windows), GameLayerInput.cpp
     // (picking, input mode, gamepad cursor, clicks that place and select), GameLayerVisuals.cpp
     // (stars, grid, glows, placement preview, range rings, effects).
-    class GameLayer : public Layer
+    class GameLayer : public Layer, public SavedMatchOffer
     {
     public:
         GameLayer(Application* pApplication, LayerState* pLayerState, Resources* pResources);
@@ -46,8 +48,12 @@ namespace Zorva
         // Ends the match and hands its results over, unless the layer leaves for the pause menu
         // (a paused match keeps its whole state until it resumes or is abandoned).
         void Leave(LayerSwitch& change) override;
-        // The application ends during the match: it is reset, which stops its sounds.
-        void Close() override { Reset(); }
+        // The application ends during the match: it is kept to be continued, then reset, which
+        // stops its sounds.
+        void Close() override;
+        // The pause menu's "Quit": the match is kept to be continued (an endless one also as a
+        // replay, it has no other end), then reset.
+        void LeaveToMenu();
         // Starts a match with the settings' waves to survive (MatchLength::Endless = endless),
         // portal places and seed.
         void StartMatch(const MatchSettings& settings);
@@ -58,9 +64,6 @@ namespace Zorva
         // Where each ended match is kept as a replay (won, lost, or an endless match left); null
         // for nowhere.
         void SetReplayStore(ReplayStore* pReplays) { m_pReplays = pReplays; }
-        // The player leaves the paused match for the menu: an endless match is kept as a replay
-        // (it has no other end), then the layer is reset.
-        void AbandonMatch();
         // While a replay is watched the layer shows the match and takes no commands: the
         // heads-up display shows its figures only, clicks and keys change nothing, and the pause
         // key and the match's end are left to the viewer.
@@ -71,6 +74,11 @@ namespace Zorva
         void SetUserProfile(UserProfile* pProfile) { m_pProfile = pProfile; }
         const SignalPalette& GetPalette() const;
         const FirstMatchHints& GetHints() const { return m_hints; }
+        // Where the running match is kept to be continued (GameLayerContinue.cpp); empty for nowhere.
+        void SetSavedMatchPath(const std::string& path) { m_keeper.SetPath(path); }
+        bool FindSavedMatch(SavedMatchSummary& out) override;
+        bool ContinueSavedMatch() override;
+        const MatchKeeper& GetKeeper() const { return m_keeper; }
         // Back to the state of a freshly constructed layer; stops the match's sounds.
         void Reset();
         // One rendered frame of frameTime seconds: the frame's input and camera, then as many
@@ -167,5 +175,6 @@ namespace Zorva
         std::string m_journalPath;
         ReplayStore* m_pReplays = nullptr;
         bool m_viewing = false;
+        MatchKeeper m_keeper;
     };
 }

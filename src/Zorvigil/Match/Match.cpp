@@ -10,14 +10,6 @@
 
 namespace Zorva
 {
-    namespace
-    {
-        constexpr float MusicVolume = 0.5f;
-        // Commands a match is expected to hold at once; more only grow the queue.
-        constexpr size_t CommandReserve = 1024;
-        constexpr size_t WaveReserve = 128;
-    }
-
     Match::Match(PhysicsEngine* pPhysics, AudioEngine* pAudio, GraphicsEngine* pGraphics, const Resources* pResources)
         : m_world(pPhysics),
           m_context(pPhysics, pAudio, pGraphics, &m_world, pResources),
@@ -92,6 +84,17 @@ namespace Zorva
         auto at = std::upper_bound(m_commands.begin() + static_cast<std::ptrdiff_t>(m_nextCommand), m_commands.end(),
                                    due, [](int64_t s, const TimedCommand& queued) { return s < queued.step; });
         m_commands.insert(at, TimedCommand{due, command});
+    }
+
+    std::vector<TimedCommand> Match::GetPendingCommands() const
+    {
+        return std::vector<TimedCommand>(m_commands.begin() + static_cast<std::ptrdiff_t>(m_nextCommand), m_commands.end());
+    }
+
+    void Match::ClearPendingCommands()
+    {
+        m_commands.clear();
+        m_nextCommand = 0;
     }
 
     bool Match::HasPendingCommand(PlayerCommand::Type type) const

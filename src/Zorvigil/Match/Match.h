@@ -16,6 +16,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace Zorva
@@ -73,6 +75,24 @@ namespace Zorva
         int64_t GetStepCount() const { return m_stepCount; }
         MatchOutcome GetOutcome() const { return m_flow.GetOutcome(); }
 
+        // The commands queued and not applied yet, in the order they will apply.
+        std::vector<TimedCommand> GetPendingCommands() const;
+        void ClearPendingCommands();
+
+        // [SECTION] Snapshots
+
+        // The whole simulation as bytes (MatchSnapshot.cpp): every record in its slot, the
+        // bodies in the physics engine's order with their running forces, the generator, the
+        // rules' and the shop's state, the statistics, the pending commands and the journal so
+        // far. A match that loads them continues exactly as this one would. Only the picture's
+        // events are left out. The bytes are in this machine's byte order.
+        bool SaveSnapshot(std::string& out) const;
+        // Replaces this match by the snapshot's. Damaged, truncated, oversized or hostile bytes
+        // (a slot outside its pool, a count past a capacity, a number that is not finite) are
+        // refused with one line in error, leaving the match as it was. The match's physics engine
+        // must hold no bodies but the match's own.
+        bool LoadSnapshot(std::string_view bytes, std::string& error);
+
         // [SECTION] What comes out
 
         // FNV-1a hash of the simulation state: counters and every record in slot order. Leaves
@@ -99,6 +119,11 @@ namespace Zorva
         std::array<ISystem*, 5> GetSystems();
 
     private:
+        static constexpr float MusicVolume = 0.5f;
+        // Commands a match is expected to hold at once; more only grow the queue.
+        static constexpr size_t CommandReserve = 1024;
+        static constexpr size_t WaveReserve = 128;
+
         void CreatePortals(int portalLocations);
         void StopSounds();
         uint64_t Hash(bool withView) const;

@@ -34,6 +34,9 @@ namespace Zorva
         int GetWinCondition() const { return m_winCondition; }
 
     private:
+        // A saved match sets the bookkeeping back as it was.
+        friend class Match;
+
         void End(MatchOutcome outcome, uint32_t sound);
         void SpawnBoss();
         float BossMaxHealth(float defaultHealth) const;

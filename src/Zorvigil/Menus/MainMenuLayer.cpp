@@ -4,11 +4,14 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Window.h"
 #include "MenuWindow.h"
+#include "Zorvigil/Entities/MatchLengths.h"
 #include "Zorvigil/Layers/LayerState.h"
 
 #include "TitleText.h"
 
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
 
 namespace Zorva
 {
@@ -21,6 +24,8 @@ namespace Zorva
         constexpr const char* Title = "ZORVIGIL";
         constexpr const char* Subtitle = "Guard the core. Hold the portals.";
         constexpr unsigned int SubtitlePlateColour = 0xC0140A0A; // dark blue-black, 75 % opaque
+        constexpr float ButtonWidth = 300.0f;
+        constexpr float ButtonHeight = 80.0f;
     }
 
     MainMenuLayer::MainMenuLayer(LayerState* pLayerState, Application* pApplication, const Resources* pResources)
@@ -32,13 +37,62 @@ namespace Zorva
     {
         Log(nullptr, "Switched to MainMenuLayer");
         ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+        SavedMatchSummary saved;
+        m_hasSavedMatch = m_pSavedMatch != nullptr && m_pSavedMatch->FindSavedMatch(saved);
+        if (!m_hasSavedMatch)
+            return;
+        char length[32];
+        if (saved.winCondition == MatchLength::Endless)
+            std::snprintf(length, sizeof length, "Endless");
+        else
+            std::snprintf(length, sizeof length, "%d waves",
+                          saved.winCondition == MatchLength::TwoWaves ? 2 : saved.winCondition);
+        const int64_t seconds = saved.steps / 60;
+        char line[64];
+        std::snprintf(line, sizeof line, "%s, %d portal%s", length, saved.portals, saved.portals == 1 ? "" : "s");
+        m_continueLines[0] = line;
+        if (seconds >= 3600)
+            std::snprintf(line, sizeof line, "Wave %d, %" PRId64 ":%02" PRId64 ":%02" PRId64 " played", saved.wave,
+                          seconds / 3600, seconds / 60 % 60, seconds % 60);
+        else
+            std::snprintf(line, sizeof line, "Wave %d, %" PRId64 ":%02" PRId64 " played", saved.wave, seconds / 60,
+                          seconds % 60);
+        m_continueLines[1] = line;
+        Log(nullptr, "Continue offers a match: %s, %s", m_continueLines[0].c_str(), m_continueLines[1].c_str());
+    }
+
+    float MainMenuLayer::MenuWindowHeight() const
+    {
+        if (!m_hasSavedMatch)
+            return MenuHeight;
+        const ImGuiStyle& style = ImGui::GetStyle();
+        return MenuHeight + ButtonHeight + style.ItemSpacing.y +
+               2.0f * ImGui::GetTextLineHeightWithSpacing();
+    }
+
+    void MainMenuLayer::DrawContinue()
+    {
+        if (ImGui::Button("Continue", ImVec2(ButtonWidth, ButtonHeight)))
+        {
+            // Restored paused: the pause menu opens over it, as the player left it.
+            if (m_pSavedMatch->ContinueSavedMatch())
+                m_pLayerState->SetState(Pause);
+            else
+                m_hasSavedMatch = false;
+        }
+        for (const std::string& line : m_continueLines)
+        {
+            const float width = ImGui::CalcTextSize(line.c_str()).x;
+            ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::fmax(0.0f, (ButtonWidth - width) / 2.0f));
+            ImGui::TextUnformatted(line.c_str());
+        }
     }
 
     void MainMenuLayer::DrawTitle()
     {
         // Between the top of the display and the menu, as large as fits there.
         const ImVec2 display = ImGui::GetIO().DisplaySize;
-        const float menuTop = (display.y - MenuHeight) / 2.0f;
+        const float menuTop = (display.y - MenuWindowHeight()) / 2.0f;
         const float lineHeight = ImGui::GetTextLineHeight();
         const float room = menuTop - 2.0f * lineHeight;
         float cell = std::floor(std::fmin(room / 10.0f, display.x * 0.7f / BlockTitleWidth(Title)));
@@ -71,8 +125,10 @@ namespace Zorva
         RenderBackdrop(dt);
         DrawTitle();
 
-        const ImVec2 buttonSize(300.0f, 80.0f);
-        BeginMenuWindow("MainMenu", MenuWidth, MenuHeight);
+        const ImVec2 buttonSize(ButtonWidth, ButtonHeight);
+        BeginMenuWindow("MainMenu", MenuWidth, MenuWindowHeight());
+        if (m_hasSavedMatch)
+            DrawContinue();
         if (ImGui::Button("Start Game", buttonSize))
             m_pLayerState->SetState(GameSettings);
         if (ImGui::Button("Replays", buttonSize))

@@ -2,6 +2,9 @@
 
 #include "MenuBackdrop.h"
 #include "Zorvigil/Layers/Layer.h"
+#include "Zorvigil/Layers/SavedMatchOffer.h"
+
+#include <string>
 
 namespace Zorva
 {
@@ -16,7 +19,10 @@ namespace Zorva
     public:
         MainMenuLayer(LayerState* pLayerState, Application* pApplication, const Resources* pResources = nullptr);
 
-        // Also turns on gamepad navigation of the user interface, for good.
+        // Where "Continue" finds the kept match; null (the default) for no "Continue".
+        void SetSavedMatchOffer(SavedMatchOffer* pOffer) { m_pSavedMatch = pOffer; }
+        // Also turns on gamepad navigation of the user interface, for good, and looks for a kept
+        // match to continue.
         void Enter(const LayerSwitch& change) override;
         void Render(float dt) override;
         // The turning map alone: the other menus (settings, credits, the end screens) show it too.
@@ -24,10 +30,18 @@ namespace Zorva
 
     private:
         void DrawTitle();
+        // "Continue" and what it continues, over the other choices.
+        void DrawContinue();
+        // The menu window's nominal height, with "Continue" when it shows.
+        float MenuWindowHeight() const;
 
         LayerState* m_pLayerState;
         Application* m_pApplication;
         const Resources* m_pResources;
         MenuBackdrop m_backdrop;
+        SavedMatchOffer* m_pSavedMatch = nullptr;
+        bool m_hasSavedMatch = false;
+        // Under "Continue": the kept match's length and portals, its wave and match time.
+        std::string m_continueLines[2];
     };
 }

@@ -45,6 +45,7 @@ namespace Zorva
         m_backdrops[Win] = &m_mainMenuLayer;
         m_backdrops[ReplayList] = &m_mainMenuLayer;
         m_backdrops[Pause] = &m_gameLayer;
+        m_mainMenuLayer.SetSavedMatchOffer(&m_gameLayer);
 
         m_showsHandOver[GameOver] = true;
         m_showsHandOver[Win] = true;
@@ -128,10 +129,11 @@ namespace Zorva
             change.endless.bestWave = m_pProfile->GetBestEndlessWave(portals);
             change.endless.portals = portals;
         }
-        // Quitting from the pause menu abandons the match without showing its results (an
-        // endless match, which has no other end, is kept as a replay).
+        // Quitting from the pause menu leaves the match without showing its results; it is kept
+        // for the main menu's "Continue" (and an endless match, which has no other end, as a
+        // replay).
         if (from == Pause && to == MainMenu)
-            m_gameLayer.AbandonMatch();
+            m_gameLayer.LeaveToMenu();
         if (to == ReplayViewer && change.replayPath.empty())
             change.replayPath = m_replayToWatch;
         m_replayToWatch.clear();

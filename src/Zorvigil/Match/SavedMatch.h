@@ -1,0 +1,97 @@
+#pragma once
+
+#include "Journal.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Zorva
+{
+    class Match;
+
+    struct SavedMatchLimits
+    {
+        // The journal's own cap plus a keyframe of full pools, with room.
+        static constexpr size_t MaxFileBytes = 48u << 20;
+        // A restore plays the steps from the keyframe to the saved step again: at most one minute
+        // of match time, so no file can make it take long.
+        static constexpr int64_t MaxTailSteps = 60 * 60;
+    };
+
+    // A running match kept to be continued: its journal up to the step it was saved at (closed by
+    // an end line "result=running" with that step's state hash), the commands queued then, and the
+    // newest keyframe, a snapshot of the whole match at an earlier or the same step. Restoring
+    // loads the keyframe and plays the journal's commands from there to the saved step.
+    //
+    //   zorvigil-saved-match 1
+    //   journal BYTES        then the journal's text
+    //   pending BYTES        then "STEP command" lines
+    //   keyframe STEP BYTES  then the snapshot
+    struct SavedMatch
+    {
+        static constexpr int FormatVersion = 1;
+
+        Journal journal;
+        std::vector<TimedCommand> pending;
+        int64_t keyframeStep = 0;
+        std::string keyframe;
+
+        int64_t SavedStep() const { return journal.endStep; }
+        // The last wave begun by the saved step (0 before the first).
+        int WaveReached() const { return journal.waves.empty() ? 0 : journal.waves.back().wave; }
+    };
+
+    // The match as it stands, with the keyframe given (taken at keyframeStep).
+    SavedMatch KeepMatch(const Match& match, int64_t keyframeStep, const std::string& keyframe);
+    std::string WriteSavedMatch(const SavedMatch& saved);
+    // False, with one line of reason, for a file that is damaged, cut short, of another version,
+    // too large, or whose keyframe lies after the saved step or more than MaxTailSteps before it.
+    // The keyframe's own bytes are checked only when it is loaded.
+    bool ParseSavedMatch(std::string_view bytes, SavedMatch& out, std::string& why);
+    // Loads the keyframe into match and plays on to the saved step; true when the match then has
+    // the very state hash it was saved with. On failure the match is reset.
+    bool RestoreSavedMatch(const SavedMatch& saved, Match& match, std::string& why);
+
+    // A saved match that cannot be restored is never deleted: it becomes "<path>.bad-<date-time>"
+    // (with a number after it when that name is taken). The new name in `moved`.
+    bool SetAsideSavedMatch(const std::string& path, std::string& moved, std::string& why);
+
+    // Keeps the running match in its file: a keyframe at every wave's start and every
+    // KeyframeSteps of match time (each written at once), and the file written again after
+    // every command and whenever the game asks (pause, leaving, closing).
+    class MatchKeeper
+    {
+    public:
+        static constexpr int64_t KeyframeSteps = 10 * 60;
+
+        // Empty: nothing is kept (tests, headless matches).
+        void SetPath(const std::string& path) { m_path = path; }
+        const std::string& GetPath() const { return m_path; }
+
+        // A new match replaces whatever was kept.
+        void Begin(const Match& match);
+        // After a frame's steps: a due keyframe, or a command applied since the last write.
+        void AfterSteps(const Match& match);
+        // Writes the file now; a fresh keyframe makes the next restore instant.
+        bool Save(const Match& match, bool freshKeyframe);
+        // The match ended (won or lost): nothing to continue.
+        void Clear();
+        // A match continued from its file: the file's keyframe is the newest.
+        void Adopt(const SavedMatch& saved, const Match& match);
+        int64_t GetSavedStep() const { return m_savedStep; }
+
+    private:
+        void TakeKeyframe(const Match& match);
+
+        std::string m_path;
+        std::string m_keyframe;
+        int64_t m_keyframeStep = -1;
+        int m_keyframeWave = 0;
+        size_t m_savedCommands = 0;
+        int64_t m_savedStep = -1;
+        bool m_active = false;
+    };
+}
