@@ -179,16 +179,43 @@ TEST(ReplayViewer, AJumpForwardGoesOnFromTheMatchAsItStands)
     const Resources resources = StartupResources();
     Match match(&physics, &audio, nullptr, &resources);
     ReplayPlayback playback;
-    playback.Begin(journal, match);
+    // Without the scan ahead, the keyframes are only those play passes.
+    playback.Begin(journal, match, false);
     std::string why;
     ASSERT_TRUE(playback.JumpToWave(match, 2, why)) << why;
     EXPECT_EQ(playback.GetLastJumpSteps(), journal.waves[1].step);
     ASSERT_TRUE(playback.JumpToWave(match, 3, why)) << why;
     EXPECT_EQ(playback.GetLastJumpSteps(), journal.waves[2].step - journal.waves[1].step);
-    // Back: from a keyframe when there is one, else from the start.
+    // Back: from the keyframe left at wave 2's start.
     ASSERT_TRUE(playback.JumpToWave(match, 2, why)) << why;
-    EXPECT_LE(playback.GetLastJumpSteps(), journal.waves[1].step);
+    EXPECT_EQ(playback.GetLastJumpSteps(), 0);
     EXPECT_EQ(match.StateHash(), journal.waves[1].hash);
+}
+
+TEST(ReplayViewer, TheScanAheadLeavesAKeyframeAtEveryWaveSoJumpsRunNoSteps)
+{
+    const Journal& journal = RecordedMatch();
+    PhysicsEngine physics;
+    NullAudioEngine audio;
+    const Resources resources = StartupResources();
+    Match match(&physics, &audio, nullptr, &resources);
+    ReplayPlayback playback;
+    playback.Begin(journal, match);
+    playback.WaitForScan();
+    EXPECT_EQ(playback.GetKeyframeCount(), journal.waves.size());
+    std::string why;
+    // Far ahead, then back, then ahead again: each lands from a keyframe, as recorded.
+    for (int wave : {int(journal.waves.size()), 1, int(journal.waves.size())})
+    {
+        ASSERT_TRUE(playback.JumpToWave(match, wave, why)) << why;
+        EXPECT_EQ(playback.GetLastJumpSteps(), 0) << wave;
+        EXPECT_EQ(match.GetStepCount(), journal.waves[size_t(wave - 1)].step);
+        EXPECT_EQ(match.StateHash(), journal.waves[size_t(wave - 1)].hash) << wave;
+    }
+    while (playback.Step(match))
+    {
+    }
+    EXPECT_TRUE(playback.EndMatchesRecording(match));
 }
 
 TEST(ReplayViewer, AJournalThatDoesNotReplayIsToldAtTheEnd)

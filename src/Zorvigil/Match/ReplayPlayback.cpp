@@ -3,15 +3,116 @@
 #include "Match.h"
 #include "Replay.h"
 
+#include "Engine/NullAudioEngine.h"
+#include "Engine/Physics/PhysicsEngine.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace Zorva
 {
-    void ReplayPlayback::Begin(const Journal& journal, Match& match)
+    // The journal's match played whole on a thread of its own, with its own physics engine and
+    // no sound, leaving a keyframe at each recorded wave start it reaches as recorded.
+    class ReplayPlayback::Scan
     {
+    public:
+        Scan(const Journal& journal, const Resources* pResources)
+            : m_journal(journal), m_keyframes(journal.waves.size()), m_thread([this, pResources] { Run(pResources); })
+        {
+        }
+        ~Scan()
+        {
+            m_stop = true;
+            m_thread.join();
+        }
+
+        void Wait()
+        {
+            std::unique_lock lock(m_mutex);
+            m_doneChanged.wait(lock, [this] { return m_done; });
+        }
+
+        // Moves the keyframes taken so far into `keyframes` where it has none.
+        void TakeInto(std::vector<std::string>& keyframes)
+        {
+            std::lock_guard lock(m_mutex);
+            for (size_t i = 0; i < keyframes.size() && i < m_keyframes.size(); ++i)
+                if (keyframes[i].empty() && !m_keyframes[i].empty())
+                    keyframes[i] = std::move(m_keyframes[i]);
+        }
+
+    private:
+        void Run(const Resources* pResources)
+        {
+            PhysicsEngine physics;
+            NullAudioEngine audio;
+            Match match(&physics, &audio, nullptr, pResources);
+            match.Start(m_journal.settings);
+            for (const TimedCommand& timed : m_journal.commands)
+                match.Schedule(timed.step, timed.command);
+            size_t noted = 0;
+            std::string keyframe;
+            while (!m_stop && ReplayStepDue(m_journal, match) && match.Step())
+            {
+                const std::vector<WaveMark>& played = match.GetJournal().waves;
+                if (played.size() == noted)
+                    continue;
+                noted = played.size();
+                const size_t index = noted - 1;
+                if (index >= m_journal.waves.size() || played[index].step != m_journal.waves[index].step ||
+                    played[index].hash != m_journal.waves[index].hash)
+                    break; // left the recording: later keyframes would spread the difference
+                if (!match.SaveSnapshot(keyframe))
+                    break;
+                std::lock_guard lock(m_mutex);
+                m_keyframes[index] = std::move(keyframe);
+                keyframe.clear();
+            }
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+            m_doneChanged.notify_all();
+        }
+
+        const Journal m_journal;
+        std::mutex m_mutex;
+        std::condition_variable m_doneChanged;
+        std::vector<std::string> m_keyframes;
+        bool m_done = false;
+        std::atomic<bool> m_stop{false};
+        std::thread m_thread; // last: it starts once the rest is built
+    };
+
+    ReplayPlayback::ReplayPlayback() = default;
+
+    ReplayPlayback::~ReplayPlayback() = default;
+
+    void ReplayPlayback::Begin(const Journal& journal, Match& match, bool scanAhead)
+    {
+        StopScan();
         m_journal = journal;
         m_keyframes.assign(journal.waves.size(), std::string());
         m_lastJumpSteps = 0;
         Restart(match);
+        if (scanAhead)
+            m_scan = std::make_unique<Scan>(m_journal, match.GetContext().pResources);
     }
+
+    void ReplayPlayback::WaitForScan()
+    {
+        if (m_scan)
+            m_scan->Wait();
+        TakeScanned();
+    }
+
+    void ReplayPlayback::TakeScanned()
+    {
+        if (m_scan)
+            m_scan->TakeInto(m_keyframes);
+    }
+
+    void ReplayPlayback::StopScan() { m_scan.reset(); }
 
     void ReplayPlayback::Restart(Match& match)
     {
@@ -77,15 +178,20 @@ namespace Zorva
         }
         const int64_t target = m_journal.waves[index].step;
 
-        if (match.GetStepCount() > target)
+        // The nearest keyframe at or before the wave, when the match does not stand between it
+        // and the wave already; else on from the match, or from the start when it is past the wave.
+        TakeScanned();
+        const int64_t now = match.GetStepCount();
+        bool restored = false;
+        for (size_t k = index + 1; k-- > 0 && !restored;)
         {
-            // Back: from the nearest keyframe at or before the wave, else from the start.
-            bool restored = false;
-            for (size_t k = index + 1; k-- > 0 && !restored;)
-                restored = !m_keyframes[k].empty() && RestoreKeyframe(match, m_keyframes[k]);
-            if (!restored)
-                Restart(match);
+            if (!m_keyframes[k].empty() && (now > target || now < m_journal.waves[k].step))
+                restored = RestoreKeyframe(match, m_keyframes[k]);
+            if (now <= target && now >= m_journal.waves[k].step)
+                break;
         }
+        if (!restored && match.GetStepCount() > target)
+            Restart(match);
         while (match.GetStepCount() < target && IsStepDue(match))
         {
             match.Step();
@@ -100,13 +206,15 @@ namespace Zorva
         return true;
     }
 
-    bool ReplayPlayback::TakeKeyframe(const Match&, std::string&)
+    bool ReplayPlayback::TakeKeyframe(const Match& match, std::string& out)
     {
-        return false;
+        return match.SaveSnapshot(out);
     }
 
-    bool ReplayPlayback::RestoreKeyframe(Match&, std::string_view)
+    // The snapshot holds the commands still queued, which are the journal's from there on.
+    bool ReplayPlayback::RestoreKeyframe(Match& match, std::string_view bytes)
     {
-        return false;
+        std::string why;
+        return match.LoadSnapshot(bytes, why);
     }
 }

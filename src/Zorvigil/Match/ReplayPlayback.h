@@ -3,6 +3,7 @@
 #include "Journal.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,14 +16,25 @@ namespace Zorva
     // recorded commands at their steps), and puts it at the start of any recorded wave. Takes
     // no commands of its own: nothing but the journal decides the match.
     //
-    // A jump goes forward from the match as it stands, and back from the nearest keyframe at
-    // or before the wave, or else from the start. Keyframes are taken as play passes each
-    // wave's start; TakeKeyframe and RestoreKeyframe are the one place they come from.
+    // A jump goes from the nearest keyframe at or before the wave when it is closer than the
+    // match as it stands, else on from the match, else from the start. Keyframes are taken as
+    // play passes each wave's start, and by a second match that plays the whole journal ahead
+    // on a thread of its own (Begin starts it), so a jump far ahead need not wait for the steps
+    // between; TakeKeyframe and RestoreKeyframe are the one place they come from.
     class ReplayPlayback
     {
     public:
-        // Starts the journal's match on match (reset first) with every recorded command scheduled.
-        void Begin(const Journal& journal, Match& match);
+        ReplayPlayback();
+        ~ReplayPlayback();
+        ReplayPlayback(const ReplayPlayback&) = delete;
+        ReplayPlayback& operator=(const ReplayPlayback&) = delete;
+
+        // Starts the journal's match on match (reset first) with every recorded command scheduled,
+        // and the scan that takes the keyframes ahead unless told not to (stopping one of an
+        // earlier journal).
+        void Begin(const Journal& journal, Match& match, bool scanAhead = true);
+        // Waits until the scan has played the whole journal (tests and benchmarks).
+        void WaitForScan();
         const Journal& GetJournal() const { return m_journal; }
 
         // A step is left before the journal's end.
@@ -42,13 +54,18 @@ namespace Zorva
         size_t GetKeyframeCount() const;
 
     private:
-        // Keyframes need a snapshot of the whole match; until one exists, TakeKeyframe keeps
-        // nothing and every jump back re-simulates from the start.
+        // A keyframe is a snapshot of the whole match (Match::SaveSnapshot).
         static bool TakeKeyframe(const Match& match, std::string& out);
         static bool RestoreKeyframe(Match& match, std::string_view bytes);
         // Starts the match over from the journal's settings with every command scheduled.
         void Restart(Match& match);
         void NoteWaves(const Match& match);
+        // The scan's keyframes into m_keyframes where none is yet.
+        void TakeScanned();
+        void StopScan();
+
+        class Scan;
+        std::unique_ptr<Scan> m_scan;
 
         Journal m_journal;
         // One per recorded wave, at its start; empty where none was taken.
