@@ -41,9 +41,9 @@ start_installed() {
   E2E_EXIT=""
 }
 
-# The options menu (310 x 290, centred): the check boxes of "Fullscreen (F11)" and "Vertical sync".
+# The options menu (310 x 340, centred): the check boxes of "Fullscreen (F11)" and "Vertical sync".
 options_box() { # <row 0|1>: sets BOX_X BOX_Y, the box's centre in window pixels
-  menu_origin 310 290
+  menu_origin 310 340
   BOX_X=$((MENU_X + 17))
   BOX_Y=$((MENU_Y + 47 + 23 * $1))
 }

@@ -10,8 +10,8 @@ menu_origin() { # <nominal width> <nominal height>
   MENU_Y=$(((E2E_WIN_H - $2) / 2))
 }
 
-# While a match is kept, "Continue" and two lines on it stand over the main menu's buttons (118
-# pixels more); the game says so as the menu comes up, and the menu loses it on entering another
+# While a match is kept, "Continue" and two lines on it stand over the main menu's buttons, all
+# lower; the game says so as the menu comes up, and the menu loses it on entering another
 # layer or when the kept match cannot be continued.
 main_menu_continues() {
   grep -E '^(Switched to [A-Za-z]+Layer|Continue offers a match: |Saved match: .* cannot be continued)' "$E2E_LOG" |
@@ -19,18 +19,20 @@ main_menu_continues() {
 }
 
 menu_click() { # <menu> <button>
-  local spot main_h=423 main_dy=0
+  # Rows 84 pixels apart; with "Continue", 68 apart below its two lines.
+  local spot main_h=423 main_y0=47 main_row=84
   if [ "$1" = main ] && main_menu_continues; then
-    main_h=541
-    main_dy=118
+    main_h=445
+    main_y0=142
+    main_row=68
   fi
   case "$1/$2" in
-  "main/Continue") menu_origin 310 $main_h; spot="158 47" ;;
-  "main/Start Game") menu_origin 310 $main_h; spot="158 $((47 + main_dy))" ;;
-  "main/Replays") menu_origin 310 $main_h; spot="158 $((131 + main_dy))" ;;
-  "main/Options") menu_origin 310 $main_h; spot="158 $((215 + main_dy))" ;;
-  "main/Credits") menu_origin 310 $main_h; spot="158 $((299 + main_dy))" ;;
-  "main/Quit Game") menu_origin 310 $main_h; spot="158 $((383 + main_dy))" ;;
+  "main/Continue") menu_origin 310 $main_h; spot="158 40" ;;
+  "main/Start Game") menu_origin 310 $main_h; spot="158 $main_y0" ;;
+  "main/Replays") menu_origin 310 $main_h; spot="158 $((main_y0 + main_row))" ;;
+  "main/Options") menu_origin 310 $main_h; spot="158 $((main_y0 + 2 * main_row))" ;;
+  "main/Credits") menu_origin 310 $main_h; spot="158 $((main_y0 + 3 * main_row))" ;;
+  "main/Quit Game") menu_origin 310 $main_h; spot="158 $((main_y0 + 4 * main_row))" ;;
   # The portal grid reads P1 P2 P3 / P4 C P5 / P6 P7 P8.
   "settings/P1") menu_origin 210 300; spot="20 181" ;;
   "settings/P3") menu_origin 210 300; spot="86 181" ;;

@@ -35,8 +35,8 @@ e2e_check "the viewer's panel is drawn over the match" \
   awk -v d="$(region_distance "$shot" $((E2E_WIN_W / 2 - 200)) $((E2E_WIN_H - 80)) 400 60 "${E2E_CLEAR_RGB[@]}")" \
   'BEGIN { exit !(d > 0.05) }'
 
-# The panel is centred at the bottom: 8 pixels of padding, then buttons 40 wide 48 apart.
-e2e_click $((E2E_WIN_W / 2 - 220 + 28 + 2 * 48)) $((E2E_WIN_H - 26))
+# The panel (600 wide) is centred at the bottom: 8 pixels of padding, then buttons 40 wide 48 apart.
+e2e_click $((E2E_WIN_W / 2 - 300 + 28 + 2 * 48)) $((E2E_WIN_H - 26))
 e2e_check "jumped to the start of wave 3" e2e_wait_line '^Replay: at the start of wave 3 \(step [0-9]+\)$' 30
 xdotool mousemove $((E2E_WIN_X + 2)) $((E2E_WIN_Y + 2))
 sleep 3

@@ -97,14 +97,7 @@ namespace Zorva
                 return Handle<T>();
             }
 
-            ++m_count;
-            Item& item = m_pItems[idx];
-            item.used = true;
-            m_usedBits[idx / 64] |= uint64_t(1) << (idx % 64);
-            m_liveBits[idx / 64] |= uint64_t(1) << (idx % 64);
-            // T() value-initialises: a record added with no arguments starts zero-filled.
-            T* pRecord = ::new (static_cast<void*>(item.data)) T(std::forward<TArgs>(args)...);
-            return MakeHandle(idx, pRecord);
+            return Construct(idx, std::forward<TArgs>(args)...);
         }
 
         // For pools that fill up in play (ships, bullets, towers): a full pool gives an invalid
@@ -124,13 +117,7 @@ namespace Zorva
         {
             if (idx < 0 || idx >= TCapacity || m_pItems[idx].used)
                 return Handle<T>();
-            ++m_count;
-            Item& item = m_pItems[idx];
-            item.used = true;
-            m_usedBits[idx / 64] |= uint64_t(1) << (idx % 64);
-            m_liveBits[idx / 64] |= uint64_t(1) << (idx % 64);
-            T* pRecord = ::new (static_cast<void*>(item.data)) T(std::forward<TArgs>(args)...);
-            return MakeHandle(idx, pRecord);
+            return Construct(idx, std::forward<TArgs>(args)...);
         }
 
         void Remove(Handle<T>& handle)
@@ -235,6 +222,20 @@ namespace Zorva
             return word * 64 + __builtin_ctzll(bits);
         }
         T* Record(int idx) const { return std::launder(reinterpret_cast<T*>(m_pItems[idx].data)); }
+
+        // A free slot idx takes a new record. T() value-initialises: a record added with no
+        // arguments starts zero-filled.
+        template <typename... TArgs>
+        Handle<T> Construct(int idx, TArgs&&... args)
+        {
+            ++m_count;
+            Item& item = m_pItems[idx];
+            item.used = true;
+            m_usedBits[idx / 64] |= uint64_t(1) << (idx % 64);
+            m_liveBits[idx / 64] |= uint64_t(1) << (idx % 64);
+            T* pRecord = ::new (static_cast<void*>(item.data)) T(std::forward<TArgs>(args)...);
+            return MakeHandle(idx, pRecord);
+        }
 
         static constexpr int MarkWords = (TCapacity + 63) / 64;
 

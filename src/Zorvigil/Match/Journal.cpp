@@ -335,25 +335,23 @@ namespace Zorva
                     return false;
                 }
                 bool valid = true;
+                // A version this game does not have: what it has instead.
+                auto otherVersion = [&](const char* what, const char* verb, int own) {
+                    lineWhy = std::string(what) + " version " + std::to_string(value) + "; this game " + verb +
+                              " version " + std::to_string(own);
+                    return false;
+                };
                 switch (headerLines)
                 {
                 case 0:
                     valid = ParseInteger(words[1], 0, 1000000, value);
                     if (valid && value != Journal::FormatVersion)
-                    {
-                        lineWhy = "format version " + std::to_string(value) + "; this game reads version " +
-                                  std::to_string(Journal::FormatVersion);
-                        return false;
-                    }
+                        return otherVersion("format", "reads", Journal::FormatVersion);
                     break;
                 case 1:
                     valid = ParseInteger(words[1], 0, 1000000, value);
                     if (valid && value != Journal::SimulationVersion)
-                    {
-                        lineWhy = "simulation version " + std::to_string(value) + "; this game plays version " +
-                                  std::to_string(Journal::SimulationVersion);
-                        return false;
-                    }
+                        return otherVersion("simulation", "plays", Journal::SimulationVersion);
                     journal.simulationVersion = static_cast<int>(value);
                     break;
                 case 2:

@@ -26,6 +26,9 @@ namespace Zorva
         constexpr unsigned int SubtitlePlateColour = 0xC0140A0A; // dark blue-black, 75 % opaque
         constexpr float ButtonWidth = 300.0f;
         constexpr float ButtonHeight = 80.0f;
+        // With "Continue" and its two lines over them, six rows this high leave the title its
+        // room on 800 x 600 too.
+        constexpr float ContinueButtonHeight = 64.0f;
     }
 
     MainMenuLayer::MainMenuLayer(LayerState* pLayerState, Application* pApplication, const Resources* pResources)
@@ -65,14 +68,16 @@ namespace Zorva
     {
         if (!m_hasSavedMatch)
             return MenuHeight;
-        const ImGuiStyle& style = ImGui::GetStyle();
-        return MenuHeight + ButtonHeight + style.ItemSpacing.y +
+        const float spacing = ImGui::GetStyle().ItemSpacing.y;
+        return MenuHeight - 5.0f * (ButtonHeight + spacing) + 6.0f * (ContinueButtonHeight + spacing) +
                2.0f * ImGui::GetTextLineHeightWithSpacing();
     }
 
+    float MainMenuLayer::RowHeight() const { return m_hasSavedMatch ? ContinueButtonHeight : ButtonHeight; }
+
     void MainMenuLayer::DrawContinue()
     {
-        if (ImGui::Button("Continue", ImVec2(ButtonWidth, ButtonHeight)))
+        if (ImGui::Button("Continue", ImVec2(ButtonWidth, RowHeight())))
         {
             // Restored paused: the pause menu opens over it, as the player left it.
             if (m_pSavedMatch->ContinueSavedMatch())
@@ -125,7 +130,7 @@ namespace Zorva
         RenderBackdrop(dt);
         DrawTitle();
 
-        const ImVec2 buttonSize(ButtonWidth, ButtonHeight);
+        const ImVec2 buttonSize(ButtonWidth, RowHeight());
         BeginMenuWindow("MainMenu", MenuWidth, MenuWindowHeight());
         if (m_hasSavedMatch)
             DrawContinue();

@@ -34,6 +34,8 @@ namespace Zorva
         void DrawContinue();
         // The menu window's nominal height, with "Continue" when it shows.
         float MenuWindowHeight() const;
+        // The buttons' height: lower while "Continue" shows.
+        float RowHeight() const;
 
         LayerState* m_pLayerState;
         Application* m_pApplication;

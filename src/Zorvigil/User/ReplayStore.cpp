@@ -49,6 +49,25 @@ namespace Zorva
             date.append(stamp.substr(11, 2));
             return date;
         }
+
+        // The names of the folder's first `limit` entries that `keep` accepts; a folder that
+        // cannot be read gives none.
+        template <typename TKeep>
+        std::vector<std::string> ScanFolder(const std::string& folder, size_t limit, TKeep keep)
+        {
+            std::vector<std::string> names;
+            std::error_code error;
+            std::filesystem::directory_iterator it(folder, error);
+            size_t scanned = 0;
+            for (; !error && it != std::filesystem::directory_iterator() && scanned < limit; it.increment(error))
+            {
+                ++scanned;
+                std::string name = it->path().filename().string();
+                if (keep(name, *it))
+                    names.push_back(std::move(name));
+            }
+            return names;
+        }
     }
 
     std::string MatchLengthText(int winCondition)
@@ -174,17 +193,10 @@ namespace Zorva
 
     std::vector<ReplaySummary> ReplayStore::List() const
     {
-        std::vector<std::string> names;
-        std::error_code error;
-        std::filesystem::directory_iterator it(m_folder, error);
-        size_t scanned = 0;
-        for (; !error && it != std::filesystem::directory_iterator() && scanned < MaxScanned; it.increment(error))
-        {
-            ++scanned;
-            std::string name = it->path().filename().string();
-            if (EndsWith(name, Extension))
-                names.push_back(std::move(name));
-        }
+        std::vector<std::string> names =
+            ScanFolder(m_folder, MaxScanned, [](const std::string& name, const std::filesystem::directory_entry&) {
+                return EndsWith(name, Extension);
+            });
         std::sort(names.begin(), names.end(), std::greater<>());
         if (names.size() > MaxListed)
             names.resize(MaxListed);
@@ -271,18 +283,11 @@ namespace Zorva
 
     void ReplayStore::Prune()
     {
-        std::vector<std::string> unkept;
-        std::error_code error;
-        std::filesystem::directory_iterator it(m_folder, error);
-        size_t scanned = 0;
-        for (; !error && it != std::filesystem::directory_iterator() && scanned < MaxScanned; it.increment(error))
-        {
-            ++scanned;
-            std::string name = it->path().filename().string();
-            std::error_code typeError;
-            if (IsGameNamed(name) && !EndsWith(name, KeptExtension) && it->is_regular_file(typeError))
-                unkept.push_back(std::move(name));
-        }
+        std::vector<std::string> unkept =
+            ScanFolder(m_folder, MaxScanned, [](const std::string& name, const std::filesystem::directory_entry& entry) {
+                std::error_code typeError;
+                return IsGameNamed(name) && !EndsWith(name, KeptExtension) && entry.is_regular_file(typeError);
+            });
         if (unkept.size() <= KeepLast)
             return;
         // The names hold the date and time, so the order of names is the order they ended in.
