@@ -130,7 +130,18 @@ namespace Zorva
     {
         ImGui_ImplVulkan_NewFrame();
         ImGui_ImplGlfw_NewFrame();
+        ReadGamepadExtras();
         ImGui::NewFrame();
+    }
+
+    void VulkanUserInterface::ReadGamepadExtras()
+    {
+        ImGuiIO& io = ImGui::GetIO();
+        GLFWgamepadstate state;
+        const bool pad = (io.ConfigFlags & ImGuiConfigFlags_NavEnableGamepad) != 0 &&
+                         glfwGetGamepadState(GLFW_JOYSTICK_1, &state) == GLFW_TRUE;
+        io.KeysDown[GamepadStartKey] = pad && state.buttons[GLFW_GAMEPAD_BUTTON_START] == GLFW_PRESS;
+        io.KeysDown[GamepadBackKey] = pad && state.buttons[GLFW_GAMEPAD_BUTTON_BACK] == GLFW_PRESS;
     }
 
     void VulkanUserInterface::Render()

@@ -30,6 +30,8 @@ namespace Zorva
         void SetUiScale(int percent) { m_uiScalePercent = percent; }
 
     private:
+        // Start and Back into their key slots (see UserInterface).
+        void ReadGamepadExtras();
         void ApplyUiScale();
         void UploadFonts();
         void BeforeSwapchainRecreate() override;

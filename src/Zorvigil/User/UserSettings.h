@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Zorvigil/Layers/Controls.h"
+
 #include <string>
 
 namespace Zorva
@@ -12,6 +14,7 @@ namespace Zorva
         int musicVolume = 100;      // percent of the designed volume, 0 to 100
         int effectsVolume = 100;
         int uiScalePercent = 0;     // 0: from the monitor's content scale; else 50 to 300
+        Controls controls;          // "key_<action>" and "pad_<action>" lines
 
         bool operator==(const UserSettings&) const = default;
     };
