@@ -21,10 +21,16 @@ namespace Zorva
           m_shop(m_match.GetShop()),
           m_cameraController(&m_match.GetWorld())
     {
+        static const Controls s_defaults;
+        m_pControls = &s_defaults;
     }
 
     void GameLayer::Enter(const LayerSwitch& change)
     {
+        // The keyboard plays the match through its hotkeys: arrows slide the camera and
+        // Escape pauses instead of moving the menus' focus.
+        if (ImGui::GetCurrentContext() != nullptr)
+            ImGui::GetIO().ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
         if (change.from != Pause)
             StartMatch(change.settings);
     }
@@ -56,6 +62,8 @@ namespace Zorva
         m_match.Reset();
         m_pacer.Reset();
         m_placementBlocked = false;
+        m_keyCursor = false;
+        m_showHelp = false;
         m_upgradeMenu.Reset();
         // Gamepad mode is over, so the mouse must work again in the next match.
         if (ImGui::GetCurrentContext() != nullptr)
@@ -68,13 +76,9 @@ namespace Zorva
         if (!m_world.gamepadMode)
             UpdatePicking();
 
-        // The press only, never the key's repeat: a held Escape would flip between pause and play.
-        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
-            m_pLayerState->SetState(LayerId::Pause);
-        m_speedControl.UpdateKey(m_pacer);
-
         UpdateInputMode();
-        m_cameraController.UpdateCamera(frameTime);
+        UpdateHotkeys();
+        m_cameraController.UpdateCamera(frameTime, *m_pControls, !m_shop.IsPlacing());
     }
 
     void GameLayer::Update(float frameTime)
@@ -132,11 +136,13 @@ namespace Zorva
 
         // The heads-up windows, in the order they take the mouse.
         if (UpdateSelection())
-            m_upgradeMenu.Draw(View(), m_match);
+            m_upgradeMenu.Draw(View(), m_match, *m_pControls);
         UpdateHudInput();
-        m_inGameMenu.Draw(View(), m_match, dt);
-        m_speedControl.Draw(m_pacer);
+        m_inGameMenu.Draw(View(), m_match, dt, *m_pControls);
+        m_speedControl.Draw(m_pacer, *m_pControls, m_world.gamepadMode);
         m_minimap.Draw(m_world);
+        if (m_showHelp)
+            DrawHelp();
     }
 
     void GameLayer::DrawCore()

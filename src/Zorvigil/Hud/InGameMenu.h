@@ -2,6 +2,8 @@
 
 #include "HudView.h"
 
+#include "Zorvigil/Layers/Controls.h"
+
 namespace Zorva
 {
     // The heads-up window in the top left corner: coins, wave and lives, the buy buttons (which
@@ -10,10 +12,10 @@ namespace Zorva
     class InGameMenu
     {
     public:
-        void Draw(const HudView& view, CommandSink& sink, float dt);
+        void Draw(const HudView& view, CommandSink& sink, float dt, const Controls& controls);
 
     private:
-        void DrawBuyRow(const HudView& view, CommandSink& sink, int kind);
+        void DrawBuyRow(const HudView& view, CommandSink& sink, int kind, const Controls& controls);
         void DrawTowerTooltip(const HudView& view);
         void DrawDebugSection(const HudView& view, float dt);
 

@@ -9,6 +9,8 @@
 
 #include <imgui.h>
 
+#include <cstdio>
+
 namespace Zorva
 {
     namespace ControlInput
@@ -78,10 +80,17 @@ namespace Zorva
                                     const char* id)
         {
             if (gamepadMode && pad != PadButton::None)
-                snprintf(buffer, size, "%s %s###%s", PadButtonName(pad), label, id);
+                std::snprintf(buffer, size, "%s %s###%s", PadButtonName(pad), label, id);
             else
-                snprintf(buffer, size, "%s###%s", label, id);
+                std::snprintf(buffer, size, "%s###%s", label, id);
             return buffer;
+        }
+
+        // `width`, or wider when the label (with a button name before it) needs more.
+        inline float FittedWidth(const char* label, float width)
+        {
+            const float needed = ImGui::CalcTextSize(label, nullptr, true).x + 2.0f * ImGui::GetStyle().FramePadding.x;
+            return needed > width ? needed : width;
         }
 
         // The tooltip of a button with a hotkey: "Hotkey: 1   Gamepad: X".
@@ -89,10 +98,11 @@ namespace Zorva
         {
             if (!ImGui::IsItemHovered())
                 return;
+            const char* key = KeyName(binding.key);
             if (binding.pad != PadButton::None)
-                ImGui::SetTooltip("Hotkey: %s   Gamepad: %s", KeyName(binding.key), PadButtonName(binding.pad));
+                ImGui::SetTooltip("Hotkey: %s   Gamepad: %s", key ? key : "None", PadButtonName(binding.pad));
             else
-                ImGui::SetTooltip("Hotkey: %s", KeyName(binding.key));
+                ImGui::SetTooltip("Hotkey: %s", key ? key : "None");
         }
     }
 }

@@ -11,10 +11,10 @@ namespace Zorva
     {
         constexpr ControlInfo Infos[ControlActionCount] = {
             {"Buy Archer Tower", "buy_archer", {'1', PadButton::X}},
-            {"Buy Canon Tower", "buy_canon", {'2', PadButton::Y}},
-            {"Upgrade tower", "upgrade", {'U', PadButton::DpadUp}},
-            {"Sell tower", "sell", {InputKeys::Delete, PadButton::DpadDown}},
-            {"Next tower", "next_tower", {InputKeys::Tab, PadButton::LB}},
+            {"Buy Canon Tower", "buy_canon", {'2', PadButton::LB}},
+            {"Upgrade tower", "upgrade", {'U', PadButton::DpadRight}},
+            {"Sell tower", "sell", {InputKeys::Delete, PadButton::None}},
+            {"Next tower", "next_tower", {InputKeys::Tab, PadButton::Y}},
             {"Cancel placing", "cancel", {'C', PadButton::B}},
             {"Game speed", "speed", {InputKeys::FastForward, PadButton::Back}},
             {"Pause", "pause", {InputKeys::Escape, PadButton::Start}},

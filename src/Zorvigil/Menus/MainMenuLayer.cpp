@@ -29,7 +29,7 @@ namespace Zorva
     void MainMenuLayer::Enter(const LayerSwitch&)
     {
         Log(nullptr, "Switched to MainMenuLayer");
-        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+        EnableMenuNavigation();
     }
 
     void MainMenuLayer::DrawTitle()

@@ -37,6 +37,25 @@ namespace Zorva
             ImGui::SetWindowPos(fitted);
     }
 
+    // The menus answer the keyboard (arrows, Space or Enter, Escape) and the gamepad (d-pad, A,
+    // B) as well as the mouse; the focused item wears a bright frame.
+    inline void EnableMenuNavigation()
+    {
+        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
+        ImGui::GetStyle().Colors[ImGuiCol_NavHighlight] = ImVec4(1.0f, 0.85f, 0.25f, 1.0f);
+    }
+
+    // Escape or the gamepad's B went down in this frame: a menu's way back.
+    inline bool BackPressed()
+    {
+        const ImGuiIO& io = ImGui::GetIO();
+        return io.NavInputs[ImGuiNavInput_Cancel] > 0.0f && io.NavInputsDownDuration[ImGuiNavInput_Cancel] == 0.0f;
+    }
+
+    // Enter presses the focused item as Space does; the library gives Enter to text fields only.
+    // Runs after the frame has started and before any widget.
+    void ActivateFocusOnEnter();
+
     inline void MenuSeparator()
     {
         ImGui::Spacing();

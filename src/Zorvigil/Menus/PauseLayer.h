@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Zorvigil/Layers/Controls.h"
 #include "Zorvigil/Layers/Layer.h"
 
 namespace Zorva
@@ -16,11 +17,13 @@ namespace Zorva
         explicit PauseLayer(LayerState* pLayerState);
 
         void Enter(const LayerSwitch& change) override;
-        // Escape resumes, like "Continue".
+        // The pause key or button (Escape, Start) and the gamepad's B resume, like "Continue".
         void Update(float dt) override;
+        void SetControls(const Controls* pControls) { m_pControls = pControls; }
         void Render(float dt) override;
 
     private:
         LayerState* m_pLayerState;
+        const Controls* m_pControls = nullptr;
     };
 }

@@ -32,6 +32,7 @@ namespace Zorva
     void ResultsLayer::Enter(const LayerSwitch& change)
     {
         Log(nullptr, "Switched to %s", s_outcomes[m_outcome].layerName);
+        EnableMenuNavigation();
         m_results = change.results;
         m_recordLine[0] = '\0';
         if (change.endless.portals > 0)
@@ -47,7 +48,8 @@ namespace Zorva
     void ResultsLayer::Render(float)
     {
         const OutcomeTexts& texts = s_outcomes[m_outcome];
-        if (DrawMatchResults(texts.heading, texts.ending, m_results, m_recordLine[0] ? m_recordLine : nullptr))
+        if (DrawMatchResults(texts.heading, texts.ending, m_results, m_recordLine[0] ? m_recordLine : nullptr) ||
+            BackPressed())
             m_pLayerState->SetState(MainMenu);
     }
 }

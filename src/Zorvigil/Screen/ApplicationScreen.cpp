@@ -3,6 +3,7 @@
 #include "Engine/Application.h"
 #include "Engine/Loader.h"
 #include "Engine/Physics/PhysicsEngine.h"
+#include "Zorvigil/Menus/MenuWindow.h"
 
 #include <ctime>
 
@@ -45,12 +46,15 @@ namespace Zorva
 
         m_layerState.requested = MainMenu;
         m_layerState.active = MainMenu;
+        SetUserProfile(nullptr);
     }
 
     void ApplicationScreen::SetUserProfile(UserProfile* pProfile)
     {
         m_pProfile = pProfile ? pProfile : &m_ownProfile;
         m_optionsLayer.SetProfile(m_pProfile);
+        m_gameLayer.SetControls(&m_pProfile->GetSettings().controls);
+        m_pauseLayer.SetControls(&m_pProfile->GetSettings().controls);
     }
 
     bool ApplicationScreen::Init()
@@ -77,6 +81,8 @@ namespace Zorva
 
     void ApplicationScreen::Update(float dt)
     {
+        if (ImGui::GetCurrentContext() != nullptr)
+            ActivateFocusOnEnter();
         m_optionsLayer.UpdateShortcuts();
 
         if (m_layerState.requested != m_layerState.active)
