@@ -32,11 +32,18 @@ namespace Zorva
         {
             m_cell = shop.GetSelectedTowerCell();
             m_pos = glm::vec2(0.0f, ImGui::GetIO().DisplaySize.y - UpgradeMenuHeight);
+            m_showFocus = world.gamepadMode;
             if (world.gamepadMode)
                 ImGui::SetNextWindowFocus();
         }
         const glm::vec2 menuPos = m_pos;
         BeginHudWindow("Tower Upgrade Menu", ImVec2(menuPos.x, menuPos.y));
+        // Once the window has the focus it got on opening, the pad player sees where it is.
+        if (m_showFocus && ImGui::IsWindowFocused())
+        {
+            ShowNavigationFocus();
+            m_showFocus = false;
+        }
         ImDrawList* pDrawList = ImGui::GetWindowDrawList();
         const ImVec2 canvasPos = ImGui::GetCursorScreenPos();
         const ImVec2 canvasSize = ImGui::GetContentRegionAvail();

@@ -20,6 +20,7 @@ namespace Zorva
         void Reset() { m_cell = GridCell{0, 0}; }
 
     private:
+        bool m_showFocus = false;
         // The menu opens where the display's bottom was when its tower was selected.
         GridCell m_cell{0, 0};
         glm::vec2 m_pos{0.0f, 0.0f};

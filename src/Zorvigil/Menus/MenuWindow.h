@@ -60,9 +60,13 @@ namespace Zorva
         return padB || ImGui::IsKeyPressed(Escape, false);
     }
 
-    // Enter presses the focused item as Space does; the library gives Enter to text fields only.
-    // Runs after the frame has started and before any widget.
-    void ActivateFocusOnEnter();
+    // The first arrow or d-pad press in a menu shows the focus; Enter presses the focused item
+    // as Space does (the library gives Enter to text fields only). Runs after the frame has
+    // started and before any widget.
+    void UpdateMenuNavigation();
+
+    // Shows the navigation focus at once, as after a d-pad press (a window opened by a button).
+    void ShowNavigationFocus();
 
     inline void MenuSeparator()
     {

@@ -82,7 +82,7 @@ namespace Zorva
     void ApplicationScreen::Update(float dt)
     {
         if (ImGui::GetCurrentContext() != nullptr)
-            ActivateFocusOnEnter();
+            UpdateMenuNavigation();
         m_optionsLayer.UpdateShortcuts();
 
         if (m_layerState.requested != m_layerState.active)
