@@ -30,7 +30,10 @@ namespace Zorva
         // The keyboard plays the match through its hotkeys: arrows slide the camera and
         // Escape pauses instead of moving the menus' focus.
         if (ImGui::GetCurrentContext() != nullptr)
+        {
+            m_keyboardNavFrame = (ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) != 0;
             ImGui::GetIO().ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
+        }
         if (change.from != Pause)
             StartMatch(change.settings);
     }
@@ -140,6 +143,7 @@ namespace Zorva
         UpdateHudInput();
         m_inGameMenu.Draw(View(), m_match, dt, *m_pControls);
         m_speedControl.Draw(m_pacer, *m_pControls, m_world.gamepadMode);
+        m_keyboardNavFrame = false;
         m_minimap.Draw(m_world);
         if (m_showHelp)
             DrawHelp();

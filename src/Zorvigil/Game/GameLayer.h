@@ -141,6 +141,10 @@ namespace Zorva
         bool m_stickYLatch = false;
         // The cursor was last moved by keys: picking waits until the mouse moves.
         bool m_keyCursor = false;
+        // The frame that entered the layer: its navigation inputs were read with the menus'
+        // keyboard navigation on, so a key still held from a menu (Enter, Escape) shows there
+        // as a gamepad input. They neither wake gamepad mode nor cancel a placement.
+        bool m_keyboardNavFrame = false;
         bool m_showHelp = false;
         const Controls* m_pControls;
         InGameMenu m_inGameMenu;

@@ -74,6 +74,8 @@ namespace Zorva
             return;
         }
 
+        if (m_keyboardNavFrame)
+            return;
         for (int input = 0; input < WakingNavInputs; ++input)
         {
             if (io.NavInputs[input] > 0.0f)
@@ -130,7 +132,7 @@ namespace Zorva
         const int kind = m_shop.GetPlacingKind();
         if (kind == 0 || (io.WantCaptureMouse && !m_world.gamepadMode))
             return;
-        if (io.MouseReleased[1] || io.NavInputs[ImGuiNavInput_Cancel] != 0.0f)
+        if (io.MouseReleased[1] || (io.NavInputs[ImGuiNavInput_Cancel] != 0.0f && !m_keyboardNavFrame))
             Submit(PlayerCommand{PlayerCommand::Type::Cancel});
         else if (io.MouseReleased[0] && !m_world.gamepadMode)
             Submit(PlaceCommand(kind));
@@ -308,7 +310,12 @@ namespace Zorva
             ImGui::TableSetupColumn("Action");
             ImGui::TableSetupColumn("Key");
             ImGui::TableSetupColumn("Gamepad");
-            ImGui::TableHeadersRow();
+            ImGui::TableNextRow();
+            for (const char* heading : {"Action", "Key", "Gamepad"})
+            {
+                ImGui::TableNextColumn();
+                ImGui::TextDisabled("%s", heading);
+            }
             for (int i = 0; i < ControlActionCount; ++i)
             {
                 const ControlAction action = static_cast<ControlAction>(i);

@@ -76,7 +76,13 @@ namespace Zorva
             ImGui::TableSetupColumn("Action", ImGuiTableColumnFlags_WidthFixed, 150.0f);
             ImGui::TableSetupColumn("Key", ImGuiTableColumnFlags_WidthFixed, 110.0f);
             ImGui::TableSetupColumn("Gamepad", ImGuiTableColumnFlags_WidthFixed, 110.0f);
-            ImGui::TableHeadersRow();
+            // Plain headings: the library's header cells would take the navigation focus.
+            ImGui::TableNextRow();
+            for (const char* heading : {"Action", "Key", "Gamepad"})
+            {
+                ImGui::TableNextColumn();
+                ImGui::TextUnformatted(heading);
+            }
             for (int i = 0; i < ControlActionCount; ++i)
             {
                 const ControlAction action = static_cast<ControlAction>(i);
