@@ -7,6 +7,7 @@
 // [SECTION] The whole game by one device
 // [SECTION] Options -> Controls
 
+#include "GameUiDriver.h"
 #include "HeadlessImGui.h"
 #include "TestDoubles.h"
 #include "UiDriver.h"
@@ -100,6 +101,23 @@ TEST(Controls, EveryDefaultIsBindableAndHeldByOneActionOnly)
         int parsed = -1;
         ASSERT_TRUE(ParseKeyName(KeyName(binding.key), &parsed));
         EXPECT_EQ(parsed, binding.key);
+    }
+}
+
+TEST(Controls, TheButtonsTooltipsNameTheirKeyAndGamepadButton)
+{
+    Zorva::Test::GameUiDriver game;
+    for (const auto& [label, tooltip] : {std::pair{"Buy Archer Tower", "Hotkey: 1   Gamepad: X"},
+                                         std::pair{"Buy Canon Tower", "Hotkey: 2   Gamepad: LB"},
+                                         std::pair{"Speed x1", "Hotkey: F   Gamepad: Back"}})
+    {
+        Zorva::Test::ScreenTextRun run;
+        ASSERT_TRUE(game.Locate(label, run)) << label;
+        game.MoveMouse(run.Centre());
+        game.Frame();
+        EXPECT_TRUE(game.Shows(tooltip)) << label;
+        game.MoveMouseAway();
+        EXPECT_FALSE(game.Shows(tooltip)) << label;
     }
 }
 
