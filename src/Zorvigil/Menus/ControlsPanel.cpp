@@ -10,8 +10,7 @@ namespace Zorva
 {
     namespace
     {
-        // Keys the wait ignores: modifiers are never bindings, and the gamepad's Start and
-        // Back arrive in key slots of their own.
+        // The gamepad's Start and Back arrive in key slots of their own: not keys to wait for.
         bool IsKeyboardKey(int key) { return key < InputKeys::GamepadStart; }
     }
 
