@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes the readers of files a player can replace, edit or share: the sound decoder
 # (ClipLoaderFuzz), the OBJ model loader (ModelLoaderFuzz), the settings and records reader
-# (UserFileFuzz) and the journal and script reader (JournalFuzz). Builds them with clang,
+# (UserFileFuzz), the journal and script reader (JournalFuzz) and the replay list's reader
+# (ReplayFuzz). Builds them with clang,
 # libFuzzer, ASan and UBSan (assertions on) in build-fuzz/, seeds each from data/ and
 # tests/data/, and runs each for a
 # bounded time. Exits non-zero when a fuzzer finds a crash, a leak, a hang or undefined behaviour;
@@ -20,7 +21,7 @@ cxx=$(command -v clang++ || command -v clang++-14) || { echo "fuzz: clang++ is n
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DZORVA_SANITIZE=address,undefined -DZORVA_BUILD_FUZZERS=ON \
   -DZORVA_BUILD_TESTS=OFF -DZORVA_BUILD_BENCHMARKS=OFF -DZORVA_BUILD_TOOLS=OFF >/dev/null || exit 1
-cmake --build build-fuzz -j"$jobs" --target ClipLoaderFuzz ModelLoaderFuzz UserFileFuzz JournalFuzz || exit 1
+cmake --build build-fuzz -j"$jobs" --target ClipLoaderFuzz ModelLoaderFuzz UserFileFuzz JournalFuzz ReplayFuzz || exit 1
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zorvigil-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -69,4 +70,5 @@ run ClipLoaderFuzz "$work/clips"
 run ModelLoaderFuzz "$work/models"
 run UserFileFuzz "$work/userfiles"
 run JournalFuzz "$work/journals"
+run ReplayFuzz "$work/journals"
 exit $failed

@@ -5,6 +5,7 @@
 #include "Zorvigil/Screen/ApplicationScreen.h"
 #include "Zorvigil/User/CommandLine.h"
 #include "Zorvigil/User/GamePaths.h"
+#include "Zorvigil/User/ReplayStore.h"
 #include "Zorvigil/User/UserProfile.h"
 
 #include <cstdio>
@@ -52,6 +53,18 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // A shared replay is checked before any window opens: a bad one costs one line, not a start.
+    if (!options.replayPath.empty())
+    {
+        Zorva::Journal journal;
+        std::string why;
+        if (!Zorva::ReadReplay(options.replayPath, journal, why))
+        {
+            Zorva::LogError("Zorvigil", "cannot watch the replay %s: %s", options.replayPath.c_str(), why.c_str());
+            return 1;
+        }
+    }
+
     // Everything the game reads is found from the executable's own place, never the working directory.
     const Zorva::GamePaths paths = Zorva::ResolveGamePaths(
         Zorva::ExecutableDir(argv[0]), options.dataDir, std::getenv("ZORVIGIL_DATA"), [](const std::string& path) {
@@ -60,8 +73,9 @@ int main(int argc, char** argv)
         });
 
     // Neither the profile nor the objects below are destroyed: they live until the process ends.
+    const std::string userDataDir = Zorva::UserDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     static Zorva::UserProfile* profile = new Zorva::UserProfile(Zorva::UserConfigDir(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
-                                           Zorva::UserDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
+                                           userDataDir);
     profile->Load();
     const Zorva::UserSettings& settings = profile->GetSettings();
 
@@ -89,6 +103,9 @@ int main(int argc, char** argv)
     static Zorva::ApplicationScreen* screen = new Zorva::ApplicationScreen(application);
     screen->SetUserProfile(profile);
     screen->GetGameLayer().SetJournalPath(options.recordPath);
+    screen->SetReplayFolder(userDataDir.empty() ? std::string() : userDataDir + "/replays");
+    if (!options.replayPath.empty())
+        screen->WatchReplay(options.replayPath);
     screen->GetOptionsLayer().ApplyVolumes();
     application->SetScreen(screen);
     return application->Run();

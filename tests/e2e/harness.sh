@@ -2,7 +2,8 @@
 # each script gets <Zorvigil executable> <source dir> and exits 0 pass, 1 fail, 77 skipped).
 #
 #   source "$(dirname "$0")/harness.sh"
-#   e2e_init "$@"                       # Xvfb on a free display, software Vulkan, validation, ALSA null
+#   e2e_init "$@"                       # Xvfb on a free display (E2E_SCREEN=WxH, 1280x1024 unless set),
+#                                       # software Vulkan, validation, ALSA null
 #   e2e_start_app                       # the real build, run from its own folder (or: e2e_start_app <exe>)
 #   e2e_wait_window                     # sets E2E_WINDOW and E2E_WIN_X/Y/W/H (screen pixels)
 #   e2e_start_to_main_menu              # the three above until the main menu is up (or e2e_finish)
@@ -75,7 +76,7 @@ e2e_init() {
 
   # Xvfb picks a free display itself and writes its number to the descriptor.
   local displayfile=$E2E_WORK/display
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" 2>"$E2E_WORK/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x1024}x24" -nolisten tcp 3>"$displayfile" 2>"$E2E_WORK/xvfb.log" &
   E2E_XVFB_PID=$!
   local i
   for i in $(seq 1 100); do

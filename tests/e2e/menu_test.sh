@@ -22,18 +22,18 @@ sleep 2
 shot=$(e2e_screenshot main-menu)
 crop_window "$shot" "$E2E_WORK/main-menu-window.png"
 
-menu_origin 310 419
-# The window itself is a little larger than its nominal size: 316 x 428.
-distance=$(region_distance "$shot" "$MENU_X" "$MENU_Y" 316 428 "${E2E_CLEAR_RGB[@]}")
+menu_origin 310 423
+# The window itself is a little larger than its nominal size: 316 x 432.
+distance=$(region_distance "$shot" "$MENU_X" "$MENU_Y" 316 432 "${E2E_CLEAR_RGB[@]}")
 e2e_check "menu area differs from the clear colour (distance $distance)" \
   awk -v d="$distance" 'BEGIN { exit !(d > 0.05) }'
 # Beside the menu the map and the stars: mostly the clear colour, with things drawn on it.
 beside=$(region_distance "$shot" 0 $((MENU_Y + 40)) $((MENU_X - 8)) 240 "${E2E_CLEAR_RGB[@]}")
 e2e_check "scene beside the menu is the map over the clear colour (distance $beside)" \
   awk -v d="$beside" 'BEGIN { exit !(d > 0.002 && d < 0.2) }'
-# Each 300 x 100 button shows a label: light text on the button colour.
-for offset in 57 161 265 369; do
-  light=$(convert "$shot" -crop "300x100+$((E2E_WIN_X + MENU_X + 8))+$((E2E_WIN_Y + MENU_Y + offset - 50))" +repage \
+# Each 300 x 80 button shows a label: light text on the button colour.
+for offset in 47 131 215 299 383; do
+  light=$(convert "$shot" -crop "300x80+$((E2E_WIN_X + MENU_X + 8))+$((E2E_WIN_Y + MENU_Y + offset - 40))" +repage \
     -colorspace gray -threshold 80% -format '%[fx:round(mean*w*h)]' info:)
   e2e_check "button at +$offset has a label ($light light pixels)" test "$light" -gt 20
 done

@@ -13,17 +13,18 @@ menu_origin() { # <nominal width> <nominal height>
 menu_click() { # <menu> <button>
   local spot
   case "$1/$2" in
-  "main/Start Game") menu_origin 310 419; spot="158 57" ;;
-  "main/Options") menu_origin 310 419; spot="158 161" ;;
-  "main/Credits") menu_origin 310 419; spot="158 265" ;;
-  "main/Quit Game") menu_origin 310 419; spot="158 369" ;;
+  "main/Start Game") menu_origin 310 423; spot="158 47" ;;
+  "main/Replays") menu_origin 310 423; spot="158 131" ;;
+  "main/Options") menu_origin 310 423; spot="158 215" ;;
+  "main/Credits") menu_origin 310 423; spot="158 299" ;;
+  "main/Quit Game") menu_origin 310 423; spot="158 383" ;;
   # The portal grid reads P1 P2 P3 / P4 C P5 / P6 P7 P8.
   "settings/P1") menu_origin 210 300; spot="20 181" ;;
   "settings/P3") menu_origin 210 300; spot="86 181" ;;
   "settings/P5") menu_origin 210 300; spot="86 214" ;;
   "settings/Start Game") menu_origin 210 300; spot="108 295" ;;
-  "pause/Continue") menu_origin 310 215; spot="158 57" ;;
-  "pause/Quit") menu_origin 310 215; spot="158 161" ;;
+  "pause/Continue") menu_origin 310 279; spot="158 57" ;;
+  "pause/Quit") menu_origin 310 279; spot="158 161" ;;
   *) e2e_fail "no button $2 in the $1 menu"; return 1 ;;
   esac
   set -- $spot

@@ -285,8 +285,10 @@ xdotool mousemove $((E2E_WIN_X + 2)) $((E2E_WIN_Y + 2))
 sleep 0.5
 shot=$(e2e_screenshot victory)
 crop_window "$shot" "$E2E_WORK/victory-window.png"
-# The results window in the middle of the screen, with its lines of text.
+# The results window in the middle of the screen, with its lines of text; where the display is
+# too narrow for it beside the charts (468 pixels wide at the left edge), just right of them.
 menu_origin 310 190
+[ $MENU_X -lt 484 ] && MENU_X=484
 light=$(convert "$shot" -crop "300x110+$((E2E_WIN_X + MENU_X + 5))+$((E2E_WIN_Y + MENU_Y + 5))" +repage \
   -colorspace gray -threshold 80% -format '%[fx:round(mean*w*h)]' info:)
 e2e_check "the victory screen shows its figures ($light light pixels)" test "$light" -gt 400

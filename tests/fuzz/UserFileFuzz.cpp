@@ -52,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     if (settings.musicVolume < 0 || settings.musicVolume > 100 || settings.effectsVolume < 0 ||
         settings.effectsVolume > 100 || settings.uiScalePercent < 0 || settings.uiScalePercent > 300 ||
-        (settings.uiScalePercent != 0 && settings.uiScalePercent < 50))
+        (settings.uiScalePercent != 0 && settings.uiScalePercent < 50) ||
+        static_cast<int>(settings.colourVision) < 0 || static_cast<int>(settings.colourVision) >= Zorva::ColourVisionCount ||
+        settings.hintsSeen < 0 || settings.hintsSeen > 0xFFFF)
         __builtin_trap();
     // Every binding read is one the menu could have made: bindable, and held by one action only.
     for (int i = 0; i < Zorva::ControlActionCount; ++i)

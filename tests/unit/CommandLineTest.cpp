@@ -42,6 +42,7 @@ namespace
         EXPECT_EQ(actual.mute, expected.mute);
         EXPECT_EQ(actual.dataDir, expected.dataDir);
         EXPECT_EQ(actual.recordPath, expected.recordPath);
+        EXPECT_EQ(actual.replayPath, expected.replayPath);
     }
 }
 
@@ -76,6 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{{"--data", "/opt/z data"}, With([](CommandLineOptions& o) { o.dataDir = "/opt/z data"; })},
         AcceptedCase{{"--data=rel/dir"}, With([](CommandLineOptions& o) { o.dataDir = "rel/dir"; })},
         AcceptedCase{{"--record", "m.journal"}, With([](CommandLineOptions& o) { o.recordPath = "m.journal"; })},
+        AcceptedCase{{"--replay", "shared match.journal"},
+                     With([](CommandLineOptions& o) { o.replayPath = "shared match.journal"; })},
+        AcceptedCase{{"--replay=a.journal", "--record", "b.journal"}, With([](CommandLineOptions& o) {
+                         o.replayPath = "a.journal", o.recordPath = "b.journal";
+                     })},
         AcceptedCase{{"--mute", "--no-vsync", "--size", "1024x768", "--windowed"}, With([](CommandLineOptions& o) {
                          o.mute = true, o.vsync = 0, o.width = 1024, o.height = 768, o.fullscreen = 0;
                      })}));
@@ -112,6 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"--data="}, "bad value for --data: the folder name is empty"},
         RefusedCase{{"--record"}, "option --record needs a value"},
         RefusedCase{{"--record="}, "bad value for --record: the file name is empty"},
+        RefusedCase{{"--replay"}, "option --replay needs a value"},
+        RefusedCase{{"--replay="}, "bad value for --replay: the file name is empty"},
         RefusedCase{{"--size", "1280"}, "bad value for --size: '1280' (expected WxH, each side 320 to 16384)"},
         RefusedCase{{"--size", "1280x"}, "bad value for --size: '1280x' (expected WxH, each side 320 to 16384)"},
         RefusedCase{{"--size", "x720"}, "bad value for --size: 'x720' (expected WxH, each side 320 to 16384)"},

@@ -19,6 +19,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 using namespace Zorva;
 using Zorva::Test::GameUiDriver;
@@ -602,3 +603,72 @@ TEST(BossHealth, ShownAtTheTopCentreWhileTheBossLives)
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_NEAR(fills[0].Width(), 50.0f, 0.5f);
 }
+
+// [SECTION] The line at the top keeps clear of the heads-up windows
+
+// Where a window centred at the top must go, for the boxes already there.
+TEST(HudLayout, PlaceClearOfSlidesBesideOrDropsBelow)
+{
+    const glm::vec2 line(300.0f, 30.0f);
+    const HudBox hud = HudBox::Of(glm::vec2(0.0f), glm::vec2(295.0f, 300.0f));
+    const HudBox speed = HudBox::Of(glm::vec2(900.0f, 0.0f), glm::vec2(124.0f, 40.0f));
+    const HudBox boss = HudBox::Of(glm::vec2(412.0f, 0.0f), glm::vec2(200.0f, 46.0f));
+    struct Row
+    {
+        const char* what;
+        float width;
+        std::vector<HudBox> taken;
+        glm::vec2 expected;
+    };
+    const Row rows[] = {
+        {"room: centred", 1024.0f, {hud, speed}, glm::vec2(362.0f, 0.0f)},
+        {"nothing there", 1024.0f, {}, glm::vec2(362.0f, 0.0f)},
+        {"narrow: slid right of the heads-up window", 700.0f, {hud}, glm::vec2(301.0f, 0.0f)},
+        {"too narrow between: below both", 600.0f, {hud, HudBox::Of(glm::vec2(500.0f, 0.0f), glm::vec2(100.0f, 40.0f))},
+         glm::vec2(150.0f, 306.0f)},
+        {"across the centre: below the boss bar", 1024.0f, {hud, speed, boss}, glm::vec2(362.0f, 52.0f)},
+    };
+    for (const Row& row : rows)
+    {
+        const glm::vec2 at = PlaceClearOf(row.width, line, 0.0f, row.taken.data(), int(row.taken.size()));
+        EXPECT_FLOAT_EQ(at.x, row.expected.x) << row.what;
+        EXPECT_FLOAT_EQ(at.y, row.expected.y) << row.what;
+        const HudBox placed = HudBox::Of(at, line);
+        for (const HudBox& box : row.taken)
+            EXPECT_FALSE(placed.Overlaps(box)) << row.what;
+    }
+}
+
+// While placing the heads-up window widens; at any width the next-wave line keeps clear of it,
+// of the speed button, and stays on the display.
+class WaveLineLayoutTest : public testing::TestWithParam<float>
+{
+};
+
+TEST_P(WaveLineLayoutTest, NeverOverlapsTheWidenedHeadsUpWindow)
+{
+    const float width = GetParam();
+    GameUiDriver game(1 | 16, width, 720.0f);
+    game.Command(PlayerCommand{PlayerCommand::Type::Buy, TowerKind::Canon});
+    game.Frames(3);
+    ASSERT_TRUE(game.Shop().IsPlacing());
+    auto box = [](const char* name) {
+        const ImGuiWindow* pWindow = ImGui::FindWindowByName(name);
+        EXPECT_NE(pWindow, nullptr) << name;
+        return pWindow ? HudBox::Of(glm::vec2(pWindow->Pos.x, pWindow->Pos.y), glm::vec2(pWindow->Size.x, pWindow->Size.y))
+                       : HudBox();
+    };
+    const HudBox line = box("Next wave");
+    const HudBox hud = box("InGame Menu");
+    const HudBox speed = box("Game speed");
+    ASSERT_FALSE(line.Empty());
+    EXPECT_FALSE(line.Overlaps(hud, HudGap - 1.0f)) << "at least a small gap from the heads-up window";
+    EXPECT_FALSE(line.Overlaps(speed, HudGap - 1.0f));
+    EXPECT_GE(line.min.x, 0.0f);
+    EXPECT_LE(line.max.x, width);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, WaveLineLayoutTest, testing::Values(560.0f, 640.0f, 800.0f, 1024.0f, 1280.0f, 1920.0f),
+                         [](const testing::TestParamInfo<float>& info) {
+                             return std::to_string(static_cast<int>(info.param));
+                         });

@@ -196,11 +196,11 @@ TEST_P(MenuWindowTest, IsCentredForItsNominalSizeWithTheCommonFlags)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllMenus, MenuWindowTest,
-                         testing::Values(MenuWindowCase{"MainMenuLayer", "MainMenu", 310, 419},
+                         testing::Values(MenuWindowCase{"MainMenuLayer", "MainMenu", 310, 423},
                                          MenuWindowCase{"GameSettingsLayer", "GameSettingMenu", 210, 300},
-                                         MenuWindowCase{"PauseLayer", "PauseMenu", 310, 215},
+                                         MenuWindowCase{"PauseLayer", "PauseMenu", 310, 235},
                                          MenuWindowCase{"CreditsLayer", "CreditsMenu", 403, 280},
-                                         MenuWindowCase{"OptionsLayer", "OptionsMenu", 310, 290},
+                                         MenuWindowCase{"OptionsLayer", "OptionsMenu", 310, 340},
                                          MenuWindowCase{"GameOverLayer", "GameOverMenu", 310, 190},
                                          MenuWindowCase{"WinLayer", "GameOverMenu", 310, 190}),
                          [](const testing::TestParamInfo<MenuWindowCase>& info) { return std::string(info.param.layer); });
@@ -250,8 +250,8 @@ TEST_P(MainMenuButtonTest, RequestsItsLayer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, MainMenuButtonTest,
-                         testing::Values(ButtonCase{"Start Game", GameSettings}, ButtonCase{"Options", Options},
-                                         ButtonCase{"Credits", Credits}));
+                         testing::Values(ButtonCase{"Start Game", GameSettings}, ButtonCase{"Replays", ReplayList},
+                                         ButtonCase{"Options", Options}, ButtonCase{"Credits", Credits}));
 
 TEST(MainMenu, QuitGameAsksTheWindowToCloseOnce)
 {
@@ -269,14 +269,14 @@ TEST(MainMenu, ButtonsAreStackedAtTheirSize)
     AllMenus menus;
     MenuDriver driver(menus.Draw("MainMenuLayer"));
     float lastY = 0.0f;
-    for (const char* label : {"Start Game", "Options", "Credits", "Quit Game"})
+    for (const char* label : {"Start Game", "Replays", "Options", "Credits", "Quit Game"})
     {
         const ScreenTextRun* pRun = driver.Text().Find(label);
         ASSERT_NE(pRun, nullptr) << label;
         const Zorva::Test::ScreenRect* pFrame = driver.Text().RectAt(pRun->Centre());
         ASSERT_NE(pFrame, nullptr) << label;
         EXPECT_FLOAT_EQ(pFrame->Width(), 300.0f) << label;
-        EXPECT_FLOAT_EQ(pFrame->Height(), 100.0f) << label;
+        EXPECT_FLOAT_EQ(pFrame->Height(), 80.0f) << label;
         EXPECT_GT(pFrame->min.y, lastY) << label;
         lastY = pFrame->min.y;
     }
@@ -526,6 +526,25 @@ INSTANTIATE_TEST_SUITE_P(
                     PauseCase{"Quit", [](MenuDriver& d) { ASSERT_TRUE(d.Click("Quit")); }, MainMenu}),
     [](const testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
 
+// "Quit" keeps its label and says where it leads: a line under it, and a tooltip on hover.
+TEST(Pause, QuitSaysItReturnsToTheMainMenu)
+{
+    AllMenus menus;
+    menus.state.requested = menus.state.active = Pause;
+    MenuDriver driver(menus.Draw("PauseLayer"));
+    EXPECT_TRUE(driver.Shows("Quit"));
+    EXPECT_TRUE(driver.Shows("Returns to the main menu"));
+    const ScreenTextRun* pQuit = driver.Text().Find("Quit");
+    ASSERT_NE(pQuit, nullptr);
+    driver.MoveMouse(pQuit->Centre());
+    driver.Frames(40); // the tooltip waits for the pointer to rest
+    int shown = 0;
+    for (ImGuiWindow* pWindow : ImGui::GetCurrentContext()->Windows)
+        shown += pWindow->Active && (pWindow->Flags & ImGuiWindowFlags_Tooltip) ? 1 : 0;
+    EXPECT_EQ(shown, 1) << "the tooltip over Quit";
+    EXPECT_EQ(menus.state.requested, Pause);
+}
+
 // [SECTION] Every menu in small and usual windows: shown whole from its very first frame (a window the
 // library hides while it measures itself would leave the screen empty for a frame), and
 // entirely on the display.
@@ -592,8 +611,9 @@ namespace
 {
     const MenuWindowCase s_menus[] = {{"MainMenuLayer", "MainMenu", 310, 315},
                                       {"GameSettingsLayer", "GameSettingMenu", 210, 300},
-                                      {"PauseLayer", "PauseMenu", 310, 215},
+                                      {"PauseLayer", "PauseMenu", 310, 235},
                                       {"CreditsLayer", "CreditsMenu", 403, 130},
+                                      {"OptionsLayer", "OptionsMenu", 310, 340},
                                       {"GameOverLayer", "GameOverMenu", 310, 190},
                                       {"WinLayer", "GameOverMenu", 310, 190}};
 
@@ -601,7 +621,8 @@ namespace
     {
         std::vector<MenuFitCase> cases;
         for (const MenuWindowCase& menu : s_menus)
-            for (ImVec2 size : {ImVec2(800.0f, 600.0f), ImVec2(1024.0f, 768.0f), ImVec2(640.0f, 400.0f)})
+            for (ImVec2 size : {ImVec2(800.0f, 600.0f), ImVec2(1024.0f, 768.0f), ImVec2(640.0f, 400.0f),
+                                ImVec2(1280.0f, 800.0f), ImVec2(3840.0f, 2160.0f)})
                 cases.push_back(MenuFitCase{menu, size.x, size.y});
         return cases;
     }
@@ -840,6 +861,37 @@ TEST(Options, InterfaceScaleChoiceIsSaved)
     driver.Frame();
     ASSERT_TRUE(driver.Click("150%"));
     EXPECT_EQ(f.Saved().uiScalePercent, 150);
+}
+
+TEST(Options, ColourVisionChoiceIsSaved)
+{
+    const char* const labels[] = {"Red-green", "Blue-yellow", "High contrast"};
+    const ColourVision values[] = {ColourVision::RedGreen, ColourVision::BlueYellow, ColourVision::HighContrast};
+    for (int i = 0; i < 3; ++i)
+    {
+        OptionsFixture f("vision");
+        MenuDriver driver(f.menus.Draw("OptionsLayer"));
+        ASSERT_TRUE(driver.Click("Default")) << "the combo shows the choice in force";
+        driver.Frame();
+        ASSERT_TRUE(driver.Click(labels[i]));
+        EXPECT_EQ(f.Saved().colourVision, values[i]) << labels[i];
+        driver.Frame();
+        EXPECT_TRUE(driver.Shows(labels[i])) << "and shows it";
+    }
+}
+
+// All hints seen turns the option off; turning it on again brings every hint back.
+TEST(Options, ShowHintsBringsTheHintsBack)
+{
+    OptionsFixture f("hints");
+    f.menus.profile.GetSettings().showHints = false;
+    f.menus.profile.GetSettings().hintsSeen = 31;
+    MenuDriver driver(f.menus.Draw("OptionsLayer"));
+    ASSERT_TRUE(driver.Click("Show hints"));
+    EXPECT_TRUE(f.Saved().showHints);
+    EXPECT_EQ(f.Saved().hintsSeen, 0);
+    ASSERT_TRUE(driver.Click("Show hints"));
+    EXPECT_FALSE(f.Saved().showHints);
 }
 
 TEST(Options, GoBackReturnsToTheMainMenu)

@@ -87,10 +87,12 @@ TEST(Minimap, IsATranslucentSquareInTheBottomRightCorner)
     EXPECT_FLOAT_EQ(pWindow->WindowRounding, 10.0f);
     EXPECT_FLOAT_EQ(pWindow->WindowPadding.x, 0.0f);
 
-    // The background takes 0.3 of its usual opacity; the style is back to normal afterwards.
+    // The background is nearly opaque, so ships behind it do not read as marks on it; the style
+    // is back to normal afterwards.
     const ImU32 background = pWindow->DrawList->VtxBuffer[0].col;
     const float alpha = static_cast<float>(background >> IM_COL32_A_SHIFT) / 255.0f;
-    EXPECT_NEAR(alpha, 0.3f * ImGui::GetStyle().Colors[ImGuiCol_WindowBg].w, 0.01f);
+    EXPECT_GE(MinimapBackgroundAlpha, 0.85f);
+    EXPECT_NEAR(alpha, MinimapBackgroundAlpha * ImGui::GetStyle().Colors[ImGuiCol_WindowBg].w, 0.01f);
     EXPECT_FLOAT_EQ(ImGui::GetStyle().Alpha, 1.0f);
     EXPECT_FLOAT_EQ(ImGui::GetStyle().WindowRounding, 0.0f);
     EXPECT_FLOAT_EQ(ImGui::GetStyle().WindowPadding.x, 8.0f);

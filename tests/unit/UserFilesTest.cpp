@@ -85,6 +85,9 @@ TEST_F(UserFilesTest, SettingsRoundTripEveryField)
         Changed([](UserSettings& s) { s.vsync = false; }),
         Changed([](UserSettings& s) { s.musicVolume = 0, s.effectsVolume = 37; }),
         Changed([](UserSettings& s) { s.uiScalePercent = 175; }),
+        Changed([](UserSettings& s) { s.colourVision = ColourVision::RedGreen; }),
+        Changed([](UserSettings& s) { s.colourVision = ColourVision::BlueYellow, s.showHints = false, s.hintsSeen = 31; }),
+        Changed([](UserSettings& s) { s.colourVision = ColourVision::HighContrast, s.hintsSeen = 5; }),
         Changed([](UserSettings& s) { s.fullscreen = true, s.vsync = false, s.musicVolume = 100, s.effectsVolume = 1, s.uiScalePercent = 50; }),
     };
     for (const UserSettings& settings : cases)
@@ -189,6 +192,12 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"ScaleTooSmall", "ui_scale = 10\nvsync = false\n", [](UserSettings& s) { s.vsync = false; },
                     {"line 1 (ui_scale)"}},
         DamagedCase{"ScaleTooLarge", "ui_scale = 301\n", [](UserSettings&) {}, {"line 1 (ui_scale)"}},
+        DamagedCase{"UnknownColourVision", "colour_vision = purple\nvsync = false\n",
+                    [](UserSettings& s) { s.vsync = false; }, {"line 1 (colour_vision)"}},
+        DamagedCase{"ColourVisionCase", "colour_vision = Red-Green\n", [](UserSettings&) {}, {"line 1 (colour_vision)"}},
+        DamagedCase{"HintsSeenNegative", "hints_seen = -1\ncolour_vision = blue-yellow\n",
+                    [](UserSettings& s) { s.colourVision = ColourVision::BlueYellow; }, {"line 1 (hints_seen)"}},
+        DamagedCase{"ShowHintsNotABool", "show_hints = maybe\n", [](UserSettings&) {}, {"line 1 (show_hints)"}},
         DamagedCase{"EmptyKey", "= 3\nmusic_volume = 12\n", [](UserSettings& s) { s.musicVolume = 12; },
                     {"line 1 is damaged"}},
         DamagedCase{"Binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\nvsync = false\n", 25),

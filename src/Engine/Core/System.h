@@ -23,11 +23,13 @@ namespace Zorva
         {
             if (pass == 0)
             {
+                BeginUpdate();
                 for (Handle<T> item : *m_pPool)
                 {
                     Handle<T> handle = item;
                     UpdateItem(dt, handle);
                 }
+                EndUpdate();
             }
             else if (pass == 1)
             {
@@ -39,6 +41,9 @@ namespace Zorva
             }
         }
 
+        // Around the update pass, for what the records' updates share (a copy, a grid).
+        virtual void BeginUpdate() {}
+        virtual void EndUpdate() {}
         virtual void UpdateItem(float dt, Handle<T>& handle) = 0;
         virtual void RenderItem(float dt, Handle<T>& handle) = 0;
 

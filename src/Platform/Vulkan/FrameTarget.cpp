@@ -14,8 +14,8 @@ namespace Zorva
 
     void FrameTarget::Release()
     {
-        if (renderPass)
-            vkDestroyRenderPass(device->GetDevice(), renderPass, nullptr);
+        if (device)
+            DestroyDeviceObject(device->GetDevice(), renderPass, vkDestroyRenderPass);
         renderPass = VK_NULL_HANDLE;
         commandBuffer = VK_NULL_HANDLE;
         commandQueue.reset();

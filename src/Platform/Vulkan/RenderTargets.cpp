@@ -10,25 +10,32 @@
 
 namespace Zorva
 {
+    namespace
+    {
+        // Both attachments are cleared at the start of the pass and have no stencil.
+        VkAttachmentDescription ClearedAttachment(VkFormat format, VkAttachmentStoreOp storeOp,
+                                                  VkImageLayout finalLayout)
+        {
+            VkAttachmentDescription attachment{};
+            attachment.format = format;
+            attachment.samples = VK_SAMPLE_COUNT_1_BIT;
+            attachment.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
+            attachment.storeOp = storeOp;
+            attachment.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
+            attachment.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+            attachment.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+            attachment.finalLayout = finalLayout;
+            return attachment;
+        }
+    }
+
     VkRenderPass CreateFrameRenderPass(VkDevice device, VkFormat colorFormat)
     {
-        VkAttachmentDescription attachments[2] = {};
-        attachments[0].format = colorFormat;
-        attachments[0].samples = VK_SAMPLE_COUNT_1_BIT;
-        attachments[0].loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
-        attachments[0].storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-        attachments[0].stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-        attachments[0].stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        attachments[0].initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-        attachments[0].finalLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
-        attachments[1].format = RenderTargets::DepthFormat;
-        attachments[1].samples = VK_SAMPLE_COUNT_1_BIT;
-        attachments[1].loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
-        attachments[1].storeOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        attachments[1].stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-        attachments[1].stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        attachments[1].initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-        attachments[1].finalLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
+        // The depth values are not kept past the pass.
+        const VkAttachmentDescription attachments[2] = {
+            ClearedAttachment(colorFormat, VK_ATTACHMENT_STORE_OP_STORE, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR),
+            ClearedAttachment(RenderTargets::DepthFormat, VK_ATTACHMENT_STORE_OP_DONT_CARE,
+                              VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL)};
 
         VkAttachmentReference colorReference{0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
         VkAttachmentReference depthReference{1, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL};
@@ -143,15 +150,9 @@ namespace Zorva
 
     void RenderTargets::DestroyDepthBuffer(VkDevice device)
     {
-        if (m_depthView)
-            vkDestroyImageView(device, m_depthView, nullptr);
-        if (m_depthBuffer)
-            vkDestroyImage(device, m_depthBuffer, nullptr);
-        if (m_depthMemory)
-            vkFreeMemory(device, m_depthMemory, nullptr);
-        m_depthView = VK_NULL_HANDLE;
-        m_depthBuffer = VK_NULL_HANDLE;
-        m_depthMemory = VK_NULL_HANDLE;
+        DestroyDeviceObject(device, m_depthView, vkDestroyImageView);
+        DestroyDeviceObject(device, m_depthBuffer, vkDestroyImage);
+        DestroyDeviceObject(device, m_depthMemory, vkFreeMemory);
     }
 
     // A framebuffer pairs one back buffer with the depth buffer, so it follows both.

@@ -148,9 +148,7 @@ namespace Zorva
     void DestroySwapchain(Swapchain* pSwapchain, VkDevice device)
     {
         DestroySwapchainViews(pSwapchain, device);
-        if (pSwapchain->handle)
-            vkDestroySwapchainKHR(device, pSwapchain->handle, nullptr);
-        pSwapchain->handle = VK_NULL_HANDLE;
+        DestroyDeviceObject(device, pSwapchain->handle, vkDestroySwapchainKHR);
     }
 
     void DestroySwapchainSemaphores(Swapchain* pSwapchain, VkDevice device)

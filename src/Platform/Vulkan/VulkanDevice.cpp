@@ -276,12 +276,10 @@ namespace Zorva
         VulkanBuffer buffer;
         buffer.size = size;
 
-        VkBufferCreateInfo info{};
-
-        info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
-        info.size = size;
-        info.usage = usage;
-        info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+        const VkBufferCreateInfo info{.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO,
+                                      .size = size,
+                                      .usage = usage,
+                                      .sharingMode = VK_SHARING_MODE_EXCLUSIVE};
         if (vkCreateBuffer(vkDevice, &info, nullptr, &buffer.buffer) != VK_SUCCESS)
             return false;
 
@@ -304,10 +302,8 @@ namespace Zorva
 
     void DestroyBuffer(const VulkanDevice& device, VulkanBuffer* pBuffer)
     {
-        if (pBuffer->buffer != VK_NULL_HANDLE)
-            vkDestroyBuffer(device.GetDevice(), pBuffer->buffer, nullptr);
-        if (pBuffer->memory != VK_NULL_HANDLE)
-            vkFreeMemory(device.GetDevice(), pBuffer->memory, nullptr);
+        DestroyDeviceObject(device.GetDevice(), pBuffer->buffer, vkDestroyBuffer);
+        DestroyDeviceObject(device.GetDevice(), pBuffer->memory, vkFreeMemory);
         *pBuffer = VulkanBuffer{};
     }
 }

@@ -75,6 +75,16 @@ namespace Zorva
         uint32_t m_queueFamily = 0;
     };
 
+    // Destroys a device object when there is one and forgets it, so a second call does nothing.
+    template <class Handle>
+    void DestroyDeviceObject(VkDevice device, Handle& handle,
+                             void (*destroy)(VkDevice, Handle, const VkAllocationCallbacks*))
+    {
+        if (handle != VK_NULL_HANDLE)
+            destroy(device, handle, nullptr);
+        handle = VK_NULL_HANDLE;
+    }
+
     // A buffer with its own memory allocation.
     struct VulkanBuffer
     {

@@ -162,17 +162,14 @@ namespace Zorva
         rasterizer.frontFace = VK_FRONT_FACE_CLOCKWISE;
         rasterizer.lineWidth = 1.0f;
 
-        VkPipelineMultisampleStateCreateInfo multisample{};
-
-        multisample.sType = VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO;
-        multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
-
-        VkPipelineDepthStencilStateCreateInfo depthStencil{};
-
-        depthStencil.sType = VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO;
-        depthStencil.depthTestEnable = VK_TRUE;
-        depthStencil.depthWriteEnable = VK_TRUE;
-        depthStencil.depthCompareOp = VK_COMPARE_OP_LESS;
+        const VkPipelineMultisampleStateCreateInfo multisample{
+            .sType = VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO,
+            .rasterizationSamples = VK_SAMPLE_COUNT_1_BIT};
+        const VkPipelineDepthStencilStateCreateInfo depthStencil{
+            .sType = VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO,
+            .depthTestEnable = VK_TRUE,
+            .depthWriteEnable = VK_TRUE,
+            .depthCompareOp = VK_COMPARE_OP_LESS};
 
         VkPipelineColorBlendAttachmentState blendAttachment{};
         blendAttachment.colorWriteMask =
@@ -283,12 +280,8 @@ namespace Zorva
         m_pFrameInstances = nullptr;
         m_instanceFrame = UINT64_MAX;
         VkDevice device = m_device->GetDevice();
-        if (m_pipeline)
-            vkDestroyPipeline(device, m_pipeline, nullptr);
-        if (m_pipelineLayout)
-            vkDestroyPipelineLayout(device, m_pipelineLayout, nullptr);
-        m_pipeline = VK_NULL_HANDLE;
-        m_pipelineLayout = VK_NULL_HANDLE;
+        DestroyDeviceObject(device, m_pipeline, vkDestroyPipeline);
+        DestroyDeviceObject(device, m_pipelineLayout, vkDestroyPipelineLayout);
         // The device before the frame target, which may be its last holder.
         m_device.reset();
         m_frames.reset();

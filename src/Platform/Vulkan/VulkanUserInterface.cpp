@@ -133,9 +133,7 @@ namespace Zorva
             return;
         m_frames->RemoveSwapchainListener(this);
         ImGui_ImplVulkan_Shutdown();
-        if (m_descriptorPool)
-            vkDestroyDescriptorPool(m_frames->device->GetDevice(), m_descriptorPool, nullptr);
-        m_descriptorPool = VK_NULL_HANDLE;
+        DestroyDeviceObject(m_frames->device->GetDevice(), m_descriptorPool, vkDestroyDescriptorPool);
         ImGui_ImplGlfw_Shutdown();
         ImGui::DestroyContext();
         m_frames.reset();

@@ -226,11 +226,7 @@ namespace Zorva
             DestroySwapchain(&m_swapchain, device);
             DestroySwapchainSemaphores(&m_swapchain, device);
             for (VkSemaphore& semaphore : m_imageAcquired)
-            {
-                if (semaphore)
-                    vkDestroySemaphore(device, semaphore, nullptr);
-                semaphore = VK_NULL_HANDLE;
-            }
+                DestroyDeviceObject(device, semaphore, vkDestroySemaphore);
         }
         SetFrameActive(false);
         m_pCommandQueue = nullptr;

@@ -5,12 +5,15 @@
 namespace Zorva
 {
     // Category bits of the bodies; a body's mask names the categories it looks for.
-    struct CollisionCategory
+    namespace CollisionCategory
     {
-        static constexpr uint32_t Bullet = 1;
-        static constexpr uint32_t Ship = 2;
-        static constexpr uint32_t Core = 4;
-        static constexpr uint32_t Portal = 8;
-        static constexpr uint32_t Asteroid = 16;
-    };
+        enum : uint32_t
+        {
+            Bullet = 1u << 0,
+            Ship = 1u << 1,
+            Core = 1u << 2,
+            Portal = 1u << 3,
+            Asteroid = 1u << 4,
+        };
+    }
 }

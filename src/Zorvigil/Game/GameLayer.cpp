@@ -1,7 +1,9 @@
 #include "GameLayer.h"
 
 #include "Zorvigil/Layers/LayerState.h"
+#include "Zorvigil/User/ReplayStore.h"
 #include "Zorvigil/Entities/Resources.h"
+#include "Zorvigil/User/UserProfile.h"
 
 #include "Engine/Application.h"
 #include "Engine/Core/Log.h"
@@ -9,8 +11,20 @@
 
 #include <imgui.h>
 
+#include <ctime>
+
 namespace Zorva
 {
+    namespace
+    {
+        // A watched replay takes no commands.
+        struct RefusingSink final : CommandSink
+        {
+            void Submit(const PlayerCommand&) override {}
+        };
+        RefusingSink s_refusingSink;
+    }
+
     GameLayer::GameLayer(Application* pApplication, LayerState* pLayerState, Resources* pResources)
         : m_pLayerState(pLayerState),
           m_pResources(pResources),
@@ -41,7 +55,11 @@ namespace Zorva
     void GameLayer::Leave(LayerSwitch& change)
     {
         if (change.to != Pause)
+        {
+            // Taken before EndMatch resets the match.
+            change.statistics = m_match.GetStatistics();
             change.results = EndMatch();
+        }
     }
 
     void GameLayer::StartMatch(const MatchSettings& settings)
@@ -56,8 +74,41 @@ namespace Zorva
         std::string why;
         if (!m_journalPath.empty() && !WriteTextFile(m_journalPath.c_str(), WriteJournal(m_match.FinishJournal()), why))
             LogError(nullptr, "Journal: cannot write %s: %s", m_journalPath.c_str(), why.c_str());
+        KeepReplay();
         Reset();
         return results;
+    }
+
+    void GameLayer::AbandonMatch()
+    {
+        if (m_match.GetFlow().GetWinCondition() == MatchLength::Endless && m_match.GetStepCount() > 0)
+            KeepReplay();
+        Reset();
+    }
+
+    void GameLayer::KeepReplay()
+    {
+        if (m_pReplays == nullptr || m_viewing)
+            return;
+        std::string fileName;
+        std::string why;
+        if (m_pReplays->Save(m_match.FinishJournal(), std::time(nullptr), fileName, why))
+            Log(nullptr, "Replay: kept as %s/%s", m_pReplays->GetFolder().c_str(), fileName.c_str());
+        else
+            LogError(nullptr, "Replay: cannot keep the match: %s", why.c_str());
+    }
+
+    void GameLayer::SetViewing(bool viewing)
+    {
+        m_viewing = viewing;
+        m_inGameMenu.SetReadOnly(viewing);
+    }
+
+    CommandSink& GameLayer::Sink()
+    {
+        if (m_viewing)
+            return s_refusingSink;
+        return m_match;
     }
 
     void GameLayer::Reset()
@@ -68,6 +119,7 @@ namespace Zorva
         m_keyCursor = false;
         m_showHelp = false;
         m_upgradeMenu.Reset();
+        m_hints.Reset();
         // Gamepad mode is over, so the mouse must work again in the next match.
         if (ImGui::GetCurrentContext() != nullptr)
             ImGui::GetIO().ConfigFlags &= ~ImGuiConfigFlags_NoMouse;
@@ -131,22 +183,51 @@ namespace Zorva
             pSystem->Run(dt, 1);
 
         DrawCore();
-        if (m_shop.IsPlacing())
+        // A watched replay's placement would follow the viewer's mouse, not the player's.
+        if (m_shop.IsPlacing() && !m_viewing)
             DrawPlacementPreview();
         DrawSceneMarks(dt);
 
-        m_bossBar.Draw(m_match);
+        m_bossBar.Draw(m_match, GetPalette());
 
         // The heads-up windows, in the order they take the mouse.
-        if (UpdateSelection())
-            m_upgradeMenu.Draw(View(), m_match, *m_pControls);
-        UpdateHudInput();
-        m_inGameMenu.Draw(View(), m_match, dt, *m_pControls);
+        if (!m_viewing)
+        {
+            if (UpdateSelection())
+                m_upgradeMenu.Draw(View(), m_match, *m_pControls);
+            UpdateHudInput();
+        }
+        m_inGameMenu.Draw(View(), Sink(), dt, *m_pControls);
         m_speedControl.Draw(m_pacer, *m_pControls, m_world.gamepadMode);
         m_keyboardNavFrame = false;
+        // The line at the top keeps clear of the windows drawn so far, the hint of those and the line.
+        const HudBox top[] = {m_inGameMenu.GetBox(), m_speedControl.GetBox(), m_bossBar.GetBox()};
+        m_waveLine.Draw(m_match, top, 3);
+        UpdateHints(dt);
         m_minimap.Draw(m_world);
         if (m_showHelp)
             DrawHelp();
+    }
+
+    void GameLayer::UpdateHints(float dt)
+    {
+        if (m_pProfile == nullptr)
+            return;
+        HintSituation situation;
+        situation.placing = m_shop.IsPlacing();
+        situation.towers = m_world.towers.Count();
+        situation.hasSelection = m_shop.HasSelection();
+        situation.wave = m_world.wave;
+        situation.speed = m_pacer.GetSpeed();
+        situation.gamepad = m_world.gamepadMode;
+        UserSettings& settings = m_pProfile->GetSettings();
+        bool changed = m_hints.Update(situation, settings, dt);
+        const HudBox taken[] = {m_inGameMenu.GetBox(), m_speedControl.GetBox(), m_bossBar.GetBox(),
+                                m_waveLine.GetBox()};
+        if (m_hints.Draw(situation, taken, 4))
+            changed = m_hints.Dismiss(settings) || changed;
+        if (changed)
+            m_pProfile->SaveSettings();
     }
 
     void GameLayer::DrawCore()

@@ -2,6 +2,7 @@
 
 #include "CameraController.h"
 
+#include "Zorvigil/Hud/FirstMatchHints.h"
 #include "Zorvigil/Hud/HudView.h"
 #include "Zorvigil/Hud/InGameMenu.h"
 #include "Zorvigil/Hud/MatchBanners.h"
@@ -9,6 +10,7 @@
 #include "Zorvigil/Hud/SpeedControl.h"
 #include "Zorvigil/Hud/UpgradeMenu.h"
 #include "Zorvigil/Scene/MatchVisuals.h"
+#include "Zorvigil/Scene/SignalPalette.h"
 
 #include "Zorvigil/Entities/GridCell.h"
 #include "Zorvigil/Layers/Controls.h"
@@ -22,6 +24,8 @@
 namespace Zorva
 {
     class Application;
+    class ReplayStore;
+    class UserProfile;
     struct LayerState;
     struct Resources;
 
@@ -52,6 +56,22 @@ namespace Zorva
         MatchResults EndMatch();
         // Where each ended match's journal is written; empty for nowhere.
         void SetJournalPath(const std::string& path) { m_journalPath = path; }
+        // Where each ended match is kept as a replay (won, lost, or an endless match left); null
+        // for nowhere.
+        void SetReplayStore(ReplayStore* pReplays) { m_pReplays = pReplays; }
+        // The player leaves the paused match for the menu: an endless match is kept as a replay
+        // (it has no other end), then the layer is reset.
+        void AbandonMatch();
+        // While a replay is watched the layer shows the match and takes no commands: the
+        // heads-up display shows its figures only, clicks and keys change nothing, and the pause
+        // key and the match's end are left to the viewer.
+        void SetViewing(bool viewing);
+        bool IsViewing() const { return m_viewing; }
+        // The player's colour-vision palette and first-match hints come from the profile; with
+        // none, the default palette and no hints.
+        void SetUserProfile(UserProfile* pProfile) { m_pProfile = pProfile; }
+        const SignalPalette& GetPalette() const;
+        const FirstMatchHints& GetHints() const { return m_hints; }
         // Back to the state of a freshly constructed layer; stops the match's sounds.
         void Reset();
         // One rendered frame of frameTime seconds: the frame's input and camera, then as many
@@ -66,6 +86,9 @@ namespace Zorva
         // The match as it stands, drawn without running anything (behind the pause menu).
         void RenderFrozen();
         void RenderBackdrop(float) override { RenderFrozen(); }
+        // Marks the tower standing on cell, and its range, over whatever lies on the frozen
+        // match (the pause menu's veil); nothing when no tower stands there.
+        void DrawTowerHighlight(GridCell cell);
 
         Match& GetMatch() { return m_match; }
         const Match& GetMatch() const { return m_match; }
@@ -87,8 +110,13 @@ namespace Zorva
         bool IsHelpShown() const { return m_showHelp; }
 
     private:
-        void Submit(const PlayerCommand& command) { m_match.Submit(command); }
+        void Submit(const PlayerCommand& command) { Sink().Submit(command); }
+        // Where the player's commands go: the match, or nowhere while a replay is watched.
+        CommandSink& Sink();
+        void KeepReplay();
         void DrawCore();
+        // The first-match hints: bookkeeping, the window, and saving what was seen.
+        void UpdateHints(float dt);
         // The end layer the outcome asks for, once.
         void FollowOutcome();
 
@@ -153,7 +181,11 @@ namespace Zorva
         Minimap m_minimap;
         NextWaveLine m_waveLine;
         BossBar m_bossBar;
+        FirstMatchHints m_hints;
+        UserProfile* m_pProfile = nullptr;
         MatchVisuals m_visuals;
         std::string m_journalPath;
+        ReplayStore* m_pReplays = nullptr;
+        bool m_viewing = false;
     };
 }

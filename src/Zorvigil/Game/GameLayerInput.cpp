@@ -207,12 +207,15 @@ namespace Zorva
         const Controls& controls = *m_pControls;
 
         // The press only, never the key's repeat: a held key would flip between pause and play.
-        if (Pressed(controls, ControlAction::Pause))
-            m_pLayerState->SetState(LayerId::Pause);
         if (Pressed(controls, ControlAction::Speed))
             m_pacer.CycleSpeed();
         if (Pressed(controls, ControlAction::Help))
             m_showHelp = !m_showHelp;
+        // A watched replay takes no commands and has its own way out.
+        if (m_viewing)
+            return;
+        if (Pressed(controls, ControlAction::Pause))
+            m_pLayerState->SetState(LayerId::Pause);
 
         const int placing = m_shop.GetPlacingKind();
         const ControlAction buys[] = {ControlAction::BuyArcher, ControlAction::BuyCanon};

@@ -11,6 +11,7 @@
 
 #include "Zorvigil/Entities/MapGrid.h"
 #include "Zorvigil/Entities/Resources.h"
+#include "Zorvigil/User/UserProfile.h"
 
 #include "Engine/Application.h"
 #include "Engine/Graphics/GraphicsEngine.h"
@@ -27,8 +28,10 @@ namespace Zorva
         constexpr float CoreGlowRadius = 62.0f;
         constexpr float PreviewScale = 30.0f;
         constexpr float PreviewGunHeight = 60.0f;
-        const glm::vec4 PreviewBlocked(1.0f, 0.0f, 0.0f, 1.0f);
         const glm::vec4 PreviewFree(1.0f, 1.0f, 1.0f, 1.0f);
+        // A tight white ring round a tower picked from the statistics, inside its range rings.
+        constexpr float HighlightRadius = 70.0f;
+        const glm::vec4 HighlightColour(1.0f, 1.0f, 1.0f, 1.0f);
     }
 
     void GameLayer::DrawSceneMarks(float dt)
@@ -43,15 +46,20 @@ namespace Zorva
             SceneBackdrop::DrawGrid(pOverlay, m_world.camera, display, m_hoveredCell);
         DrawRangeRings(pOverlay, m_world.camera, display,
                        RangeRingsFor(m_shop.GetPlacingKind(), m_hoveredCell, m_placementBlocked,
-                                     m_shop.HasSelection(), m_shop.GetSelectedTower()),
+                                     m_shop.HasSelection(), m_shop.GetSelectedTower(), GetPalette()),
                        m_visuals.time);
 
+        m_visuals.effects.SetCoreHitColour(GetPalette().coreHit);
         m_visuals.effects.Spawn(m_world.events);
         m_world.events.Clear();
         m_visuals.effects.Update(dt);
         m_visuals.effects.Draw(canvas);
 
-        m_waveLine.Draw(m_match);
+    }
+
+    const SignalPalette& GameLayer::GetPalette() const
+    {
+        return PaletteFor(m_pProfile ? m_pProfile->GetSettings().colourVision : ColourVision::Default);
     }
 
     void GameLayer::RenderFrozen()
@@ -61,6 +69,23 @@ namespace Zorva
         const SceneCanvas canvas = SceneCanvas::For(pGraphics, m_world.camera);
         DrawStarsAndGlows(canvas);
         m_visuals.effects.Draw(canvas);
+    }
+
+    void GameLayer::DrawTowerHighlight(GridCell cell)
+    {
+        for (Handle<Tower> tower : m_world.towers)
+        {
+            if (tower->gridCell != cell)
+                continue;
+            RangeRings rings = RangeRingsFor(TowerKind::None, cell, false, true, *tower, GetPalette());
+            if (rings.count < 3)
+                rings.rings[rings.count++] =
+                    RangeRing{RangeRing::Current, false, CellToWorld(cell), HighlightRadius, HighlightColour};
+            const ImGuiIO& io = ImGui::GetIO();
+            DrawRangeRings(ImGui::GetBackgroundDrawList(), m_world.camera, glm::vec2(io.DisplaySize.x, io.DisplaySize.y),
+                           rings, m_visuals.time);
+            return;
+        }
     }
 
     void GameLayer::DrawStarsAndGlows(const SceneCanvas& canvas)
@@ -92,11 +117,11 @@ namespace Zorva
         {
             if (tower->gridCell == m_hoveredCell)
             {
-                tower->color = PreviewBlocked;
+                tower->color = GetPalette().previewBlocked;
                 return;
             }
         }
-        SubmitPreview(pos, PreviewBlocked);
+        SubmitPreview(pos, GetPalette().previewBlocked);
     }
 
     void GameLayer::SubmitPreview(const glm::vec3& position, const glm::vec4& color)

@@ -53,6 +53,8 @@ namespace Zorva
                                                     ImGuiWindowFlags_NoNavInputs | ImGuiWindowFlags_NoNavFocus;
     static_assert(MinimapWindowFlags == 0xC222B);
 
+    constexpr float MinimapBackgroundAlpha = 0.9f;
+
     constexpr ImU32 MinimapArcherColour = 0xFF00FF00;
     constexpr ImU32 MinimapCanonColour = 0xFF00A0FF;
     constexpr ImU32 MinimapShipColour = 0xFF0000FF;
@@ -108,4 +110,58 @@ namespace Zorva
             return glm::vec2(centre.x + world.x / scale, centre.y + world.z / scale);
         }
     };
+
+    // A window's rectangle on the display, as it was last drawn; empty when it was not.
+    struct HudBox
+    {
+        glm::vec2 min{0.0f};
+        glm::vec2 max{0.0f};
+
+        bool Empty() const { return !(max.x > min.x && max.y > min.y); }
+        bool Overlaps(const HudBox& other, float gap = 0.0f) const
+        {
+            return !Empty() && !other.Empty() && min.x < other.max.x + gap && other.min.x < max.x + gap &&
+                   min.y < other.max.y + gap && other.min.y < max.y + gap;
+        }
+        static HudBox Of(glm::vec2 pos, glm::vec2 size) { return HudBox{pos, pos + size}; }
+    };
+
+    // Space kept between windows that sit side by side.
+    constexpr float HudGap = 6.0f;
+
+    // Top-left corner for a window of `size` that belongs centred at `top`, covering none of the
+    // `taken` windows: slid sideways between the windows left and right of the centre when it
+    // would touch one, and moved down, past one window at a time, when there is no room between. A window across
+    // the centre (the boss bar) always sends it below.
+    inline glm::vec2 PlaceClearOf(float displayWidth, glm::vec2 size, float top, const HudBox* taken, int count)
+    {
+        const float centre = displayWidth / 2.0f;
+        float y = top;
+        for (int pass = 0; pass <= count; ++pass)
+        {
+            float left = 0.0f;
+            float right = displayWidth;
+            float below = -1.0f; // the nearest bottom edge in this row: try just below it next
+            bool across = false;
+            for (int i = 0; i < count; ++i)
+            {
+                const HudBox& box = taken[i];
+                if (box.Empty() || box.max.y + HudGap <= y || box.min.y >= y + size.y + HudGap)
+                    continue; // not in this row
+                below = below < 0.0f ? box.max.y + HudGap : std::fmin(below, box.max.y + HudGap);
+                if (box.min.x < centre && box.max.x > centre)
+                    across = true;
+                else if (box.max.x <= centre)
+                    left = std::fmax(left, box.max.x + HudGap);
+                else
+                    right = std::fmin(right, box.min.x - HudGap);
+            }
+            if (!across && right - left >= size.x)
+                return glm::vec2(std::fmin(std::fmax(centre - size.x / 2.0f, left), right - size.x), y);
+            if (!(below > y))
+                break;
+            y = below;
+        }
+        return glm::vec2(centre - size.x / 2.0f, y);
+    }
 }

@@ -32,10 +32,12 @@ namespace Zorva
         ImGui::Text("Coins: %0.2f", world.coins);
         ImGui::Text("Wave:  %i", world.wave);
         ImGui::Text("Lives: %i", world.lives);
-        MenuSeparator();
-
-        for (int kind = TowerKind::None + 1; kind < TowerKindCount; ++kind)
-            DrawBuyRow(view, sink, kind, controls);
+        if (!m_readOnly)
+        {
+            MenuSeparator();
+            for (int kind = TowerKind::None + 1; kind < TowerKindCount; ++kind)
+                DrawBuyRow(view, sink, kind, controls);
+        }
 
         if (placingKind != 0)
         {
@@ -53,7 +55,7 @@ namespace Zorva
             }
         }
 
-        if (placingKind != 0 && !world.gamepadMode)
+        if (placingKind != 0 && !world.gamepadMode && !m_readOnly)
         {
             MenuSeparator();
             char label[64];
@@ -65,6 +67,8 @@ namespace Zorva
         if (world.showDebugInfo)
             DrawDebugSection(view, dt);
 
+        m_box = HudBox::Of(glm::vec2(ImGui::GetWindowPos().x, ImGui::GetWindowPos().y),
+                           glm::vec2(ImGui::GetWindowSize().x, ImGui::GetWindowSize().y));
         ImGui::End();
 
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HudLayout.h"
 #include "HudView.h"
 
 #include "Zorvigil/Layers/Controls.h"
@@ -13,6 +14,11 @@ namespace Zorva
     {
     public:
         void Draw(const HudView& view, CommandSink& sink, float dt, const Controls& controls);
+        // A watched replay shows the figures only: no buy or cancel buttons.
+        void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
+        bool IsReadOnly() const { return m_readOnly; }
+        // Where the window was drawn last.
+        const HudBox& GetBox() const { return m_box; }
 
     private:
         void DrawBuyRow(const HudView& view, CommandSink& sink, int kind, const Controls& controls);
@@ -20,8 +26,10 @@ namespace Zorva
         void DrawDebugSection(const HudView& view, float dt);
 
         // Frames counted while the debug section shows.
+        bool m_readOnly = false;
         int m_fpsFrames = 0;
         float m_fpsTimer = 0.0f;
         float m_fps = 0.0f;
+        HudBox m_box;
     };
 }

@@ -5,6 +5,10 @@
 
 #include "Zorvigil/Match/Match.h"
 #include "Zorvigil/Menus/MenuWindow.h"
+#include "Zorvigil/Scene/SignalPalette.h"
+
+#include <algorithm>
+#include <cstdio>
 
 #include <imgui.h>
 
@@ -14,45 +18,72 @@ namespace Zorva
 
     namespace
     {
-        // Under the boss bar when it is shown (it sits at the top, 200 wide).
-        constexpr float WaveLineBelowBossBar = 52.0f;
+        constexpr float BossBarWidth = 200.0f;
 
-        void DrawBossHealth(const Ship& boss)
+        HudBox CurrentWindowBox()
+        {
+            const ImVec2 pos = ImGui::GetWindowPos();
+            const ImVec2 size = ImGui::GetWindowSize();
+            return HudBox::Of(glm::vec2(pos.x, pos.y), glm::vec2(size.x, size.y));
+        }
+
+        HudBox DrawBossHealth(const Ship& boss, const SignalPalette& palette)
         {
             const ImGuiIO& io = ImGui::GetIO();
-            BeginHudWindow("Boss health", ImVec2(io.DisplaySize.x / 2.0f - 100.0f, 0.0f));
+            BeginHudWindow("Boss health", ImVec2(io.DisplaySize.x / 2.0f - BossBarWidth / 2.0f, 0.0f));
             ImGui::TextUnformatted("Boss health");
-            const float fraction = boss.maxHealth > 0.0f ? boss.health / boss.maxHealth : 0.0f;
-            ImGui::ProgressBar(fraction, ImVec2(200.0f, 0.0f), nullptr);
+            const float fraction = boss.maxHealth > 0.0f ? std::clamp(boss.health / boss.maxHealth, 0.0f, 1.0f) : 0.0f;
+            const glm::vec4& fill = palette.bossFill;
+            ImGui::PushStyleColor(ImGuiCol_PlotHistogram, ImVec4(fill.r, fill.g, fill.b, fill.a));
+            ImGui::ProgressBar(fraction, ImVec2(BossBarWidth, 0.0f), "");
+            ImGui::PopStyleColor();
+            const BarBox bar{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
+            ImDrawList* pDrawList = ImGui::GetWindowDrawList();
+            for (int tick = 1; tick < 10; ++tick)
+            {
+                const float x = bar.min.x + (bar.max.x - bar.min.x) * static_cast<float>(tick) / 10.0f;
+                pDrawList->AddLine(ImVec2(x, bar.max.y - 5.0f), ImVec2(x, bar.max.y), IM_COL32(0, 0, 0, 200), 1.0f);
+            }
+            char figure[16];
+            std::snprintf(figure, sizeof figure, "%d%%", static_cast<int>(fraction * 100.0f + 0.5f));
+            BarOverlay(bar, fraction, figure);
+            const HudBox box = CurrentWindowBox();
             ImGui::End();
+            return box;
         }
     }
 
-    void NextWaveLine::Draw(Match& match) const
+    void NextWaveLine::Draw(Match& match, const HudBox* taken, int count)
     {
+        m_box = HudBox();
         GameWorld& world = match.GetWorld();
         char text[128];
         FormatWavePreview(PreviewNextWave(world, match.GetFlow().GetWinCondition(), match.GetFlow().IsBossSpawned()), text, sizeof text);
         if (text[0] == '\0')
             return;
         const ImGuiIO& io = ImGui::GetIO();
-        const float y = match.GetFlow().IsBossSpawned() ? WaveLineBelowBossBar : 0.0f;
-        ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2.0f, y), 0, ImVec2(0.5f, 0.0f));
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const ImVec2 textSize = ImGui::CalcTextSize(text);
+        const glm::vec2 size(textSize.x + 2.0f * style.WindowPadding.x, textSize.y + 2.0f * style.WindowPadding.y);
+        const glm::vec2 at = PlaceClearOf(io.DisplaySize.x, size, 0.0f, taken, count);
+        ImGui::SetNextWindowPos(ImVec2(at.x, at.y), 0, ImVec2(0.0f, 0.0f));
         // Information only: it never takes a click from the map under it.
         ImGui::Begin("Next wave", nullptr, MenuWindowFlags | ImGuiWindowFlags_NoInputs);
         ImGui::TextUnformatted(text);
+        m_box = CurrentWindowBox();
         ImGui::End();
     }
 
-    void BossBar::Draw(Match& match) const
+    void BossBar::Draw(Match& match, const SignalPalette& palette)
     {
+        m_box = HudBox();
         if (!match.GetFlow().ShowsBossBar())
             return;
         for (Handle<Ship> ship : match.GetWorld().ships)
         {
             if (ship->isBoss)
             {
-                DrawBossHealth(*ship);
+                m_box = DrawBossHealth(*ship, palette);
                 return;
             }
         }

@@ -17,12 +17,13 @@ namespace Zorva
         const ImGuiIO& io = ImGui::GetIO();
         const MinimapFrame frame = MinimapFrame::For(io.DisplaySize.x, io.DisplaySize.y);
 
-        // The window takes the translucent, rounded, unpadded style when it begins.
+        // The window takes the rounded, unpadded style when it begins. Nearly opaque: ships
+        // flying behind a see-through map read as huge marks on it.
         ImGuiStyle& style = ImGui::GetStyle();
         const float alpha = style.Alpha;
         const float rounding = style.WindowRounding;
         const ImVec2 padding = style.WindowPadding;
-        style.Alpha = 0.3f;
+        style.Alpha = MinimapBackgroundAlpha;
         style.WindowRounding = 10.0f;
         style.WindowPadding = ImVec2(0.0f, 0.0f);
 

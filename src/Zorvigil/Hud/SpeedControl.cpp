@@ -29,6 +29,8 @@ namespace Zorva
         // Below the speed asked for, the machine cannot keep up: show what it reaches.
         if (speed > 1 && pacer.GetReachedSpeed() < 0.95f * static_cast<float>(speed))
             ImGui::Text("reached x%0.1f", pacer.GetReachedSpeed());
+        m_box = HudBox::Of(glm::vec2(ImGui::GetWindowPos().x, ImGui::GetWindowPos().y),
+                           glm::vec2(ImGui::GetWindowSize().x, ImGui::GetWindowSize().y));
         ImGui::End();
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HudLayout.h"
+
 namespace Zorva
 {
     class StepPacer;
@@ -13,5 +15,9 @@ namespace Zorva
     public:
         // In gamepad mode the label leads with the bound button; the tooltip names the key.
         void Draw(StepPacer& pacer, const Controls& controls, bool gamepadMode);
+        const HudBox& GetBox() const { return m_box; }
+
+    private:
+        HudBox m_box;
     };
 }

@@ -26,6 +26,7 @@ namespace Zorva
         static constexpr int End = 269;
         static constexpr int F1 = 290;
         static constexpr int FastForward = 70; // F
+        static constexpr int DismissHint = 72; // H
         static constexpr int Fullscreen = 300; // F11, in every screen
         // The gamepad's Start and Back, which the library's gamepad mapping leaves out: the
         // platform reports them in two slots past the last window-library key.

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Zorvigil/Entities/MatchStatistics.h"
 #include "Zorvigil/Match/MatchResults.h"
 #include "Zorvigil/Match/MatchSettings.h"
+
+#include <string>
 
 namespace Zorva
 {
@@ -20,7 +23,11 @@ namespace Zorva
         int to = 0;
         MatchSettings settings;
         MatchResults results;
+        // The ended match's course, for the results screen's charts.
+        MatchStatistics statistics;
         EndlessRecord endless;
+        // The replay file the viewer is to play (the replay list's choice, or --replay FILE).
+        std::string replayPath;
     };
 
     // One screen of the game: a menu or the match. The screen runs only the active layer.

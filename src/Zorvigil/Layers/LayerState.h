@@ -12,7 +12,9 @@ namespace Zorva
         GameOver = 5,
         Win = 6,
         Options = 7,
-        LayerCount = 8,
+        ReplayList = 8,
+        ReplayViewer = 9,
+        LayerCount = 10,
     };
 
     // The layer a layer asks for (`requested`) and the one whose Enter ran last (`active`).

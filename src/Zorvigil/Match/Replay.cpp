@@ -26,6 +26,13 @@ namespace Zorva
         }
     }
 
+    bool ReplayStepDue(const Journal& journal, const Match& match)
+    {
+        return match.GetStepCount() < journal.endStep ||
+               (match.GetStepCount() == journal.endStep && journal.result != MatchOutcome::Running &&
+                match.GetOutcome() == MatchOutcome::Running);
+    }
+
     ReplayCheck ReplayJournal(const Journal& journal, Match& match)
     {
         match.Reset();
@@ -35,14 +42,7 @@ namespace Zorva
 
         const std::vector<WaveMark>& recorded = journal.waves;
         size_t compared = 0;
-        // A match ends in a step that is not counted: a journal that ended also runs that one, and
-        // no more (a step that does not end it counts, and the loop is over).
-        auto due = [&] {
-            return match.GetStepCount() < journal.endStep ||
-                   (match.GetStepCount() == journal.endStep && journal.result != MatchOutcome::Running &&
-                    match.GetOutcome() == MatchOutcome::Running);
-        };
-        while (due())
+        while (ReplayStepDue(journal, match))
         {
             const bool stepped = match.Step();
             const std::vector<WaveMark>& played = match.GetJournal().waves;

@@ -18,6 +18,11 @@ namespace Zorva
         std::string what; // one line on the difference
     };
 
+    // Whether a replay of the journal has a step left to run on match: the journal's end is not
+    // reached. A match ends in a step that is not counted, so a journal that ended also runs
+    // that one, and no more.
+    bool ReplayStepDue(const Journal& journal, const Match& match);
+
     // Plays the journal's match on match (reset first) up to the journal's end and compares
     // every wave's start and the end with what the journal recorded. Stops at the first
     // difference.

@@ -15,10 +15,12 @@ namespace Zorva
     namespace
     {
         constexpr float MenuWidth = 310.0f;
-        // Four button rows of 100 pixels and the item spacing.
-        constexpr float MenuHeight = 419.0f;
+        // Five button rows of 80 pixels and the item spacing: the title keeps its room above
+        // on an 800 x 600 display.
+        constexpr float MenuHeight = 423.0f;
         constexpr const char* Title = "ZORVIGIL";
         constexpr const char* Subtitle = "Guard the core. Hold the portals.";
+        constexpr unsigned int SubtitlePlateColour = 0xC0140A0A; // dark blue-black, 75 % opaque
     }
 
     MainMenuLayer::MainMenuLayer(LayerState* pLayerState, Application* pApplication, const Resources* pResources)
@@ -49,8 +51,12 @@ namespace Zorva
         DrawBlockTitle(pDrawList, Title, display.x / 2.0f, top, cell);
         const ImVec2 size = ImGui::CalcTextSize(Subtitle);
         const ImVec2 at(std::floor((display.x - size.x) / 2.0f), top + titleHeight + lineHeight);
-        pDrawList->AddText(ImVec2(at.x + 1.0f, at.y + 1.0f), IM_COL32(0, 0, 0, 200), Subtitle);
-        pDrawList->AddText(at, IM_COL32(200, 215, 255, 255), Subtitle);
+        // A dark plate behind the line: a bright portal turning behind thin text would wash it out.
+        const float pad = std::floor(lineHeight * 0.4f);
+        pDrawList->AddRectFilled(ImVec2(at.x - 2.0f * pad, at.y - pad), ImVec2(at.x + size.x + 2.0f * pad, at.y + size.y + pad),
+                                 SubtitlePlateColour, pad);
+        pDrawList->AddText(ImVec2(at.x + 1.0f, at.y + 1.0f), IM_COL32(0, 0, 0, 255), Subtitle);
+        pDrawList->AddText(at, IM_COL32(220, 230, 255, 255), Subtitle);
     }
 
     void MainMenuLayer::RenderBackdrop(float dt)
@@ -65,10 +71,12 @@ namespace Zorva
         RenderBackdrop(dt);
         DrawTitle();
 
-        const ImVec2 buttonSize(300.0f, 100.0f);
+        const ImVec2 buttonSize(300.0f, 80.0f);
         BeginMenuWindow("MainMenu", MenuWidth, MenuHeight);
         if (ImGui::Button("Start Game", buttonSize))
             m_pLayerState->SetState(GameSettings);
+        if (ImGui::Button("Replays", buttonSize))
+            m_pLayerState->SetState(ReplayList);
         if (ImGui::Button("Options", buttonSize))
             m_pLayerState->SetState(Options);
         if (ImGui::Button("Credits", buttonSize))

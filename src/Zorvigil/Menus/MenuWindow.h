@@ -18,11 +18,13 @@ namespace Zorva
     // The nominal size is also the window's size in its very first frame, so the library does
     // not hide it that frame while it measures the content (a menu would flash empty). A window
     // that would reach past the display's bottom or right edge moves in just enough to fit.
-    // Always pair with ImGui::End().
-    inline void BeginMenuWindow(const char* name, float width, float height)
+    // `left`: the window starts no further left than this (a panel beside it). Always pair with
+    // ImGui::End().
+    inline void BeginMenuWindow(const char* name, float width, float height, float left = 0.0f)
     {
         const ImVec2 display = ImGui::GetIO().DisplaySize;
-        const ImVec2 nominal((display.x - width) / 2.0f, (display.y - height) / 2.0f);
+        const float centred = (display.x - width) / 2.0f;
+        const ImVec2 nominal(centred < left ? left : centred, (display.y - height) / 2.0f);
         ImGui::SetNextWindowPos(nominal, 0, ImVec2(0.0f, 0.0f));
         ImGui::SetNextWindowSize(ImVec2(width, height), ImGuiCond_FirstUseEver);
         ImGui::Begin(name, nullptr, MenuWindowFlags);
@@ -80,11 +82,11 @@ namespace Zorva
 {
     // Content shared by the game-over and victory screens, in the one "GameOverMenu" window.
     // `ending` completes "You had ... coins when you ...". `extraLine`, when given, follows the
-    // figures. True when the player asks to go back.
+    // figures. True when the player asks to go back. `left` as for BeginMenuWindow.
     inline bool DrawMatchResults(const char* heading, const char* ending, const MatchResults& results,
-                                 const char* extraLine = nullptr)
+                                 const char* extraLine = nullptr, float left = 0.0f)
     {
-        BeginMenuWindow("GameOverMenu", 310.0f, 190.0f);
+        BeginMenuWindow("GameOverMenu", 310.0f, 190.0f, left);
         ImGui::TextUnformatted(heading);
         MenuSeparator();
         ImGui::Text("You have reached wave %i", results.maxWave);

@@ -17,6 +17,12 @@ namespace Zorva
         const char* const ScaleLabels[] = {"Monitor", "100%", "125%", "150%", "175%", "200%"};
         constexpr int ScaleChoiceCount = sizeof(ScaleLabels) / sizeof(ScaleLabels[0]);
         static_assert(ScaleChoiceCount == sizeof(OptionsLayer::ScaleChoices) / sizeof(int));
+
+        bool VisionLabel(void*, int i, const char** label)
+        {
+            *label = ColourVisionLabel(static_cast<ColourVision>(i));
+            return true;
+        }
     }
 
     OptionsLayer::OptionsLayer(LayerState* pLayerState, Application* pApplication, UserProfile* pProfile)
@@ -66,7 +72,7 @@ namespace Zorva
             m_showControls = !m_controlsPanel.Draw(settings.controls);
             return;
         }
-        BeginMenuWindow("OptionsMenu", 310.0f, 290.0f);
+        BeginMenuWindow("OptionsMenu", 310.0f, 340.0f);
         ImGui::TextUnformatted("Options:");
         MenuSeparator();
 
@@ -99,6 +105,23 @@ namespace Zorva
             Save();
         }
         ImGui::TextUnformatted("Vertical sync and interface scale\napply at the next start.");
+
+        int vision = static_cast<int>(settings.colourVision);
+        ImGui::SetNextItemWidth(150.0f);
+        if (ImGui::Combo("Colour vision", &vision, &VisionLabel, nullptr, ColourVisionCount))
+        {
+            settings.colourVision = static_cast<ColourVision>(vision);
+            Save();
+        }
+        // Turning them on again shows every hint again, from the first.
+        bool hints = settings.showHints;
+        if (ImGui::Checkbox("Show hints", &hints))
+        {
+            settings.showHints = hints;
+            if (hints)
+                settings.hintsSeen = 0;
+            Save();
+        }
 
         MenuSeparator();
         if (ImGui::Button("Controls", ImVec2(300.0f, 40.0f)))

@@ -11,7 +11,8 @@ namespace Zorva
     struct LayerState;
 
     // The player's options: fullscreen (also F11, from any layer), vertical sync, music and effects
-    // volume, user-interface scale, and the Controls page (ControlsPanel). Every change is saved at once; fullscreen and the volumes take
+    // volume, user-interface scale, the signals' colour-vision palette, the first-match hints and
+    // the Controls page (ControlsPanel). Every change is saved at once; fullscreen and the volumes take
     // effect at once, vertical sync and the scale at the next start.
     class OptionsLayer : public Layer
     {

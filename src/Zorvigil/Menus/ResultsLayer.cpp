@@ -34,6 +34,8 @@ namespace Zorva
         Log(nullptr, "Switched to %s", s_outcomes[m_outcome].layerName);
         EnableMenuNavigation();
         m_results = change.results;
+        m_statistics = change.statistics;
+        m_charts.ClearSelection();
         m_recordLine[0] = '\0';
         if (change.endless.portals > 0)
             SetEndlessRecord(change.endless.portals, change.endless.bestWave, change.endless.isNew);
@@ -45,10 +47,22 @@ namespace Zorva
                       portals == 1 ? "" : "s", bestWave, isNew ? " (new!)" : "");
     }
 
+    bool ResultsLayer::ShowsCharts() const
+    {
+        // A match that ended before its first wave and without a tower has nothing to chart.
+        return m_statistics.waves.size() > 1 || !m_statistics.towers.empty();
+    }
+
     void ResultsLayer::Render(float)
     {
         const OutcomeTexts& texts = s_outcomes[m_outcome];
-        if (DrawMatchResults(texts.heading, texts.ending, m_results, m_recordLine[0] ? m_recordLine : nullptr) ||
+        float left = 0.0f;
+        if (ShowsCharts())
+        {
+            DrawMatchChartsWindow(m_statistics, m_charts);
+            left = MatchChartsPanel::For(ImGui::GetIO().DisplaySize).Right();
+        }
+        if (DrawMatchResults(texts.heading, texts.ending, m_results, m_recordLine[0] ? m_recordLine : nullptr, left) ||
             BackPressed())
             m_pLayerState->SetState(MainMenu);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MatchCharts.h"
+
 #include "Zorvigil/Match/MatchResults.h"
 #include "Zorvigil/Layers/Layer.h"
 
@@ -24,6 +26,10 @@ namespace Zorva
         void Render(float dt) override;
 
         const MatchResults& GetResults() const { return m_results; }
+        // The ended match's course, charted left of the figures when it holds any.
+        const MatchStatistics& GetStatistics() const { return m_statistics; }
+        MatchChartsState& GetCharts() { return m_charts; }
+        bool ShowsCharts() const;
 
         // After Enter, for an endless match: the best wave with that many portals, and whether this
         // match set it. Shown below the figures until the next Enter.
@@ -35,6 +41,8 @@ namespace Zorva
         LayerState* m_pLayerState;
         Outcome m_outcome;
         MatchResults m_results;
+        MatchStatistics m_statistics;
+        MatchChartsState m_charts;
         char m_recordLine[96] = {};
     };
 }

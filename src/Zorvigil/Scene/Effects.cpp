@@ -15,7 +15,6 @@ namespace Zorva
         const glm::vec4 HitColour(1.6f, 1.5f, 1.1f, 1.0f);
         const glm::vec4 FireColour(1.6f, 0.8f, 0.25f, 1.0f);
         const glm::vec4 EmberColour(1.3f, 0.35f, 0.1f, 1.0f);
-        const glm::vec4 CoreHitColour(1.6f, 0.15f, 0.1f, 1.0f);
         const glm::vec4 MuzzleColour(1.7f, 1.6f, 0.9f, 1.0f);
         constexpr float ShipScale = 10.0f; // a normal ship's scale: sizes below are for it
         constexpr int RingSegments = 32;
@@ -123,11 +122,12 @@ namespace Zorva
             break;
         case MatchEvent::CoreHit:
         {
-            Particle& ring = Emit(glm::vec3(event.position.x, 0.0f, event.position.z), glm::vec3(0.0f), CoreHitColour,
-                                  170.0f, 0.6f);
-            ring.ring = true;
+            // Two rings, one inside the other: the shock reads by its shape, not only its colour.
+            const glm::vec3 ground(event.position.x, 0.0f, event.position.z);
+            Emit(ground, glm::vec3(0.0f), m_coreHitColour, 170.0f, 0.6f).ring = true;
+            Emit(ground, glm::vec3(0.0f), m_coreHitColour, 115.0f, 0.6f).ring = true;
             for (int i = 0; i < 8; ++i)
-                Emit(event.position, scatter(220.0f), CoreHitColour, 5.0f, 0.5f);
+                Emit(event.position, scatter(220.0f), m_coreHitColour, 5.0f, 0.5f);
             break;
         }
         case MatchEvent::TowerFired:

@@ -1,7 +1,7 @@
 #pragma once
 
 // Short-lived visual effects of a match: a flash where a ship is hit, a burst of debris where a
-// ship is destroyed, a red shock ring and sparks when a ship reaches the core, a muzzle flash
+// ship is destroyed, a double shock ring (red by default) and sparks when a ship reaches the core, a muzzle flash
 // when a tower fires. They live in one fixed pool: a new effect takes a free slot, or replaces
 // the oldest one when the pool is full. Nothing is allocated after construction.
 
@@ -45,6 +45,8 @@ namespace Zorva
         void Update(float dt);
         void Draw(const SceneCanvas& canvas) const;
         void Clear();
+        // The core-hit shock's colour, from the player's palette.
+        void SetCoreHitColour(const glm::vec4& colour) { m_coreHitColour = colour; }
 
         // One particle; takes the oldest slot when the pool is full.
         Particle& Emit(const glm::vec3& position, const glm::vec3& velocity, const glm::vec4& colour, float size,
@@ -62,6 +64,7 @@ namespace Zorva
 
         Particle m_particles[Capacity];
         VisualRandom m_random;
+        glm::vec4 m_coreHitColour{1.6f, 0.15f, 0.1f, 1.0f};
         unsigned m_serial = 0;
         int m_cursor = 0; // where the search for a free slot starts
         // Emitting stays cheap with a full pool: a bit per free slot, and the live slots linked

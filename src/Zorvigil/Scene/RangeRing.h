@@ -2,10 +2,12 @@
 
 // Rings on the ground that show how far a tower reaches: the tower being placed (level 1 of its
 // kind, red while the cell is blocked), and the selected tower, whose upgrade menu is open, with
-// its range now and, below level 3, the range its next level would have.
+// its range now and, below level 3, the range its next level would have. Blocked and next-level
+// rings are dashed and crossed or thinner, so they read apart without their colours.
 
 #include "Zorvigil/Entities/Tower.h"
 #include "Zorvigil/Entities/GridCell.h"
+#include "SignalPalette.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -27,9 +29,20 @@ namespace Zorva
         };
 
         int role = Placing;
+        bool blocked = false; // placing on a cell that cannot be built on
         glm::vec3 centre{0.0f};
         float radius = 0.0f;
         glm::vec4 colour{1.0f};
+    };
+
+    // How a ring is drawn: a solid ring has no gaps; a dashed one draws `dash` of every
+    // `dash + gap` steps between its points. A crossed one has an X on its centre cell.
+    struct RangeRingStyle
+    {
+        float width = 2.5f; // pixels
+        int dash = 0;       // 0: solid
+        int gap = 0;
+        bool cross = false;
     };
 
     struct RangeRings
@@ -44,7 +57,9 @@ namespace Zorva
     // placingKind 0: not placing. hasSelection: a tower is selected (its upgrade menu is open);
     // `selected` is that tower.
     RangeRings RangeRingsFor(int placingKind, GridCell hoveredCell, bool placementBlocked, bool hasSelection,
-                             const Tower& selected);
+                             const Tower& selected, const SignalPalette& palette = PaletteFor(ColourVision::Default));
+
+    RangeRingStyle RangeRingStyleFor(const RangeRing& ring);
 
     // Points on the ground along a ring, as many as the ring is drawn with.
     constexpr int RangeRingPoints = 72;

@@ -16,11 +16,14 @@ namespace Zorva
           m_gameLayer(pApplication, &m_layerState, &m_resources),
           m_mainMenuLayer(&m_layerState, pApplication, &m_resources),
           m_gameSettingsLayer(&m_layerState),
-          m_pauseLayer(&m_layerState),
+          m_pauseLayer(&m_layerState, &m_gameLayer.GetMatch().GetStatistics()),
           m_creditsLayer(&m_layerState),
           m_gameOverLayer(&m_layerState, ResultsLayer::Lost),
           m_winLayer(&m_layerState, ResultsLayer::Won),
           m_optionsLayer(&m_layerState, pApplication, &m_ownProfile),
+          m_replays(),
+          m_replayListLayer(&m_layerState, &m_replays),
+          m_replayViewerLayer(pApplication, &m_layerState, &m_gameLayer),
           m_layers{},
           m_backdrops{}
     {
@@ -32,6 +35,8 @@ namespace Zorva
         m_layers[GameOver] = &m_gameOverLayer;
         m_layers[Win] = &m_winLayer;
         m_layers[Options] = &m_optionsLayer;
+        m_layers[ReplayList] = &m_replayListLayer;
+        m_layers[ReplayViewer] = &m_replayViewerLayer;
 
         // The menus over the main menu's turning map; the pause menu over the frozen match.
         m_backdrops[GameSettings] = &m_mainMenuLayer;
@@ -39,11 +44,13 @@ namespace Zorva
         m_backdrops[Options] = &m_mainMenuLayer;
         m_backdrops[GameOver] = &m_mainMenuLayer;
         m_backdrops[Win] = &m_mainMenuLayer;
+        m_backdrops[ReplayList] = &m_mainMenuLayer;
         m_backdrops[Pause] = &m_gameLayer;
 
         m_showsHandOver[GameOver] = true;
         m_showsHandOver[Win] = true;
 
+        m_gameLayer.SetUserProfile(m_pProfile);
         m_layerState.requested = MainMenu;
         m_layerState.active = MainMenu;
         SetUserProfile(nullptr);
@@ -53,8 +60,21 @@ namespace Zorva
     {
         m_pProfile = pProfile ? pProfile : &m_ownProfile;
         m_optionsLayer.SetProfile(m_pProfile);
+        m_gameLayer.SetUserProfile(m_pProfile);
         m_gameLayer.SetControls(&m_pProfile->GetSettings().controls);
         m_pauseLayer.SetControls(&m_pProfile->GetSettings().controls);
+    }
+
+    void ApplicationScreen::SetReplayFolder(const std::string& folder)
+    {
+        m_replays.SetFolder(folder);
+        m_gameLayer.SetReplayStore(folder.empty() ? nullptr : &m_replays);
+    }
+
+    void ApplicationScreen::WatchReplay(const std::string& path)
+    {
+        m_replayToWatch = path;
+        m_layerState.SetState(ReplayViewer);
     }
 
     bool ApplicationScreen::Init()
@@ -114,9 +134,13 @@ namespace Zorva
             change.endless.bestWave = m_pProfile->GetBestEndlessWave(portals);
             change.endless.portals = portals;
         }
-        // Quitting from the pause menu abandons the match without showing its results.
+        // Quitting from the pause menu abandons the match without showing its results (an
+        // endless match, which has no other end, is kept as a replay).
         if (from == Pause && to == MainMenu)
-            m_gameLayer.Reset();
+            m_gameLayer.AbandonMatch();
+        if (to == ReplayViewer && change.replayPath.empty())
+            change.replayPath = m_replayToWatch;
+        m_replayToWatch.clear();
         // Every match gets a new seed unless one was given (a seed replays a match).
         if (to == Game)
             change.settings.seed = m_matchSeed != 0 ? m_matchSeed : static_cast<unsigned>(std::time(nullptr));
@@ -135,6 +159,12 @@ namespace Zorva
         if (m_backdrops[layer])
             m_backdrops[layer]->RenderBackdrop(dt);
         m_layers[layer]->Render(dt);
+        // Over the pause menu's veil, so the tower chosen in its charts stands out.
+        if (layer == Pause)
+        {
+            if (const std::optional<GridCell> cell = m_pauseLayer.HighlightedTower())
+                m_gameLayer.DrawTowerHighlight(*cell);
+        }
     }
 
     void ApplicationScreen::Shutdown()

@@ -3,13 +3,16 @@
 #include "Engine/Screen.h"
 #include "Zorvigil/Menus/CreditsLayer.h"
 #include "Zorvigil/Game/GameLayer.h"
+#include "Zorvigil/Game/ReplayViewerLayer.h"
 #include "Zorvigil/Menus/GameSettingsLayer.h"
 #include "Zorvigil/Menus/MainMenuLayer.h"
 #include "Zorvigil/Menus/OptionsLayer.h"
 #include "Zorvigil/Menus/PauseLayer.h"
+#include "Zorvigil/Menus/ReplayListLayer.h"
 #include "Zorvigil/Menus/ResultsLayer.h"
 #include "Zorvigil/Layers/LayerState.h"
 #include "Zorvigil/Entities/Resources.h"
+#include "Zorvigil/User/ReplayStore.h"
 #include "Zorvigil/User/UserProfile.h"
 
 namespace Zorva
@@ -39,6 +42,14 @@ namespace Zorva
         void SetMatchSeed(unsigned seed) { m_matchSeed = seed; }
         OptionsLayer& GetOptionsLayer() { return m_optionsLayer; }
 
+        // Where ended matches are kept as replays and the replay list reads them (empty: nowhere).
+        void SetReplayFolder(const std::string& folder);
+        ReplayStore& GetReplayStore() { return m_replays; }
+        ReplayListLayer& GetReplayListLayer() { return m_replayListLayer; }
+        ReplayViewerLayer& GetReplayViewerLayer() { return m_replayViewerLayer; }
+        // Opens the viewer on a replay file at the next update (--replay FILE).
+        void WatchReplay(const std::string& path);
+
         // The player's settings and records; until set, a profile without files.
         void SetUserProfile(UserProfile* pProfile);
         UserProfile& GetUserProfile() { return *m_pProfile; }
@@ -65,6 +76,10 @@ namespace Zorva
         UserProfile m_ownProfile;
         UserProfile* m_pProfile = &m_ownProfile;
         OptionsLayer m_optionsLayer;
+        ReplayStore m_replays;
+        ReplayListLayer m_replayListLayer;
+        ReplayViewerLayer m_replayViewerLayer;
+        std::string m_replayToWatch;
         // Indexed by LayerId.
         Layer* m_layers[LayerCount];
         // What each layer shows behind its own menu, null for nothing; indexed by LayerId.

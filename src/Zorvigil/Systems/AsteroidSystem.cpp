@@ -9,11 +9,6 @@
 
 namespace Zorva
 {
-    AsteroidSystem::AsteroidSystem(const MatchContext& context)
-        : System<Asteroid, GameWorld::AsteroidCapacity>(&context.pWorld->asteroids), m_context(context)
-    {
-    }
-
     int AsteroidSystem::AsteroidCount(int winCondition)
     {
         const MatchLength* pLength = FindMatchLength(winCondition);

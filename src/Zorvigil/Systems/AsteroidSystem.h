@@ -1,17 +1,16 @@
 #pragma once
 
-#include "Engine/Core/System.h"
-#include "MatchContext.h"
+#include "MatchSystem.h"
 #include "Zorvigil/Entities/GameWorld.h"
 #include "Zorvigil/Entities/Asteroid.h"
 
 namespace Zorva
 {
     // Scatters the asteroids when a match starts and keeps them tumbling in place.
-    class AsteroidSystem : public System<Asteroid, GameWorld::AsteroidCapacity>
+    class AsteroidSystem : public MatchSystem<Asteroid, GameWorld::AsteroidCapacity, &GameWorld::asteroids>
     {
     public:
-        explicit AsteroidSystem(const MatchContext& context);
+        using MatchSystem::MatchSystem;
 
         // Fills the map; the count grows with the match length (winCondition).
         void SpawnAsteroids(int winCondition);
@@ -24,7 +23,5 @@ namespace Zorva
         static constexpr float MaxHeight = 300.0f;
         static constexpr float TumbleRate = 0.1f; // radians per second about each axis
 
-    private:
-        MatchContext m_context;
     };
 }

@@ -10,11 +10,6 @@
 
 namespace Zorva
 {
-    BulletSystem::BulletSystem(const MatchContext& context)
-        : System<Bullet, GameWorld::BulletCapacity>(&context.pWorld->bullets), m_context(context)
-    {
-    }
-
     void BulletSystem::UpdateItem(float dt, Handle<Bullet>& handle)
     {
         Bullet& bullet = *handle;

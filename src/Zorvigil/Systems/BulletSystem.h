@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Engine/Core/System.h"
-#include "MatchContext.h"
+#include "MatchSystem.h"
 #include "Zorvigil/Entities/GameWorld.h"
 #include "Zorvigil/Entities/Bullet.h"
 
@@ -9,15 +8,12 @@ namespace Zorva
 {
     // Keeps bullets in step with their bodies, expires them and removes those that touched a
     // ship (the ship system applies the damage). Draws them as boxes along their flight.
-    class BulletSystem : public System<Bullet, GameWorld::BulletCapacity>
+    class BulletSystem : public MatchSystem<Bullet, GameWorld::BulletCapacity, &GameWorld::bullets>
     {
     public:
-        explicit BulletSystem(const MatchContext& context);
+        using MatchSystem::MatchSystem;
 
         void UpdateItem(float dt, Handle<Bullet>& handle) override;
         void RenderItem(float dt, Handle<Bullet>& handle) override;
-
-    private:
-        MatchContext m_context;
     };
 }

@@ -11,11 +11,6 @@
 
 namespace Zorva
 {
-    PortalController::PortalController(const MatchContext& context)
-        : System<Portal, GameWorld::PortalCapacity>(&context.pWorld->portals), m_context(context)
-    {
-    }
-
     void PortalController::UpdateItem(float dt, Handle<Portal>& handle)
     {
         Portal& portal = *handle;

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Engine/Core/System.h"
-#include "MatchContext.h"
+#include "MatchSystem.h"
 #include "Zorvigil/Entities/GameWorld.h"
 #include "Zorvigil/Entities/Portal.h"
 
@@ -9,10 +8,10 @@ namespace Zorva
 {
     // Starts the waves (the first portal of a match times them), hands every portal its
     // share and releases the ships one at a time. All wave state lives in the portals.
-    class PortalController : public System<Portal, GameWorld::PortalCapacity>
+    class PortalController : public MatchSystem<Portal, GameWorld::PortalCapacity, &GameWorld::portals>
     {
     public:
-        explicit PortalController(const MatchContext& context);
+        using MatchSystem::MatchSystem;
 
         void UpdateItem(float dt, Handle<Portal>& handle) override;
         void RenderItem(float dt, Handle<Portal>& handle) override;
@@ -20,7 +19,6 @@ namespace Zorva
         static constexpr int ShipsPerWave = 50; // wave w sends w x 50 ships in total
 
     private:
-        MatchContext m_context;
         void StartWave(Portal& portal);
         void ReleaseShip(float dt, Portal& portal);
 

@@ -23,26 +23,16 @@ namespace Zorva
         constexpr float KillVolume = 0.1f;
     }
 
-    ShipSystem::ShipSystem(const MatchContext& context)
-        : System<Ship, GameWorld::ShipCapacity>(&context.pWorld->ships), m_context(context)
+    void ShipSystem::BeginUpdate()
     {
-    }
-
-    void ShipSystem::Run(float dt, int pass)
-    {
-        if (pass != 0)
-        {
-            System<Ship, GameWorld::ShipCapacity>::Run(dt, pass);
-            return;
-        }
         m_asteroids.reserve(size_t(GameWorld::AsteroidCapacity));
         m_asteroids.clear();
         for (Handle<Asteroid> asteroid : m_context.pWorld->asteroids)
             m_asteroids.push_back({asteroid->transform.position, asteroid->physics.GetRadius()});
         m_asteroidsValid = true;
-        System<Ship, GameWorld::ShipCapacity>::Run(dt, pass);
-        m_asteroidsValid = false;
     }
+
+    void ShipSystem::EndUpdate() { m_asteroidsValid = false; }
 
     void ShipSystem::UpdateItem(float, Handle<Ship>& handle)
     {

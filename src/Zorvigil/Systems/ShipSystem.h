@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Engine/Core/System.h"
-#include "MatchContext.h"
+#include "MatchSystem.h"
 #include "Zorvigil/Entities/GameWorld.h"
 #include "Zorvigil/Entities/Ship.h"
 
@@ -12,13 +11,14 @@ namespace Zorva
     // Steers the ships along their waypoints (seek, asteroid avoidance while cruising,
     // separation) and settles what the last physics step did to each: core reached, bullet
     // hits, asteroid brushed.
-    class ShipSystem : public System<Ship, GameWorld::ShipCapacity>
+    class ShipSystem : public MatchSystem<Ship, GameWorld::ShipCapacity, &GameWorld::ships>
     {
     public:
-        explicit ShipSystem(const MatchContext& context);
+        using MatchSystem::MatchSystem;
 
         // The update pass copies the asteroids out of their pool first, for the avoidance.
-        void Run(float dt, int pass) override;
+        void BeginUpdate() override;
+        void EndUpdate() override;
         void UpdateItem(float dt, Handle<Ship>& handle) override;
         void RenderItem(float dt, Handle<Ship>& handle) override;
 
@@ -35,7 +35,6 @@ namespace Zorva
         static constexpr float KillReward = 5.0f;
 
     private:
-        MatchContext m_context;
 
         // The asteroids in pool order during the update pass (nothing moves them then): the pool
         // is walked once a pass instead of once per ship, over every one of its slots.

@@ -22,24 +22,14 @@ namespace Zorva
         constexpr float PulseLow = 0.3f;
     }
 
-    TowerSystem::TowerSystem(const MatchContext& context)
-        : System<Tower, GameWorld::TowerCapacity>(&context.pWorld->towers), m_context(context)
+    void TowerSystem::BeginUpdate()
     {
-    }
-
-    void TowerSystem::Run(float dt, int pass)
-    {
-        if (pass != 0)
-        {
-            System<Tower, GameWorld::TowerCapacity>::Run(dt, pass);
-            return;
-        }
         // Towers only add bullets while they update: the ships stay where the grid has them.
         BuildShipGrid();
         m_gridValid = true;
-        System<Tower, GameWorld::TowerCapacity>::Run(dt, pass);
-        m_gridValid = false;
     }
+
+    void TowerSystem::EndUpdate() { m_gridValid = false; }
 
     bool TowerSystem::FindTarget(const Tower& tower, float range, Target& target) const
     {

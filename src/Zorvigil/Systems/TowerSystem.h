@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Engine/Core/System.h"
-#include "MatchContext.h"
+#include "MatchSystem.h"
 #include "Zorvigil/Entities/GameWorld.h"
 #include "Zorvigil/Entities/Tower.h"
 
@@ -15,20 +14,20 @@ namespace Zorva
 
     // Every tower targets the nearest ship in range, runs its cooldown while it has one and
     // fires a bullet led onto where the ship will be. Draws the turning gun and the base.
-    class TowerSystem : public System<Tower, GameWorld::TowerCapacity>
+    class TowerSystem : public MatchSystem<Tower, GameWorld::TowerCapacity, &GameWorld::towers>
     {
     public:
-        explicit TowerSystem(const MatchContext& context);
+        using MatchSystem::MatchSystem;
 
         // The update pass sorts the ships into a coarse grid first, for the towers' targeting.
-        void Run(float dt, int pass) override;
+        void BeginUpdate() override;
+        void EndUpdate() override;
         void UpdateItem(float dt, Handle<Tower>& handle) override;
         void RenderItem(float dt, Handle<Tower>& handle) override;
 
         static constexpr float BulletSpeed = 1500.0f;
 
     private:
-        MatchContext m_context;
         struct Target
         {
             glm::vec3 offset;   // ship position - tower position

@@ -39,6 +39,7 @@ namespace Zorva
                "  --mute            no sound and no sound device needed\n"
                "  --data DIR        read the models and sounds from DIR\n"
                "  --record FILE     write each ended match's journal to FILE (MatchRun --replay plays it)\n"
+               "  --replay FILE     watch the replay in FILE (a match's journal) instead of the main menu\n"
                "Settings are kept in $XDG_CONFIG_HOME/zorvigil (default ~/.config/zorvigil), records in\n"
                "$XDG_DATA_HOME/zorvigil (default ~/.local/share/zorvigil). ZORVIGIL_DATA=DIR works as --data.\n";
     }
@@ -60,7 +61,7 @@ namespace Zorva
                 hasValue = true;
             }
 
-            const bool takesValue = name == "--size" || name == "--data" || name == "--record";
+            const bool takesValue = name == "--size" || name == "--data" || name == "--record" || name == "--replay";
             if (!takesValue && hasValue)
             {
                 result.error = "option " + name + " takes no value";
@@ -117,6 +118,15 @@ namespace Zorva
                     return result;
                 }
                 options.recordPath = value;
+            }
+            else if (name == "--replay")
+            {
+                if (value.empty())
+                {
+                    result.error = "bad value for --replay: the file name is empty";
+                    return result;
+                }
+                options.replayPath = value;
             }
             else
             {

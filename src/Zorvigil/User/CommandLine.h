@@ -17,6 +17,7 @@ namespace Zorva
         bool mute = false;
         std::string dataDir; // empty: found from the executable's place
         std::string recordPath; // empty: no journal written
+        std::string replayPath; // empty: start at the main menu
     };
 
     struct CommandLineResult

@@ -54,9 +54,13 @@ namespace Zorva
             return true;
         }
 
+        // A bit per hint, with room for hints a newer version adds.
+        constexpr int MaxHintsSeen = 0xFFFF;
+
         const char* BoolText(bool value) { return value ? "true" : "false"; }
 
-        constexpr const char* SettingKeys[] = {"fullscreen", "vsync", "music_volume", "effects_volume", "ui_scale"};
+        constexpr const char* SettingKeys[] = {"fullscreen", "vsync", "music_volume", "effects_volume", "ui_scale",
+                                               "colour_vision", "show_hints", "hints_seen"};
 
         // The action a "key_..." or "pad_..." setting binds, Count when `key` is not one.
         ControlAction BindingSetting(const std::string& key, bool* pad)
@@ -282,6 +286,12 @@ namespace Zorva
                 ok = ParseInt(value, 0, 100, &settings.effectsVolume);
             else if (key == "ui_scale")
                 ok = ParseScale(value, &settings.uiScalePercent);
+            else if (key == "colour_vision")
+                ok = ParseColourVision(value, &settings.colourVision);
+            else if (key == "show_hints")
+                ok = ParseBool(value, &settings.showHints);
+            else if (key == "hints_seen")
+                ok = ParseInt(value, 0, MaxHintsSeen, &settings.hintsSeen);
             else if (bool pad = false; BindingSetting(key, &pad) != ControlAction::Count)
             {
                 int parsed = 0;
@@ -308,6 +318,9 @@ namespace Zorva
         text += "music_volume = " + std::to_string(settings.musicVolume) + "\n";
         text += "effects_volume = " + std::to_string(settings.effectsVolume) + "\n";
         text += "ui_scale = " + std::to_string(settings.uiScalePercent) + "\n";
+        text += std::string("colour_vision = ") + ColourVisionKey(settings.colourVision) + "\n";
+        text += std::string("show_hints = ") + BoolText(settings.showHints) + "\n";
+        text += "hints_seen = " + std::to_string(settings.hintsSeen) + "\n";
         for (int i = 0; i < ControlActionCount; ++i)
         {
             const ControlAction action = static_cast<ControlAction>(i);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColourVision.h"
 #include "Zorvigil/Layers/Controls.h"
 
 #include <string>
@@ -14,6 +15,9 @@ namespace Zorva
         int musicVolume = 100;      // percent of the designed volume, 0 to 100
         int effectsVolume = 100;
         int uiScalePercent = 0;     // 0: from the monitor's content scale; else 50 to 300
+        ColourVision colourVision = ColourVision::Default;
+        bool showHints = true;      // the first-match hints not yet seen are shown
+        int hintsSeen = 0;          // bit i: hint i was shown and is done with
         Controls controls;          // "key_<action>" and "pad_<action>" lines
 
         bool operator==(const UserSettings&) const = default;

@@ -1,0 +1,236 @@
+#include "ReplayViewerLayer.h"
+
+#include "GameLayer.h"
+
+#include "Zorvigil/Layers/InputKeys.h"
+#include "Zorvigil/Layers/LayerState.h"
+#include "Zorvigil/Menus/MenuWindow.h"
+#include "Zorvigil/User/ReplayStore.h"
+
+#include "Engine/Application.h"
+#include "Engine/AudioEngine.h"
+#include "Engine/Core/Log.h"
+
+#include <bit>
+#include <cstdio>
+
+#include <imgui.h>
+
+namespace Zorva
+{
+    namespace
+    {
+        constexpr int Speeds[] = {1, 2, 3, 10};
+        constexpr int WaveButtonsPerRow = 10;
+        constexpr float WaveButtonWidth = 40.0f;
+        constexpr float WideButtonWidth = 150.0f;
+    }
+
+    ReplayViewerLayer::ReplayViewerLayer(Application* pApplication, LayerState* pLayerState, GameLayer* pGame)
+        : m_pApplication(pApplication), m_pLayerState(pLayerState), m_pGame(pGame)
+    {
+    }
+
+    void ReplayViewerLayer::Enter(const LayerSwitch& change)
+    {
+        Log(nullptr, "Switched to ReplayViewerLayer");
+        Journal journal;
+        std::string why;
+        if (!ReadReplay(change.replayPath, journal, why))
+        {
+            LogError(nullptr, "Replay: %s: %s", change.replayPath.c_str(), why.c_str());
+            m_pLayerState->SetState(ReplayList);
+            return;
+        }
+        const size_t slash = change.replayPath.find_last_of('/');
+        Watch(journal, slash == std::string::npos ? change.replayPath : change.replayPath.substr(slash + 1));
+    }
+
+    void ReplayViewerLayer::Watch(const Journal& journal, const std::string& name)
+    {
+        m_name = name;
+        m_paused = false;
+        m_pendingJump = 0;
+        m_endReported = false;
+        m_charts.ClearSelection();
+        m_watching = true;
+        m_pGame->Reset();
+        m_pGame->SetViewing(true);
+        m_playback.Begin(journal, m_pGame->GetMatch());
+    }
+
+    void ReplayViewerLayer::Leave(LayerSwitch&)
+    {
+        Close();
+    }
+
+    void ReplayViewerLayer::Close()
+    {
+        if (!m_watching)
+            return;
+        m_watching = false;
+        m_pGame->Reset();
+        m_pGame->SetViewing(false);
+    }
+
+    bool ReplayViewerLayer::IsFinished() const
+    {
+        return m_watching && !m_playback.IsStepDue(m_pGame->GetMatch());
+    }
+
+    bool ReplayViewerLayer::JumpToWave(int wave)
+    {
+        if (!m_watching)
+            return false;
+        // Re-simulated steps would fire every sound of the waves skipped at once; the music
+        // keeps its volume, as the match restarts it when it starts over.
+        AudioEngine* pAudio = m_pApplication->GetAudioEngine();
+        const float effects = pAudio->GetEffectsVolume();
+        pAudio->SetVolumes(pAudio->GetMusicVolume(), 0.0f);
+        std::string why;
+        const bool jumped = m_playback.JumpToWave(m_pGame->GetMatch(), wave, why);
+        pAudio->SetVolumes(pAudio->GetMusicVolume(), effects);
+        if (jumped)
+            Log(nullptr, "Replay: at the start of wave %d (step %lld)", wave,
+                static_cast<long long>(m_pGame->GetMatch().GetStepCount()));
+        else
+            LogError(nullptr, "Replay: %s: %s", m_name.c_str(), why.c_str());
+        m_endReported = false;
+        return jumped;
+    }
+
+    void ReplayViewerLayer::GoBack()
+    {
+        m_pLayerState->SetState(ReplayList);
+    }
+
+    void ReplayViewerLayer::Update(float frameTime)
+    {
+        if (!m_watching)
+            return;
+        m_pGame->UpdateFrame(frameTime);
+
+        const ImGuiIO& io = ImGui::GetIO();
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+            GoBack();
+        const bool space = io.KeysDown[InputKeys::Space] && !io.WantTextInput;
+        if (space && !m_spaceLatch)
+            m_paused = !m_paused;
+        m_spaceLatch = space;
+
+        if (m_pendingJump > 0)
+        {
+            JumpToWave(m_pendingJump);
+            m_pendingJump = 0;
+        }
+
+        StepPacer& pacer = m_pGame->GetPacer();
+        Match& match = m_pGame->GetMatch();
+        // Paused or at the end, no frame is measured: the speed reached would read as zero.
+        if (!m_paused && m_playback.IsStepDue(match))
+        {
+            pacer.BeginFrame(frameTime);
+            int steps = 0;
+            while (pacer.TakeStep(steps, match.GetStepCount()) && m_playback.Step(match))
+                ++steps;
+            pacer.EndFrame(frameTime, steps);
+        }
+
+        if (IsFinished() && !m_endReported)
+        {
+            m_endReported = true;
+            Log(nullptr, "Replay: ended at step %lld, %s", static_cast<long long>(match.GetStepCount()),
+                m_playback.EndMatchesRecording(match) ? "as recorded" : "not as recorded");
+        }
+    }
+
+    void ReplayViewerLayer::Render(float dt)
+    {
+        if (!m_watching)
+            return;
+        // Frozen while paused: the systems' render passes step their animations by dt.
+        m_pGame->Render(m_paused || IsFinished() ? 0.0f : dt);
+        DrawPanel();
+        DrawCharts();
+    }
+
+    void ReplayViewerLayer::DrawCharts()
+    {
+        if (!m_showCharts)
+            return;
+        const MatchStatistics& statistics = m_pGame->GetMatch().GetStatistics();
+        DrawMatchChartsWindow(statistics, m_charts);
+        if (const std::optional<GridCell> cell = SelectedTowerCell(statistics, m_charts))
+            m_pGame->DrawTowerHighlight(*cell);
+    }
+
+    void ReplayViewerLayer::DrawPanel()
+    {
+        const Match& match = m_pGame->GetMatch();
+        const Journal& journal = m_playback.GetJournal();
+        const ImVec2 display = ImGui::GetIO().DisplaySize;
+        // Centred in the room the charts leave.
+        const float left = m_showCharts ? MatchChartsPanel::For(display).Right() : 0.0f;
+        ImGui::SetNextWindowPos(ImVec2((left + display.x) / 2.0f, display.y - 8.0f), 0, ImVec2(0.5f, 1.0f));
+        ImGui::Begin("Replay", nullptr, MenuWindowFlags);
+
+        const int portals = std::popcount(static_cast<unsigned>(journal.settings.portalLocations) & 0xFFu);
+        ImGui::Text("Replay: %s, %d %s   %s / %s", MatchLengthText(journal.settings.winCondition).c_str(), portals,
+                    portals == 1 ? "portal" : "portals", DurationText(match.GetStepCount()).c_str(),
+                    DurationText(journal.endStep).c_str());
+
+        if (IsFinished())
+        {
+            const bool same = m_playback.EndMatchesRecording(match);
+            ImGui::Text("The replay has ended: %s at wave %d.", ReplayResultText(journal.result), match.GetWorld().wave);
+            if (!same)
+                ImGui::TextColored(ImVec4(1.0f, 0.55f, 0.45f, 1.0f), "It did not end as recorded.");
+        }
+        else if (m_paused)
+            ImGui::TextUnformatted("Paused");
+
+        StepPacer& pacer = m_pGame->GetPacer();
+        if (ImGui::Button(m_paused ? "Play" : "Pause", ImVec2(WideButtonWidth / 2.0f, 0.0f)))
+            m_paused = !m_paused;
+        for (int speed : Speeds)
+        {
+            ImGui::SameLine();
+            char label[16];
+            std::snprintf(label, sizeof label, "x%d", speed);
+            const bool current = pacer.GetSpeed() == speed;
+            if (current)
+                ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
+            if (ImGui::Button(label, ImVec2(WaveButtonWidth, 0.0f)))
+                pacer.SetSpeed(speed);
+            if (current)
+                ImGui::PopStyleColor();
+        }
+        ImGui::SameLine();
+        if (ImGui::Button(m_showCharts ? "Hide statistics" : "Statistics", ImVec2(WideButtonWidth, 0.0f)))
+            m_showCharts = !m_showCharts;
+        ImGui::SameLine();
+        if (ImGui::Button("Back to replays", ImVec2(WideButtonWidth, 0.0f)))
+            GoBack();
+
+        if (m_playback.GetWaveCount() > 0)
+        {
+            ImGui::TextUnformatted("Jump to the start of wave:");
+            for (int i = 0; i < m_playback.GetWaveCount(); ++i)
+            {
+                const int wave = journal.waves[static_cast<size_t>(i)].wave;
+                if (i % WaveButtonsPerRow != 0)
+                    ImGui::SameLine();
+                char label[16];
+                std::snprintf(label, sizeof label, "%d", wave);
+                const bool current = match.GetWorld().wave == wave;
+                if (current)
+                    ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
+                if (ImGui::Button(label, ImVec2(WaveButtonWidth, 0.0f)))
+                    m_pendingJump = wave;
+                if (current)
+                    ImGui::PopStyleColor();
+            }
+        }
+        ImGui::End();
+    }
+}

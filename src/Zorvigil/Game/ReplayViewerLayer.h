@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Zorvigil/Layers/Layer.h"
+#include "Zorvigil/Match/ReplayPlayback.h"
+#include "Zorvigil/Menus/MatchCharts.h"
+
+#include <string>
+
+namespace Zorva
+{
+    class Application;
+    class GameLayer;
+    struct LayerState;
+
+    // Watching a replay: the recorded match plays again in the game's own view (scene, heads-up
+    // figures, minimap, free camera) while the game layer takes no commands. A panel at the
+    // bottom pauses, sets the speed (x1, x2, x3, x10), jumps to the start of any recorded wave
+    // and goes back to the replay list; at the end it says so. Space pauses, Escape goes back.
+    class ReplayViewerLayer : public Layer
+    {
+    public:
+        ReplayViewerLayer(Application* pApplication, LayerState* pLayerState, GameLayer* pGame);
+
+        // Plays change.replayPath; a file that cannot be played is reported in one line and the
+        // replay list comes back.
+        void Enter(const LayerSwitch& change) override;
+        void Leave(LayerSwitch& change) override;
+        void Close() override;
+        // The frame's camera and keys, a jump asked for in the last frame, then the steps the
+        // pacer allows up to the journal's end.
+        void Update(float frameTime) override;
+        void Render(float dt) override;
+
+        // Starts watching journal; name is what the panel calls it.
+        void Watch(const Journal& journal, const std::string& name);
+        // The match at the start of wave, as recorded; false (and one console line) otherwise.
+        bool JumpToWave(int wave);
+        void SetPaused(bool paused) { m_paused = paused; }
+        bool IsPaused() const { return m_paused; }
+        // The journal's end is reached.
+        bool IsFinished() const;
+        ReplayPlayback& GetPlayback() { return m_playback; }
+
+    private:
+        void DrawPanel();
+        // The match's charts so far, on the left, when asked for; the tower picked in their table
+        // is ringed on the map.
+        void DrawCharts();
+        void GoBack();
+
+        Application* m_pApplication;
+        LayerState* m_pLayerState;
+        GameLayer* m_pGame;
+        ReplayPlayback m_playback;
+        std::string m_name;
+        MatchChartsState m_charts;
+        bool m_showCharts = false;
+        bool m_paused = false;
+        bool m_watching = false;
+        bool m_spaceLatch = false;
+        bool m_endReported = false;
+        int m_pendingJump = 0; // a wave button pressed in the last frame
+    };
+}
