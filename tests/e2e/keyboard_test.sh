@@ -110,8 +110,8 @@ press Up 5
 sleep 0.3
 crop_window "$(e2e_screenshot main-menu-shot)" "$E2E_WORK/main-menu-focus.png"
 
-# Options -> Controls, to look at, and back with Escape twice.
-press Down
+# Options (under "Start Game" and "Replays") -> Controls, to look at, and back with Escape twice.
+press Down 2
 e2e_check "Options by the keys" press_until Return '^Switched to OptionsLayer$'
 press Down 12
 press Up
