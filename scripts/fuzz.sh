@@ -44,6 +44,8 @@ printf '# Zorvigil settings\nfullscreen = true\nvsync = false\nmusic_volume = 40
   >"$work/userfiles/settings.ini"
 printf '\xef\xbb\xbf[video]\r\nfullscreen = yes\r\nfuture_key = 3 # newer\r\n[audio]\r\nmusic_volume = 101\r\n' \
   >"$work/userfiles/newer.ini"
+printf 'key_upgrade = Delete\nkey_sell = U\npad_sell = DpadLeft\nkey_help = F1\nkey_pause = F1\npad_pause = None\nkey_camera_left = Left\npad_help = A\nkey_next_tower = k\n' \
+  >"$work/userfiles/bindings.ini"
 printf '# records\nendless_best_wave 1 7\nendless_best_wave 9 4\nbest_time 3 12.5\n' >"$work/userfiles/records.txt"
 cp tests/data/journals/*.journal "$work/journals/"
 # Saved-match seeds: what the game writes, before the first wave and during it.

@@ -16,5 +16,10 @@ namespace Zorva
         virtual void NewFrame() = 0;
         // Records the frame's user interface on top of the scene.
         virtual void Render() = 0;
+
+        // The gamepad's Start and Back, which the library's own gamepad mapping leaves out, are
+        // reported as held keys in these two slots of io.KeysDown, past the last key code.
+        static constexpr int GamepadStartKey = 510;
+        static constexpr int GamepadBackKey = 511;
     };
 }

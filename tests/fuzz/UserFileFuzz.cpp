@@ -1,5 +1,6 @@
 // libFuzzer target: any bytes as settings.ini and as records.txt, the two files a player may edit.
-// Reading must return cleanly with every setting in range, and a save must always write a file
+// Reading must return cleanly with every setting in range and every key and button binding
+// bindable and held once, and a save must always write a file
 // that reads back whole (no damaged line), with the same values, and that a second save leaves
 // byte for byte as it is: what a rewrite carries over never grows or turns into damage.
 #include "Zorvigil/User/EndlessRecords.h"
@@ -55,6 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         static_cast<int>(settings.colourVision) < 0 || static_cast<int>(settings.colourVision) >= Zorva::ColourVisionCount ||
         settings.hintsSeen < 0 || settings.hintsSeen > 0xFFFF)
         __builtin_trap();
+    // Every binding read is one the menu could have made: bindable, and held by one action only.
+    for (int i = 0; i < Zorva::ControlActionCount; ++i)
+    {
+        const auto action = static_cast<Zorva::ControlAction>(i);
+        const Zorva::Binding& binding = settings.controls.Get(action);
+        if (!Zorva::IsBindableKey(binding.key) || !Zorva::IsBindablePad(binding.pad) ||
+            settings.controls.KeyOwner(binding.key, action) != Zorva::ControlAction::Count ||
+            settings.controls.PadOwner(binding.pad, action) != Zorva::ControlAction::Count)
+            __builtin_trap();
+    }
     if (!Zorva::SaveUserSettings(settingsPath, settings, &error))
         __builtin_trap();
     const std::string saved = Slurp(settingsPath);

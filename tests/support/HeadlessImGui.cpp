@@ -1,5 +1,7 @@
 #include "HeadlessImGui.h"
 
+#include "Zorvigil/Layers/InputKeys.h"
+
 namespace Zorva::Test
 {
     HeadlessImGui::HeadlessImGui(float width, float height)
@@ -10,6 +12,23 @@ namespace Zorva::Test
         io.IniFilename = nullptr;
         io.DisplaySize = ImVec2(width, height);
         io.DeltaTime = 1.0f / 60.0f;
+        // The keys the library's keyboard navigation reads, at the window library's codes, as
+        // its GLFW backend maps them.
+        io.KeyMap[ImGuiKey_Tab] = InputKeys::Tab;
+        io.KeyMap[ImGuiKey_LeftArrow] = InputKeys::Left;
+        io.KeyMap[ImGuiKey_RightArrow] = InputKeys::Right;
+        io.KeyMap[ImGuiKey_UpArrow] = InputKeys::Up;
+        io.KeyMap[ImGuiKey_DownArrow] = InputKeys::Down;
+        io.KeyMap[ImGuiKey_PageUp] = InputKeys::PageUp;
+        io.KeyMap[ImGuiKey_PageDown] = InputKeys::PageDown;
+        io.KeyMap[ImGuiKey_Home] = InputKeys::Home;
+        io.KeyMap[ImGuiKey_End] = InputKeys::End;
+        io.KeyMap[ImGuiKey_Insert] = InputKeys::Insert;
+        io.KeyMap[ImGuiKey_Delete] = InputKeys::Delete;
+        io.KeyMap[ImGuiKey_Backspace] = InputKeys::Backspace;
+        io.KeyMap[ImGuiKey_Space] = InputKeys::Space;
+        io.KeyMap[ImGuiKey_Enter] = InputKeys::Enter;
+        io.KeyMap[ImGuiKey_Escape] = InputKeys::Escape;
         unsigned char* pixels = nullptr;
         int w = 0;
         int h = 0;

@@ -379,7 +379,7 @@ TEST_F(UserFilesTest, SavingReplacesTheWholeFile)
     Write("s.ini", std::string(4096, '#') + "\n");
     std::string error;
     ASSERT_TRUE(SaveUserSettings(Path("s.ini"), UserSettings(), &error)) << error;
-    EXPECT_LT(Read("s.ini").size(), 200u) << "no tail of the old file stays";
+    EXPECT_LT(Read("s.ini").size(), 1024u) << "no tail of the old file stays";
 }
 
 TEST_F(UserFilesTest, ASaveRemovesTheTemporaryFilesOfAKilledOne)

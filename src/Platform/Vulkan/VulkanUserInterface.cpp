@@ -15,6 +15,20 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace
+{
+    // Keys pressed since the last frame. The library's GLFW backend only keeps whether a key is
+    // down, so a tap shorter than a frame (a quick press at a low frame rate) would vanish.
+    bool s_keyPressed[512] = {};
+
+    // Installed before the library's own callback, which calls it after its own work.
+    void KeyTapCallback(GLFWwindow*, int key, int, int action, int)
+    {
+        if (action == GLFW_PRESS && key >= 0 && key < 512)
+            s_keyPressed[key] = true;
+    }
+}
+
 // Exported by Dear ImGui 1.86's Vulkan backend but not declared in its header.
 bool ImGui_ImplVulkan_CreateDeviceObjects();
 void ImGui_ImplVulkan_DestroyDeviceObjects();
@@ -54,6 +68,7 @@ namespace Zorva
         ImGui::GetIO().IniFilename = nullptr;
         ApplyUiScale();
 
+        glfwSetKeyCallback(m_frames->pWindow, KeyTapCallback);
         ImGui_ImplGlfw_InitForVulkan(m_frames->pWindow, true);
 
         // One combined image sampler for the font texture; reset whenever the renderer is rebuilt.
@@ -128,7 +143,34 @@ namespace Zorva
     {
         ImGui_ImplVulkan_NewFrame();
         ImGui_ImplGlfw_NewFrame();
+        HoldTappedKeys();
+        ReadGamepadExtras();
         ImGui::NewFrame();
+    }
+
+    void VulkanUserInterface::HoldTappedKeys()
+    {
+        ImGuiIO& io = ImGui::GetIO();
+        for (int key = 0; key < 512; ++key)
+        {
+            // A key held for a tap last frame is let go now, unless it went down again.
+            if (m_heldForTap[key] && !s_keyPressed[key])
+                io.KeysDown[key] = false;
+            m_heldForTap[key] = s_keyPressed[key] && !io.KeysDown[key];
+            if (m_heldForTap[key])
+                io.KeysDown[key] = true;
+            s_keyPressed[key] = false;
+        }
+    }
+
+    void VulkanUserInterface::ReadGamepadExtras()
+    {
+        ImGuiIO& io = ImGui::GetIO();
+        GLFWgamepadstate state;
+        const bool pad = (io.ConfigFlags & ImGuiConfigFlags_NavEnableGamepad) != 0 &&
+                         glfwGetGamepadState(GLFW_JOYSTICK_1, &state) == GLFW_TRUE;
+        io.KeysDown[GamepadStartKey] = pad && state.buttons[GLFW_GAMEPAD_BUTTON_START] == GLFW_PRESS;
+        io.KeysDown[GamepadBackKey] = pad && state.buttons[GLFW_GAMEPAD_BUTTON_BACK] == GLFW_PRESS;
     }
 
     void VulkanUserInterface::Render()

@@ -30,6 +30,10 @@ namespace Zorva
         void SetUiScale(int percent) { m_uiScalePercent = percent; }
 
     private:
+        // Start and Back into their key slots (see UserInterface).
+        void ReadGamepadExtras();
+        // A key pressed and let go between two frames is held down for one frame.
+        void HoldTappedKeys();
         void ApplyUiScale();
         void UploadFonts();
         void BeforeSwapchainRecreate() override;
@@ -37,6 +41,7 @@ namespace Zorva
 
         std::shared_ptr<FrameTarget> m_frames;
         int m_uiScalePercent = 0;
+        bool m_heldForTap[512] = {};
         // Holds the font texture's descriptor set, the only one the renderer allocates.
         VkDescriptorPool m_descriptorPool = VK_NULL_HANDLE;
     };

@@ -1,7 +1,7 @@
 #include "CameraController.h"
 
 #include "Zorvigil/Entities/GameWorld.h"
-#include "Zorvigil/Layers/InputKeys.h"
+#include "Zorvigil/Layers/ControlInput.h"
 #include "Zorvigil/Entities/MatchRandom.h"
 
 #include <imgui.h>
@@ -11,16 +11,19 @@
 
 namespace Zorva
 {
-    void CameraController::UpdateCamera(float dt)
+    void CameraController::UpdateCamera(float dt, const Controls& controls, bool keysMove)
     {
         Camera& camera = m_pWorld->camera;
         ImGuiIO& io = ImGui::GetIO();
         camera.moving = false;
 
-        bool left = io.KeysDown[InputKeys::Left];
-        bool right = io.KeysDown[InputKeys::Right];
-        bool up = io.KeysDown[InputKeys::Up];
-        bool down = io.KeysDown[InputKeys::Down];
+        auto held = [&](int arrow, ControlAction action) {
+            return keysMove && (io.KeysDown[arrow] || ControlInput::KeyDown(controls.Get(action).key));
+        };
+        bool left = held(InputKeys::Left, ControlAction::CameraLeft);
+        bool right = held(InputKeys::Right, ControlAction::CameraRight);
+        bool up = held(InputKeys::Up, ControlAction::CameraUp);
+        bool down = held(InputKeys::Down, ControlAction::CameraDown);
 
         // The limits test the position before the step, so it may pass a limit by less than
         // one step and then stop.

@@ -1,19 +1,21 @@
 #pragma once
 
 #include "Zorvigil/Entities/MatchRandom.h"
+#include "Zorvigil/Layers/Controls.h"
 
 namespace Zorva
 {
     struct GameWorld;
 
-    // Drives the world's camera: slides it with the arrow keys within the map's limits,
+    // Drives the world's camera: slides it with the arrow keys and the bound camera keys
+    // (unless `keysMove` is off: while placing they step the cursor) within the map's limits,
     // applies the shake queued by core hits, and rebuilds the view and projection matrices.
     class CameraController
     {
     public:
         explicit CameraController(GameWorld* pWorld) : m_pWorld(pWorld) {}
 
-        void UpdateCamera(float dt);
+        void UpdateCamera(float dt, const Controls& controls = Controls(), bool keysMove = true);
 
         static constexpr float Speed = 500.0f; // world units per second
         static constexpr float MinX = -1225.0f;

@@ -35,10 +35,19 @@ namespace Zorva
           m_shop(m_match.GetShop()),
           m_cameraController(&m_match.GetWorld())
     {
+        static const Controls s_defaults;
+        m_pControls = &s_defaults;
     }
 
     void GameLayer::Enter(const LayerSwitch& change)
     {
+        // The keyboard plays the match through its hotkeys: arrows slide the camera and
+        // Escape pauses instead of moving the menus' focus.
+        if (ImGui::GetCurrentContext() != nullptr)
+        {
+            m_keyboardNavFrame = (ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) != 0;
+            ImGui::GetIO().ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
+        }
         if (change.from != Pause)
             StartMatch(change.settings);
     }
@@ -129,6 +138,8 @@ namespace Zorva
         m_match.Reset();
         m_pacer.Reset();
         m_placementBlocked = false;
+        m_keyCursor = false;
+        m_showHelp = false;
         m_upgradeMenu.Reset();
         m_hints.Reset();
         // Gamepad mode is over, so the mouse must work again in the next match.
@@ -142,13 +153,9 @@ namespace Zorva
         if (!m_world.gamepadMode)
             UpdatePicking();
 
-        // The press only, never the key's repeat: a held Escape would flip between pause and play.
-        if (!m_viewing && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
-            m_pLayerState->SetState(LayerId::Pause);
-        m_speedControl.UpdateKey(m_pacer);
-
         UpdateInputMode();
-        m_cameraController.UpdateCamera(frameTime);
+        UpdateHotkeys();
+        m_cameraController.UpdateCamera(frameTime, *m_pControls, !m_shop.IsPlacing());
     }
 
     void GameLayer::Update(float frameTime)
@@ -210,16 +217,19 @@ namespace Zorva
         if (!m_viewing)
         {
             if (UpdateSelection())
-                m_upgradeMenu.Draw(View(), m_match);
+                m_upgradeMenu.Draw(View(), m_match, *m_pControls);
             UpdateHudInput();
         }
-        m_inGameMenu.Draw(View(), Sink(), dt);
-        m_speedControl.Draw(m_pacer);
+        m_inGameMenu.Draw(View(), Sink(), dt, *m_pControls);
+        m_speedControl.Draw(m_pacer, *m_pControls, m_world.gamepadMode);
+        m_keyboardNavFrame = false;
         // The line at the top keeps clear of the windows drawn so far, the hint of those and the line.
         const HudBox top[] = {m_inGameMenu.GetBox(), m_speedControl.GetBox(), m_bossBar.GetBox()};
         m_waveLine.Draw(m_match, top, 3);
         UpdateHints(dt);
         m_minimap.Draw(m_world);
+        if (m_showHelp)
+            DrawHelp();
     }
 
     void GameLayer::UpdateHints(float dt)

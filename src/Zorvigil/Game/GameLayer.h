@@ -13,6 +13,7 @@
 #include "Zorvigil/Scene/SignalPalette.h"
 
 #include "Zorvigil/Entities/GridCell.h"
+#include "Zorvigil/Layers/Controls.h"
 #include "Zorvigil/Layers/Layer.h"
 #include "Zorvigil/Layers/SavedMatchOffer.h"
 #include "Zorvigil/Match/Match.h"
@@ -111,6 +112,10 @@ namespace Zorva
         }
         // Buildable test of the hovered cell, as the placement preview ran it last.
         bool IsPlacementBlocked() const { return m_placementBlocked; }
+        // The player's bindings, read every frame; the defaults until set.
+        void SetControls(const Controls* pControls) { m_pControls = pControls; }
+        const Controls& GetControls() const { return *m_pControls; }
+        bool IsHelpShown() const { return m_showHelp; }
 
     private:
         void Submit(const PlayerCommand& command) { Sink().Submit(command); }
@@ -138,6 +143,13 @@ namespace Zorva
         // Alt toggles the debug section; while placing, the gamepad cursor and the click that
         // places. Runs just before the in-game menu draws.
         void UpdateHudInput();
+        // The bound keys and buttons: each submits what the matching button or click submits.
+        void UpdateHotkeys();
+        // While placing, the camera's keys step the cursor a cell per press (repeating when held).
+        void UpdateKeyboardCursor();
+        void SelectNextTower();
+        // F1's overlay: every action with its key and button, and the keys that are fixed.
+        void DrawHelp();
         HudView View() { return HudView{m_match, m_hoveredCell, KeepPlacingHeld()}; }
 
         // [SECTION] Picture (GameLayerVisuals.cpp)
@@ -163,6 +175,14 @@ namespace Zorva
         bool m_altLatch = false;
         bool m_stickXLatch = false;
         bool m_stickYLatch = false;
+        // The cursor was last moved by keys: picking waits until the mouse moves.
+        bool m_keyCursor = false;
+        // The frame that entered the layer: its navigation inputs were read with the menus'
+        // keyboard navigation on, so a key still held from a menu (Enter, Escape) shows there
+        // as a gamepad input. They neither wake gamepad mode nor cancel a placement.
+        bool m_keyboardNavFrame = false;
+        bool m_showHelp = false;
+        const Controls* m_pControls;
         InGameMenu m_inGameMenu;
         SpeedControl m_speedControl;
         UpgradeMenu m_upgradeMenu;

@@ -3,6 +3,9 @@
 
 #include "GameLayer.h"
 
+#include "Zorvigil/Layers/ControlInput.h"
+#include "Zorvigil/Layers/LayerState.h"
+#include "Zorvigil/Menus/MenuWindow.h"
 #include "Zorvigil/Scene/Picking.h"
 
 #include <imgui.h>
@@ -39,6 +42,14 @@ namespace Zorva
         // With the mouse outside the window the library reports no position: keep the cell.
         if (!ImGui::IsMousePosValid(&io.MousePos))
             return;
+        // A cell chosen with the keys stays until the mouse moves or clicks.
+        if (m_keyCursor)
+        {
+            const bool clicked = io.MouseClicked[0] || io.MouseClicked[1];
+            if (io.MouseDelta.x == 0.0f && io.MouseDelta.y == 0.0f && !clicked)
+                return;
+            m_keyCursor = false;
+        }
         glm::vec3 ground;
         if (PickGroundPoint(m_world.camera, glm::vec2(io.MousePos.x, io.MousePos.y),
                             glm::vec2(io.DisplaySize.x, io.DisplaySize.y), ground))
@@ -63,6 +74,8 @@ namespace Zorva
             return;
         }
 
+        if (m_keyboardNavFrame)
+            return;
         for (int input = 0; input < WakingNavInputs; ++input)
         {
             if (io.NavInputs[input] > 0.0f)
@@ -119,7 +132,7 @@ namespace Zorva
         const int kind = m_shop.GetPlacingKind();
         if (kind == 0 || (io.WantCaptureMouse && !m_world.gamepadMode))
             return;
-        if (io.MouseReleased[1] || io.NavInputs[ImGuiNavInput_Cancel] != 0.0f)
+        if (io.MouseReleased[1] || (io.NavInputs[ImGuiNavInput_Cancel] != 0.0f && !m_keyboardNavFrame))
             Submit(PlayerCommand{PlayerCommand::Type::Cancel});
         else if (io.MouseReleased[0] && !m_world.gamepadMode)
             Submit(PlaceCommand(kind));
@@ -183,5 +196,149 @@ namespace Zorva
                 UpdateGamepadCursor();
             UpdatePlacementInput();
         }
+    }
+}
+
+namespace Zorva
+{
+    void GameLayer::UpdateHotkeys()
+    {
+        using namespace ControlInput;
+        const Controls& controls = *m_pControls;
+
+        // The press only, never the key's repeat: a held key would flip between pause and play.
+        if (Pressed(controls, ControlAction::Speed))
+            m_pacer.CycleSpeed();
+        if (Pressed(controls, ControlAction::Help))
+            m_showHelp = !m_showHelp;
+        // A watched replay takes no commands and has its own way out.
+        if (m_viewing)
+            return;
+        if (Pressed(controls, ControlAction::Pause))
+            m_pLayerState->SetState(LayerId::Pause);
+
+        const int placing = m_shop.GetPlacingKind();
+        const ControlAction buys[] = {ControlAction::BuyArcher, ControlAction::BuyCanon};
+        const int kinds[] = {TowerKind::Archer, TowerKind::Canon};
+        for (int i = 0; i < 2; ++i)
+        {
+            if (!Pressed(controls, buys[i]))
+                continue;
+            // As with the gamepad's buy button: the kind being placed is built on the cursor.
+            if (placing == kinds[i])
+                Submit(PlaceCommand(kinds[i]));
+            else if (m_world.coins >= m_shop.GetTowerPrice(kinds[i]))
+                Submit(PlayerCommand{PlayerCommand::Type::Buy, kinds[i]});
+        }
+        if (placing != 0)
+        {
+            if (KeyPressed(InputKeys::Enter))
+                Submit(PlaceCommand(placing));
+            if (Pressed(controls, ControlAction::Cancel))
+                Submit(PlayerCommand{PlayerCommand::Type::Cancel});
+            UpdateKeyboardCursor();
+            return;
+        }
+
+        if (Pressed(controls, ControlAction::NextTower))
+            SelectNextTower();
+        if (!m_shop.HasSelection())
+            return;
+        const GridCell selected = m_shop.GetSelectedTowerCell();
+        if (Pressed(controls, ControlAction::Upgrade) && m_shop.GetSelectedTower().level < 3 &&
+            m_world.coins >= m_shop.GetUpgradePrice())
+            Submit(PlayerCommand{PlayerCommand::Type::Upgrade, 0, selected});
+        else if (Pressed(controls, ControlAction::Sell))
+            Submit(PlayerCommand{PlayerCommand::Type::Sell, 0, selected});
+        else if (Pressed(controls, ControlAction::Cancel))
+            Submit(PlayerCommand{PlayerCommand::Type::Deselect});
+    }
+
+    void GameLayer::UpdateKeyboardCursor()
+    {
+        using namespace ControlInput;
+        const Controls& controls = *m_pControls;
+        auto stepped = [&](ControlAction action, int arrow) {
+            return KeyPressed(controls.Get(action).key, true) || KeyPressed(arrow, true);
+        };
+        // The camera looks along -Z: up on the screen is -y on the map.
+        GridCell cell = m_hoveredCell;
+        if (stepped(ControlAction::CameraLeft, InputKeys::Left))
+            cell.x = StepCursor(cell.x, -1);
+        if (stepped(ControlAction::CameraRight, InputKeys::Right))
+            cell.x = StepCursor(cell.x, 1);
+        if (stepped(ControlAction::CameraUp, InputKeys::Up))
+            cell.y = StepCursor(cell.y, -1);
+        if (stepped(ControlAction::CameraDown, InputKeys::Down))
+            cell.y = StepCursor(cell.y, 1);
+        if (cell != m_hoveredCell)
+        {
+            m_hoveredCell = cell;
+            m_keyCursor = true;
+        }
+    }
+
+    void GameLayer::SelectNextTower()
+    {
+        // The towers in the order they stand in the pool: after the selected one, the next;
+        // after the last (or with none selected), the first.
+        const GridCell selected = m_shop.GetSelectedTowerCell();
+        GridCell first{0, 0};
+        GridCell next{0, 0};
+        bool passed = !m_shop.HasSelection();
+        for (Handle<Tower> tower : m_world.towers)
+        {
+            if (first == GridCell{0, 0})
+                first = tower->gridCell;
+            if (passed && next == GridCell{0, 0})
+                next = tower->gridCell;
+            passed |= tower->gridCell == selected;
+        }
+        if (next == GridCell{0, 0})
+            next = first;
+        if (next != GridCell{0, 0} && next != selected)
+            Submit(PlayerCommand{PlayerCommand::Type::Select, 0, next});
+    }
+
+    void GameLayer::DrawHelp()
+    {
+        const ImVec2 display = ImGui::GetIO().DisplaySize;
+        ImGui::SetNextWindowPos(ImVec2(display.x / 2.0f, display.y / 2.0f), 0, ImVec2(0.5f, 0.5f));
+        ImGui::SetNextWindowBgAlpha(0.92f);
+        ImGui::Begin("Controls help", nullptr, MenuWindowFlags | ImGuiWindowFlags_NoInputs);
+        ImGui::TextUnformatted("Controls (F1 closes)");
+        MenuSeparator();
+        if (ImGui::BeginTable("bindings", 3, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg))
+        {
+            ImGui::TableSetupColumn("Action");
+            ImGui::TableSetupColumn("Key");
+            ImGui::TableSetupColumn("Gamepad");
+            ImGui::TableNextRow();
+            for (const char* heading : {"Action", "Key", "Gamepad"})
+            {
+                ImGui::TableNextColumn();
+                ImGui::TextDisabled("%s", heading);
+            }
+            for (int i = 0; i < ControlActionCount; ++i)
+            {
+                const ControlAction action = static_cast<ControlAction>(i);
+                const Binding& binding = m_pControls->Get(action);
+                const char* key = KeyName(binding.key);
+                ImGui::TableNextRow();
+                ImGui::TableNextColumn();
+                ImGui::TextUnformatted(ControlInfoFor(action).label);
+                ImGui::TableNextColumn();
+                ImGui::TextUnformatted(key ? key : "None");
+                ImGui::TableNextColumn();
+                ImGui::TextUnformatted(binding.pad == PadButton::None ? "-" : PadButtonName(binding.pad));
+            }
+            ImGui::EndTable();
+        }
+        MenuSeparator();
+        ImGui::TextUnformatted("Arrow keys: camera; while placing, the cursor (also the camera keys)");
+        ImGui::TextUnformatted("Enter or the buy key again: place; hold Shift (RB) to keep placing");
+        ImGui::TextUnformatted("Gamepad: left stick moves the cursor, A presses, B cancels");
+        ImGui::TextUnformatted("F11: fullscreen   Alt: debug section");
+        ImGui::End();
     }
 }

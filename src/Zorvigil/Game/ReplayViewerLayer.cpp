@@ -2,7 +2,7 @@
 
 #include "GameLayer.h"
 
-#include "Zorvigil/Layers/InputKeys.h"
+#include "Zorvigil/Layers/ControlInput.h"
 #include "Zorvigil/Layers/LayerState.h"
 #include "Zorvigil/Menus/MenuWindow.h"
 #include "Zorvigil/User/ReplayStore.h"
@@ -111,10 +111,11 @@ namespace Zorva
         m_pGame->UpdateFrame(frameTime);
 
         const ImGuiIO& io = ImGui::GetIO();
-        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+        // Escape or the gamepad's B goes back; Space or the pause button pauses.
+        if (BackPressed())
             GoBack();
         const bool space = io.KeysDown[InputKeys::Space] && !io.WantTextInput;
-        if (space && !m_spaceLatch)
+        if ((space && !m_spaceLatch) || ControlInput::PadPressed(m_pGame->GetControls().Get(ControlAction::Pause).pad))
             m_paused = !m_paused;
         m_spaceLatch = space;
 

@@ -6,6 +6,7 @@
 #include "HudLayout.h"
 #include "HudWidgets.h"
 
+#include "Zorvigil/Layers/ControlInput.h"
 #include "Zorvigil/Match/Match.h"
 #include "Zorvigil/Menus/MenuWindow.h"
 
@@ -18,7 +19,7 @@ namespace Zorva
 {
     using namespace HudWidgets;
 
-    void InGameMenu::Draw(const HudView& view, CommandSink& sink, float dt)
+    void InGameMenu::Draw(const HudView& view, CommandSink& sink, float dt, const Controls& controls)
     {
         GameWorld& world = view.match.GetWorld();
         const TowerShop& shop = view.match.GetShop();
@@ -35,7 +36,7 @@ namespace Zorva
         {
             MenuSeparator();
             for (int kind = TowerKind::None + 1; kind < TowerKindCount; ++kind)
-                DrawBuyRow(view, sink, kind);
+                DrawBuyRow(view, sink, kind, controls);
         }
 
         if (placingKind != 0)
@@ -72,7 +73,7 @@ namespace Zorva
 
     }
 
-    void InGameMenu::DrawBuyRow(const HudView& view, CommandSink& sink, int kind)
+    void InGameMenu::DrawBuyRow(const HudView& view, CommandSink& sink, int kind, const Controls& controls)
     {
         GameWorld& world = view.match.GetWorld();
         const TowerShop& shop = view.match.GetShop();
@@ -81,11 +82,19 @@ namespace Zorva
         const int placingKind = shop.GetPlacingKind();
         const bool live = world.coins >= price && (!world.gamepadMode || placingKind == 0 || placingKind == kind);
         const TowerKindInfo* pEntry = FindTowerKind(kind);
-        const char* label = pEntry ? pEntry->buyLabel : "";
+        // Hotkeys for the two kinds the bindings know; the buy button's id stays its own label.
+        const ControlAction action = kind == TowerKind::Archer ? ControlAction::BuyArcher : ControlAction::BuyCanon;
+        const Binding binding = kind == TowerKind::Archer || kind == TowerKind::Canon ? controls.Get(action) : Binding{};
+        char label[96];
+        ControlInput::PadLabel(label, sizeof label, pEntry ? pEntry->buyLabel : "", binding.pad, world.gamepadMode,
+                               pEntry ? pEntry->buyLabel : "");
+        const float width = ControlInput::FittedWidth(label, BuyButtonWidth);
 
         if (live)
         {
-            if (ImGui::Button(label, ImVec2(BuyButtonWidth, 0.0f)))
+            const bool pressed = ImGui::Button(label, ImVec2(width, 0.0f));
+            ControlInput::HotkeyTooltip(binding);
+            if (pressed)
             {
                 // With a gamepad the buy button of the kind being placed builds it.
                 if (placingKind == kind && world.gamepadMode)
@@ -99,7 +108,7 @@ namespace Zorva
         }
 
         PushGreyedStyle();
-        if (ImGui::Button(label, ImVec2(BuyButtonWidth, 0.0f)) && world.gamepadMode && placingKind != 0)
+        if (ImGui::Button(label, ImVec2(width, 0.0f)) && world.gamepadMode && placingKind != 0)
             sink.Submit(PlayerCommand{PlayerCommand::Type::Place, placingKind, view.hoveredCell, view.keepPlacing});
         ImGui::SameLine(0.0f, -1.0f);
         ImGui::Text("Costs: %0.0f", price);

@@ -3,6 +3,8 @@
 #include "HudLayout.h"
 #include "HudView.h"
 
+#include "Zorvigil/Layers/Controls.h"
+
 namespace Zorva
 {
     // The heads-up window in the top left corner: coins, wave and lives, the buy buttons (which
@@ -11,7 +13,7 @@ namespace Zorva
     class InGameMenu
     {
     public:
-        void Draw(const HudView& view, CommandSink& sink, float dt);
+        void Draw(const HudView& view, CommandSink& sink, float dt, const Controls& controls);
         // A watched replay shows the figures only: no buy or cancel buttons.
         void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
         bool IsReadOnly() const { return m_readOnly; }
@@ -19,7 +21,7 @@ namespace Zorva
         const HudBox& GetBox() const { return m_box; }
 
     private:
-        void DrawBuyRow(const HudView& view, CommandSink& sink, int kind);
+        void DrawBuyRow(const HudView& view, CommandSink& sink, int kind, const Controls& controls);
         void DrawTowerTooltip(const HudView& view);
         void DrawDebugSection(const HudView& view, float dt);
 

@@ -3,6 +3,7 @@
 #include "HudLayout.h"
 #include "HudWidgets.h"
 
+#include "Zorvigil/Layers/ControlInput.h"
 #include "Zorvigil/Match/Match.h"
 #include "Zorvigil/Menus/MenuWindow.h"
 
@@ -21,7 +22,7 @@ namespace Zorva
         constexpr float UpgradeMenuHeight = 191.0f;
     }
 
-    void UpgradeMenu::Draw(const HudView& view, CommandSink& sink)
+    void UpgradeMenu::Draw(const HudView& view, CommandSink& sink, const Controls& controls)
     {
         GameWorld& world = view.match.GetWorld();
         const TowerShop& shop = view.match.GetShop();
@@ -31,9 +32,18 @@ namespace Zorva
         {
             m_cell = shop.GetSelectedTowerCell();
             m_pos = glm::vec2(0.0f, ImGui::GetIO().DisplaySize.y - UpgradeMenuHeight);
+            m_showFocus = world.gamepadMode;
+            if (world.gamepadMode)
+                ImGui::SetNextWindowFocus();
         }
         const glm::vec2 menuPos = m_pos;
         BeginHudWindow("Tower Upgrade Menu", ImVec2(menuPos.x, menuPos.y));
+        // Once the window has the focus it got on opening, the pad player sees where it is.
+        if (m_showFocus && ImGui::IsWindowFocused())
+        {
+            ShowNavigationFocus();
+            m_showFocus = false;
+        }
         ImDrawList* pDrawList = ImGui::GetWindowDrawList();
         const ImVec2 canvasPos = ImGui::GetCursorScreenPos();
         const ImVec2 canvasSize = ImGui::GetContentRegionAvail();
@@ -97,7 +107,11 @@ namespace Zorva
         ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.5f, 0.0f, 0.0f, 1.0f));
         ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.8f, 0.0f, 0.0f, 1.0f));
         ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.7f, 0.0f, 0.0f, 1.0f));
-        const bool sell = ImGui::Button("Sell Tower", ImVec2(UpgradeButtonWidth, 0.0f));
+        const Binding sellBinding = controls.Get(ControlAction::Sell);
+        char sellLabel[64];
+        ControlInput::PadLabel(sellLabel, sizeof sellLabel, "Sell Tower", sellBinding.pad, world.gamepadMode, "sell");
+        const bool sell = ImGui::Button(sellLabel, ImVec2(UpgradeButtonWidth, 0.0f));
+        ControlInput::HotkeyTooltip(sellBinding);
         ImGui::PopStyleColor(3);
         ImGui::PopID();
         if (sell)
@@ -111,11 +125,17 @@ namespace Zorva
         if (tower.level < 3)
         {
             const float price = shop.GetUpgradePrice();
-            char buttonText[64];
-            std::snprintf(buttonText, sizeof buttonText, "Upgrade Tower (%0.0f Coins)", price);
+            char text[64];
+            std::snprintf(text, sizeof text, "Upgrade Tower (%0.0f Coins)", price);
+            const Binding upgradeBinding = controls.Get(ControlAction::Upgrade);
+            char buttonText[96];
+            ControlInput::PadLabel(buttonText, sizeof buttonText, text, upgradeBinding.pad, world.gamepadMode,
+                                   "upgrade");
             if (world.coins >= price)
             {
-                if (ImGui::Button(buttonText, ImVec2(UpgradeButtonWidth, 0.0f)))
+                const bool upgrade = ImGui::Button(buttonText, ImVec2(UpgradeButtonWidth, 0.0f));
+                ControlInput::HotkeyTooltip(upgradeBinding);
+                if (upgrade)
                     sink.Submit(PlayerCommand{PlayerCommand::Type::Upgrade, 0, shop.GetSelectedTowerCell()});
             }
             else

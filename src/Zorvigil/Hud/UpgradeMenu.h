@@ -2,6 +2,8 @@
 
 #include "HudView.h"
 
+#include "Zorvigil/Layers/Controls.h"
+
 #include <glm/vec2.hpp>
 
 namespace Zorva
@@ -12,10 +14,13 @@ namespace Zorva
     {
     public:
         // Draws the menu of the match's selected tower.
-        void Draw(const HudView& view, CommandSink& sink);
+        // In gamepad mode a newly selected tower's menu takes the navigation focus, and the
+        // upgrade and sell buttons lead with their bound buttons.
+        void Draw(const HudView& view, CommandSink& sink, const Controls& controls);
         void Reset() { m_cell = GridCell{0, 0}; }
 
     private:
+        bool m_showFocus = false;
         // The menu opens where the display's bottom was when its tower was selected.
         GridCell m_cell{0, 0};
         glm::vec2 m_pos{0.0f, 0.0f};

@@ -15,7 +15,11 @@ namespace Zorva
 
     CreditsLayer::CreditsLayer(LayerState* pLayerState) : m_pLayerState(pLayerState) {}
 
-    void CreditsLayer::Enter(const LayerSwitch&) { Log(nullptr, "Switched to CreditsLayer"); }
+    void CreditsLayer::Enter(const LayerSwitch&)
+    {
+        Log(nullptr, "Switched to CreditsLayer");
+        EnableMenuNavigation();
+    }
 
     void CreditsLayer::Render(float)
     {
@@ -26,7 +30,7 @@ namespace Zorva
         for (const ThirdPartyCredit& credit : ThirdPartyCredits)
             ImGui::Text("%-24s%s", credit.name, credit.licence);
         MenuSeparator();
-        if (ImGui::Button("Go back", ImVec2(393.0f, 40.0f)))
+        if (ImGui::Button("Go back", ImVec2(393.0f, 40.0f)) || BackPressed())
             m_pLayerState->SetState(MainMenu);
         ImGui::End();
     }

@@ -46,6 +46,7 @@ namespace Zorva
     void GameSettingsLayer::Enter(const LayerSwitch&)
     {
         Log(nullptr, "Switched to GameSettingsLayer");
+        EnableMenuNavigation();
         m_winCondition = MatchLength::TwoWaves;
         m_portalLocations = 16;
     }
@@ -114,7 +115,7 @@ namespace Zorva
             m_pLayerState->SetState(Game);
         if (!canStart)
             PopStyle();
-        if (ImGui::Button("Go Back", buttonSize))
+        if (ImGui::Button("Go Back", buttonSize) || BackPressed())
             m_pLayerState->SetState(MainMenu);
 
         ImGui::End();

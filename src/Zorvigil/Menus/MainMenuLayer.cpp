@@ -39,7 +39,7 @@ namespace Zorva
     void MainMenuLayer::Enter(const LayerSwitch&)
     {
         Log(nullptr, "Switched to MainMenuLayer");
-        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+        EnableMenuNavigation();
         SavedMatchSummary saved;
         m_hasSavedMatch = m_pSavedMatch != nullptr && m_pSavedMatch->FindSavedMatch(saved);
         if (!m_hasSavedMatch)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Zorvigil/Layers/InputKeys.h"
 #include "Zorvigil/Match/MatchResults.h"
 
 #include <imgui.h>
@@ -38,6 +39,36 @@ namespace Zorva
         if (fitted.x != nominal.x || fitted.y != nominal.y)
             ImGui::SetWindowPos(fitted);
     }
+
+    // The menus answer the keyboard (arrows, Space or Enter, Escape) and the gamepad (d-pad, A,
+    // B) as well as the mouse; the focused item wears a bright frame.
+    inline void EnableMenuNavigation()
+    {
+        if (ImGui::GetCurrentContext() == nullptr)
+            return;
+        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
+        ImGui::GetStyle().Colors[ImGuiCol_NavHighlight] = ImVec4(1.0f, 0.85f, 0.25f, 1.0f);
+    }
+
+    // Escape or the gamepad's B went down in this frame: a menu's way back. Escape is read as
+    // a key, since keyboard navigation turned on under a held Escape (the match's pause key)
+    // would report it as freshly pressed.
+    inline bool BackPressed()
+    {
+        const ImGuiIO& io = ImGui::GetIO();
+        constexpr int Escape = InputKeys::Escape;
+        const bool padB = io.NavInputs[ImGuiNavInput_Cancel] > 0.0f &&
+                          io.NavInputsDownDuration[ImGuiNavInput_Cancel] == 0.0f && !io.KeysDown[Escape];
+        return padB || ImGui::IsKeyPressed(Escape, false);
+    }
+
+    // The first arrow or d-pad press in a menu shows the focus; Enter presses the focused item
+    // as Space does (the library gives Enter to text fields only). Runs after the frame has
+    // started and before any widget.
+    void UpdateMenuNavigation();
+
+    // Shows the navigation focus at once, as after a d-pad press (a window opened by a button).
+    void ShowNavigationFocus();
 
     inline void MenuSeparator()
     {

@@ -26,12 +26,18 @@ namespace Zorva
     }
 
     OptionsLayer::OptionsLayer(LayerState* pLayerState, Application* pApplication, UserProfile* pProfile)
-        : m_pLayerState(pLayerState), m_pApplication(pApplication), m_pProfile(pProfile),
+        : m_pLayerState(pLayerState), m_controlsPanel([this] { Save(); }), m_pApplication(pApplication),
+          m_pProfile(pProfile),
           m_fullscreen(pApplication && pApplication->GetConfig().fullscreen)
     {
     }
 
-    void OptionsLayer::Enter(const LayerSwitch&) { Log(nullptr, "Switched to OptionsLayer"); }
+    void OptionsLayer::Enter(const LayerSwitch&)
+    {
+        Log(nullptr, "Switched to OptionsLayer");
+        EnableMenuNavigation();
+        m_showControls = false;
+    }
 
     void OptionsLayer::Save() { m_pProfile->SaveSettings(); }
 
@@ -61,6 +67,11 @@ namespace Zorva
     void OptionsLayer::Render(float)
     {
         UserSettings& settings = m_pProfile->GetSettings();
+        if (m_showControls)
+        {
+            m_showControls = !m_controlsPanel.Draw(settings.controls);
+            return;
+        }
         BeginMenuWindow("OptionsMenu", 310.0f, 340.0f);
         ImGui::TextUnformatted("Options:");
         MenuSeparator();
@@ -113,7 +124,12 @@ namespace Zorva
         }
 
         MenuSeparator();
-        if (ImGui::Button("Go Back", ImVec2(300.0f, 40.0f)))
+        if (ImGui::Button("Controls", ImVec2(300.0f, 40.0f)))
+        {
+            m_controlsPanel.Open();
+            m_showControls = true;
+        }
+        if (ImGui::Button("Go Back", ImVec2(300.0f, 40.0f)) || BackPressed())
             m_pLayerState->SetState(MainMenu);
         ImGui::End();
     }

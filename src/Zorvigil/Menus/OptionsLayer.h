@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ControlsPanel.h"
+
 #include "Zorvigil/Layers/Layer.h"
 
 namespace Zorva
@@ -9,7 +11,8 @@ namespace Zorva
     struct LayerState;
 
     // The player's options: fullscreen (also F11, from any layer), vertical sync, music and effects
-    // volume, user-interface scale, the signals' colour-vision palette, the first-match hints. Every change is saved at once; fullscreen and the volumes take
+    // volume, user-interface scale, the signals' colour-vision palette, the first-match hints and
+    // the Controls page (ControlsPanel). Every change is saved at once; fullscreen and the volumes take
     // effect at once, vertical sync and the scale at the next start.
     class OptionsLayer : public Layer
     {
@@ -33,6 +36,9 @@ namespace Zorva
         void Save();
 
         LayerState* m_pLayerState;
+        // Options -> Controls, drawn instead of the options while open.
+        ControlsPanel m_controlsPanel;
+        bool m_showControls = false;
         Application* m_pApplication;
         UserProfile* m_pProfile;
         // What the window shows now, which --fullscreen or --windowed may have set against the saved choice.

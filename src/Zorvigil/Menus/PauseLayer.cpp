@@ -1,6 +1,7 @@
 #include "PauseLayer.h"
 
 #include "MenuWindow.h"
+#include "Zorvigil/Layers/ControlInput.h"
 #include "Zorvigil/Layers/LayerState.h"
 #include "Engine/Core/Log.h"
 
@@ -22,13 +23,16 @@ namespace Zorva
     void PauseLayer::Enter(const LayerSwitch&)
     {
         Log(nullptr, "Switched to PauseLayer");
+        EnableMenuNavigation();
         m_charts.ClearSelection();
     }
 
     void PauseLayer::Update(float)
     {
         // The press only, never the key's repeat: a held Escape would flip between pause and play.
-        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+        static const Controls s_defaults;
+        const Controls& controls = m_pControls ? *m_pControls : s_defaults;
+        if (ControlInput::Pressed(controls, ControlAction::Pause) || BackPressed())
             m_pLayerState->SetState(Game);
     }
 

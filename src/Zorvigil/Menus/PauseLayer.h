@@ -2,6 +2,7 @@
 
 #include "MatchCharts.h"
 
+#include "Zorvigil/Layers/Controls.h"
 #include "Zorvigil/Layers/Layer.h"
 
 #include <optional>
@@ -25,8 +26,9 @@ namespace Zorva
 
         // Clears the table's selection: the towers may have changed since the last pause.
         void Enter(const LayerSwitch& change) override;
-        // Escape resumes, like "Continue".
+        // The pause key or button (Escape, Start) and the gamepad's B resume, like "Continue".
         void Update(float dt) override;
+        void SetControls(const Controls* pControls) { m_pControls = pControls; }
         void Render(float dt) override;
 
         // The charts are open (they stay open or closed from one pause to the next).
@@ -41,5 +43,6 @@ namespace Zorva
         const MatchStatistics* m_pStatistics;
         bool m_showCharts = false;
         MatchChartsState m_charts;
+        const Controls* m_pControls = nullptr;
     };
 }

@@ -30,6 +30,7 @@ namespace Zorva
     void ReplayListLayer::Enter(const LayerSwitch&)
     {
         Log(nullptr, "Switched to ReplayListLayer");
+        EnableMenuNavigation();
         m_chosen.clear();
         m_confirmDelete.clear();
         m_status.clear();
@@ -46,7 +47,7 @@ namespace Zorva
     {
         // Here, not in Render: the list is drawn in the very frame the viewer asks for it, and
         // the Escape that left the viewer must not leave the list as well.
-        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+        if (BackPressed())
             m_pLayerState->SetState(MainMenu);
     }
 

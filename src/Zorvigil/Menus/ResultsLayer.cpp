@@ -32,6 +32,7 @@ namespace Zorva
     void ResultsLayer::Enter(const LayerSwitch& change)
     {
         Log(nullptr, "Switched to %s", s_outcomes[m_outcome].layerName);
+        EnableMenuNavigation();
         m_results = change.results;
         m_statistics = change.statistics;
         m_charts.ClearSelection();
@@ -61,7 +62,8 @@ namespace Zorva
             DrawMatchChartsWindow(m_statistics, m_charts);
             left = MatchChartsPanel::For(ImGui::GetIO().DisplaySize).Right();
         }
-        if (DrawMatchResults(texts.heading, texts.ending, m_results, m_recordLine[0] ? m_recordLine : nullptr, left))
+        if (DrawMatchResults(texts.heading, texts.ending, m_results, m_recordLine[0] ? m_recordLine : nullptr, left) ||
+            BackPressed())
             m_pLayerState->SetState(MainMenu);
     }
 }

@@ -3,6 +3,7 @@
 #include "Engine/Application.h"
 #include "Engine/Loader.h"
 #include "Engine/Physics/PhysicsEngine.h"
+#include "Zorvigil/Menus/MenuWindow.h"
 
 #include <ctime>
 
@@ -53,6 +54,7 @@ namespace Zorva
         m_gameLayer.SetUserProfile(m_pProfile);
         m_layerState.requested = MainMenu;
         m_layerState.active = MainMenu;
+        SetUserProfile(nullptr);
     }
 
     void ApplicationScreen::SetUserProfile(UserProfile* pProfile)
@@ -60,6 +62,8 @@ namespace Zorva
         m_pProfile = pProfile ? pProfile : &m_ownProfile;
         m_optionsLayer.SetProfile(m_pProfile);
         m_gameLayer.SetUserProfile(m_pProfile);
+        m_gameLayer.SetControls(&m_pProfile->GetSettings().controls);
+        m_pauseLayer.SetControls(&m_pProfile->GetSettings().controls);
     }
 
     void ApplicationScreen::SetReplayFolder(const std::string& folder)
@@ -98,6 +102,8 @@ namespace Zorva
 
     void ApplicationScreen::Update(float dt)
     {
+        if (ImGui::GetCurrentContext() != nullptr)
+            UpdateMenuNavigation();
         m_optionsLayer.UpdateShortcuts();
 
         if (m_layerState.requested != m_layerState.active)

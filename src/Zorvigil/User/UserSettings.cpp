@@ -11,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,12 +62,105 @@ namespace Zorva
         constexpr const char* SettingKeys[] = {"fullscreen", "vsync", "music_volume", "effects_volume", "ui_scale",
                                                "colour_vision", "show_hints", "hints_seen"};
 
+        // The action a "key_..." or "pad_..." setting binds, Count when `key` is not one.
+        ControlAction BindingSetting(const std::string& key, bool* pad)
+        {
+            const bool isKey = key.rfind("key_", 0) == 0;
+            *pad = key.rfind("pad_", 0) == 0;
+            if (!isKey && !*pad)
+                return ControlAction::Count;
+            for (int i = 0; i < ControlActionCount; ++i)
+                if (key.compare(4, std::string::npos, ControlInfoFor(static_cast<ControlAction>(i)).setting) == 0)
+                    return static_cast<ControlAction>(i);
+            return ControlAction::Count;
+        }
+
         bool IsSettingKey(const std::string& key)
         {
             for (const char* known : SettingKeys)
                 if (key == known)
                     return true;
-            return false;
+            bool pad = false;
+            return BindingSetting(key, &pad) != ControlAction::Count;
+        }
+
+        // One "key_..." or "pad_..." line whose name reads, kept until the whole file is read.
+        struct BindingLine
+        {
+            ControlAction action;
+            bool pad;
+            int value; // a key code or a PadButton
+            KeyValueLine line;
+        };
+
+        // The name must be one the game writes and not one of the game's own keys or buttons.
+        bool ParseBindingValue(const std::string& text, bool pad, int* value)
+        {
+            if (pad)
+            {
+                PadButton button = PadButton::None;
+                if (!ParsePadButtonWord(text, &button) || !IsBindablePad(button))
+                    return false;
+                *value = static_cast<int>(button);
+                return true;
+            }
+            return ParseKeyName(text, value) && IsBindableKey(*value);
+        }
+
+        int Slot(const Controls& controls, ControlAction action, bool pad)
+        {
+            const Binding& binding = controls.Get(action);
+            return pad ? static_cast<int>(binding.pad) : binding.key;
+        }
+
+        void SetSlot(Controls& controls, ControlAction action, bool pad, int value)
+        {
+            Binding& binding = controls.Get(action);
+            if (pad)
+                binding.pad = static_cast<PadButton>(value);
+            else
+                binding.key = value;
+        }
+
+        // Lines in file order over the defaults: a line whose key or button an action already
+        // holds (a default no line moved, or an earlier line) is damaged and keeps its default,
+        // or nothing when that is taken too. Every binding ends up held by one action at most,
+        // and a file the game wrote (every action on a line) reads back as it was written.
+        void ApplyBindingLines(const std::vector<BindingLine>& lines, const std::string& path, Controls* pControls,
+                               std::string* report, int* damaged)
+        {
+            for (int pad = 0; pad < 2; ++pad)
+            {
+                bool settled[ControlActionCount] = {};
+                for (int i = 0; i < ControlActionCount; ++i)
+                {
+                    bool named = false;
+                    for (const BindingLine& line : lines)
+                        named |= static_cast<int>(line.action) == i && line.pad == (pad == 1);
+                    settled[i] = !named;
+                }
+                auto heldByOther = [&](int value, ControlAction self) {
+                    for (int i = 0; i < ControlActionCount; ++i)
+                        if (value != 0 && settled[i] && static_cast<ControlAction>(i) != self &&
+                            Slot(*pControls, static_cast<ControlAction>(i), pad == 1) == value)
+                            return true;
+                    return false;
+                };
+                for (const BindingLine& line : lines)
+                {
+                    if (line.pad != (pad == 1))
+                        continue;
+                    SetSlot(*pControls, line.action, line.pad, line.value);
+                    if (heldByOther(line.value, line.action))
+                    {
+                        AddLineProblem(report, damaged, DamagedLineText(path, line.line));
+                        const Binding defaults = ControlInfoFor(line.action).defaults;
+                        const int fallback = line.pad ? static_cast<int>(defaults.pad) : defaults.key;
+                        SetSlot(*pControls, line.action, line.pad, heldByOther(fallback, line.action) ? 0 : fallback);
+                    }
+                    settled[static_cast<int>(line.action)] = true;
+                }
+            }
         }
 
         // A write killed between mkstemp and rename leaves "<name>.XXXXXX" behind; the next write
@@ -173,6 +268,7 @@ namespace Zorva
         UserSettings settings;
         std::string report;
         int damaged = 0;
+        std::vector<BindingLine> bindingLines;
         for (const KeyValueLine& line : ReadKeyValueLines(text, KeySeparator::Equals))
         {
             if (line.section)
@@ -196,9 +292,17 @@ namespace Zorva
                 ok = ParseBool(value, &settings.showHints);
             else if (key == "hints_seen")
                 ok = ParseInt(value, 0, MaxHintsSeen, &settings.hintsSeen);
+            else if (bool pad = false; BindingSetting(key, &pad) != ControlAction::Count)
+            {
+                int parsed = 0;
+                ok = ParseBindingValue(value, pad, &parsed);
+                if (ok)
+                    bindingLines.push_back({BindingSetting(key, &pad), pad, parsed, line});
+            }
             if (!ok)
                 AddLineProblem(&report, &damaged, DamagedLineText(path, line));
         }
+        ApplyBindingLines(bindingLines, path, &settings.controls, &report, &damaged);
         *pSettings = settings;
         if (damaged == 0)
             return FileLoad::Loaded;
@@ -217,6 +321,14 @@ namespace Zorva
         text += std::string("colour_vision = ") + ColourVisionKey(settings.colourVision) + "\n";
         text += std::string("show_hints = ") + BoolText(settings.showHints) + "\n";
         text += "hints_seen = " + std::to_string(settings.hintsSeen) + "\n";
+        for (int i = 0; i < ControlActionCount; ++i)
+        {
+            const ControlAction action = static_cast<ControlAction>(i);
+            const Binding& binding = settings.controls.Get(action);
+            const char* keyName = KeyName(binding.key);
+            text += std::string("key_") + ControlInfoFor(action).setting + " = " + (keyName ? keyName : "None") + "\n";
+            text += std::string("pad_") + ControlInfoFor(action).setting + " = " + PadButtonWord(binding.pad) + "\n";
+        }
         text += LinesToCarry(path, KeySeparator::Equals, &IsSettingKey);
         return WriteFileAtomically(path, text, error);
     }

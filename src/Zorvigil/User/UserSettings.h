@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColourVision.h"
+#include "Zorvigil/Layers/Controls.h"
 
 #include <string>
 
@@ -17,6 +18,7 @@ namespace Zorva
         ColourVision colourVision = ColourVision::Default;
         bool showHints = true;      // the first-match hints not yet seen are shown
         int hintsSeen = 0;          // bit i: hint i was shown and is done with
+        Controls controls;          // "key_<action>" and "pad_<action>" lines
 
         bool operator==(const UserSettings&) const = default;
     };

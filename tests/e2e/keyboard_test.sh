@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# A whole "2   Waves    (Super Easy)" match played with the keyboard alone: the pointer never
+# moves and no mouse button is pressed. The menus by the arrow keys and Enter; in the match the
+# hotkeys: 1 and 2 buy, the arrow keys and WASD step the placement cursor, Enter places, Tab
+# walks through the towers, U upgrades, F fast-forwards, Escape pauses and resumes, F1 shows the
+# bindings. The results screen comes, Enter goes back to the main menu, and "Quit Game" by the
+# keys ends the game with exit code 0. Screenshots: the main menu's focus, Options -> Controls,
+# the F1 overlay, the match and the results.
+source "$(dirname "$0")/harness.sh"
+e2e_init "$@"
+source "$(dirname "$0")/menus.sh"
+
+MATCH_END='^Switched to (WinLayer|GameOverLayer)$'
+match_over() { grep -qE -- "$MATCH_END" "$E2E_LOG" 2>/dev/null || ! e2e_app_running; }
+
+# A key held for a few frames: the library reads the keys once per frame, and a press and
+# release within one frame is held for one frame by the platform layer; presses are spaced
+# so that two never fall into one slow software-rendered frame.
+press() { # <key> [times]
+  local i
+  for i in $(seq 1 "${2:-1}"); do
+    xdotool keydown "$1" sleep 0.05 keyup "$1" sleep 0.3
+  done
+}
+
+# Presses a key until the output has one line more matching the pattern (a slow software
+# frame may miss a press); false after a few tries.
+press_until() { # <key> <pattern>
+  local before i
+  before=$(e2e_count_lines "$2")
+  for i in 1 2 3 4; do
+    press "$1"
+    sleep 1
+    [ "$(e2e_count_lines "$2")" -gt "$before" ] && return 0
+  done
+  return 1
+}
+
+SHOT=$E2E_WORK/now.ppm
+shoot() { import -window root "$SHOT"; }
+pixel_rgb() { # <x> <y> (window pixels) of the last shot -> "r g b"
+  convert "$SHOT" -crop "1x1+$((E2E_WIN_X + $1))+$((E2E_WIN_Y + $2))" +repage \
+    -format '%[fx:round(255*r)] %[fx:round(255*g)] %[fx:round(255*b)]' info:
+}
+# A live button is the library's blue, a greyed one grey: the left margin of its frame.
+button_live() { # <y of the button's middle>
+  local r g b
+  read -r r g b <<<"$(pixel_rgb 11 "$1")"
+  [ $((b - r)) -gt 40 ]
+}
+wait_screen() { # <seconds> <command...>
+  local deadline=$((SECONDS + $1))
+  shift
+  while [ $SECONDS -lt $deadline ]; do
+    shoot
+    "$@" && return 0
+    match_over && return 1
+    sleep 0.5
+  done
+  return 1
+}
+
+# The cell under the resting pointer, where picking leaves the cursor before a key moves it:
+# the ray through that pixel from the camera (x 0, height 900, z 450, 60 degrees down, a
+# vertical field of view of 45 degrees) meets the ground.
+pointer_cell() {
+  local px py
+  eval "$(xdotool getmouselocation --shell)"
+  px=$((X - E2E_WIN_X)) py=$((Y - E2E_WIN_Y))
+  awk -v px="$px" -v py="$py" -v W="$E2E_WIN_W" -v H="$E2E_WIN_H" 'BEGIN {
+    pi = atan2(0, -1); t = sin(pi / 8) / cos(pi / 8); s = sin(pi / 3); c = cos(pi / 3)
+    x = 2 * px / W - 1; y = 1 - 2 * py / H
+    dx = x * t * W / H; dy = y * t * c - s; dz = -y * t * s - c
+    k = -900 / dy; gx = k * dx; gz = 450 + k * dz
+    rx = gx / 100; rz = gz / 100
+    printf "%d %d\n", (rx < 0 ? -int(-rx + 0.5) : int(rx + 0.5)), (rz < 0 ? -int(-rz + 0.5) : int(rz + 0.5)) }'
+}
+
+ARCHER_Y=80
+CANON_Y=103
+upgrade_y() { echo $((E2E_WIN_H - 18)); }
+
+CURSOR_X=0
+CURSOR_Y=0
+# Buys a kind with its hotkey once its button is live, steps the cursor to the cell (the
+# arrows and D/W alike), and places it with Enter.
+build() { # <1|2> <cell x> <cell y>
+  local y=$ARCHER_Y
+  [ "$1" = 2 ] && y=$CANON_Y
+  wait_screen 240 button_live $y || { match_over || e2e_fail "the buy button of $1 never became live"; return 1; }
+  press "$1"
+  while [ "$CURSOR_X" -lt "$2" ]; do press d; CURSOR_X=$((CURSOR_X + 1)); done
+  while [ "$CURSOR_X" -gt "$2" ]; do press Left; CURSOR_X=$((CURSOR_X - 1)); done
+  while [ "$CURSOR_Y" -lt "$3" ]; do press Down; CURSOR_Y=$((CURSOR_Y + 1)); done
+  while [ "$CURSOR_Y" -gt "$3" ]; do press w; CURSOR_Y=$((CURSOR_Y - 1)); done
+  press Return
+  e2e_log "t=${SECONDS}s: bought with $1 on ($2, $3)"
+}
+
+# ---------------------------------------------------------------------------------------------
+JOURNAL=$E2E_WORK/keyboard.journal
+E2E_APP_ARGS="--record $JOURNAL"
+e2e_start_to_main_menu
+xdotool windowfocus --sync "$E2E_WINDOW" 2>/dev/null || true
+pointer_at() { xdotool getmouselocation | cut -d' ' -f1,2; }
+POINTER_BEFORE=$(pointer_at)
+
+# The first arrow shows the focus, the next ones move it; the top is "Start Game".
+press Up 5
+sleep 0.3
+crop_window "$(e2e_screenshot main-menu-shot)" "$E2E_WORK/main-menu-focus.png"
+
+# Options (under "Start Game" and "Replays") -> Controls, to look at, and back with Escape twice.
+press Down 2
+e2e_check "Options by the keys" press_until Return '^Switched to OptionsLayer$'
+press Down 12
+press Up
+press Return
+sleep 0.5
+crop_window "$(e2e_screenshot controls-shot)" "$E2E_WORK/controls.png"
+press Escape
+sleep 0.5
+e2e_check "back to the main menu with Escape" press_until Escape '^Switched to MainMenuLayer$'
+
+# Start Game, then in the settings down to the last button ("Go Back") and up to "Start Game".
+press Up 5
+e2e_check "the match settings by the keys" press_until Return '^Switched to GameSettingsLayer$'
+press Down 20
+press Up
+press_until Return '^Switched to GameLayer, with a win condition of 3 waves$' || e2e_finish
+sleep 1
+
+read -r CURSOR_X CURSOR_Y <<<"$(pointer_cell)"
+e2e_log "the cursor starts on ($CURSOR_X, $CURSOR_Y), under the resting pointer"
+
+# F1 shows the bindings over the match, F1 again hides them.
+press F1
+sleep 0.3
+crop_window "$(e2e_screenshot help-shot)" "$E2E_WORK/help.png"
+press F1
+
+# The build of the golden 2-wave match, as the coins allow.
+build 1 8 1
+build 2 12 0
+build 1 8 -1
+sleep 0.5
+crop_window "$(e2e_screenshot match-shot)" "$E2E_WORK/match.png"
+build 2 12 1
+build 2 12 -1
+build 1 10 0
+
+# Escape pauses and resumes.
+e2e_check "Escape pauses" press_until Escape '^Switched to PauseLayer$'
+press Escape
+sleep 0.5
+
+# Tab selects the first tower, U upgrades it twice as the coins come.
+press Tab
+for level in 2 3; do
+  match_over && break
+  wait_screen 240 button_live "$(upgrade_y)" || break
+  press u
+  e2e_log "t=${SECONDS}s: upgraded the first tower to level $level"
+  sleep 1
+done
+press c # closes the upgrade menu
+
+# Fast-forward to x10 and wait for the end.
+press f 3
+e2e_wait_line "$MATCH_END" 400 || e2e_fail "the match did not end"
+sleep 1
+crop_window "$(e2e_screenshot results-shot)" "$E2E_WORK/results.png"
+RESULT=$(grep -oE "$MATCH_END" "$E2E_LOG" | head -n1)
+e2e_log "the match ended: $RESULT"
+
+# Back to the main menu by the keys, then Quit Game: the last of the main menu's buttons.
+press Down
+e2e_check "back to the main menu with Enter" press_until Return '^Switched to MainMenuLayer$'
+press Down 6
+press Return
+e2e_wait_exit 60
+e2e_check "exit code 0 after Quit Game (got ${E2E_EXIT:-none})" test "${E2E_EXIT:-none}" = 0
+e2e_check "the pointer never moved" test "$(pointer_at)" = "$POINTER_BEFORE"
+e2e_check "the match's journal was written" test -s "$JOURNAL"
+replay_same() {
+  local line
+  line=$("$(dirname "$E2E_EXE")/MatchRun" --replay "$JOURNAL" 2>>"$E2E_LOG") || return 1
+  e2e_log "replayed: $line"
+}
+e2e_check "MatchRun replays the keyboard's journal to the same end" replay_same
+e2e_finish
