@@ -27,13 +27,11 @@ namespace Zorva
         sink.Float(v.w);
     }
 
+    // x, y, z, then w, whatever glm's own order of the four.
     template <class Sink>
     void PutFloats(Sink& sink, const glm::quat& q)
     {
-        sink.Float(q.x);
-        sink.Float(q.y);
-        sink.Float(q.z);
-        sink.Float(q.w);
+        PutFloats(sink, glm::vec4(q.x, q.y, q.z, q.w));
     }
 
     template <class Sink>

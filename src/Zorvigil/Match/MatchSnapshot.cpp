@@ -725,7 +725,7 @@ namespace Zorva
 
     namespace
     {
-        // What a snapshot holds besides the pools' records.
+        // Where the first reading puts what a snapshot holds besides the pools' records.
         struct SnapshotData
         {
             MatchSettings settings;
@@ -733,6 +733,7 @@ namespace Zorva
             GameWorldValues values;
             Transform cameraTransform;
             float fieldOfView = 45.0f;
+            Core core{nullptr};
             MatchRandom::State random;
             int winCondition = 0;
             bool bossSpawned = false;
@@ -747,7 +748,7 @@ namespace Zorva
         };
 
         // One reading of everything after the magic.
-        void ReadSnapshot(Reader& r, SnapshotData& d, Core& core, GameWorld& world, const Resources& resources)
+        void ReadSnapshot(Reader& r, const MatchParts<Reader>& parts, const Resources& resources)
         {
             const int32_t version = r.Raw<int32_t>();
             if (!r.Failed() && version != SnapshotVersion)
@@ -757,11 +758,6 @@ namespace Zorva
             if (!r.Failed() && simulation != Journal::SimulationVersion)
                 r.Fail("simulation version " + std::to_string(simulation) + "; this game plays version " +
                        std::to_string(Journal::SimulationVersion));
-            const MatchParts<Reader> parts{d.settings,     d.stepCount,   d.values,        d.cameraTransform,
-                                           d.fieldOfView,  core,          d.random,        d.winCondition,
-                                           d.bossSpawned,  d.outcome,     d.placingKind,   d.selectedCell,
-                                           d.selectedTower, d.bodies,     world,           d.statistics,
-                                           d.pending,      d.journal};
             MatchFields(r, parts, resources);
             r.Require(r.AtEnd(), "bytes after the end");
         }
@@ -814,9 +810,12 @@ namespace Zorva
         // Everything read and checked before the match is touched.
         SnapshotData d;
         ScratchRecords scratch;
-        Core scratchCore(nullptr);
         Reader check(rest, &scratch);
-        ReadSnapshot(check, d, scratchCore, m_world, resources);
+        ReadSnapshot(check,
+                     {d.settings, d.stepCount, d.values, d.cameraTransform, d.fieldOfView, d.core, d.random,
+                      d.winCondition, d.bossSpawned, d.outcome, d.placingKind, d.selectedCell, d.selectedTower,
+                      d.bodies, m_world, d.statistics, d.pending, d.journal},
+                     resources);
         CheckBodies(check, d.bodies);
         if (check.Failed())
         {
@@ -856,29 +855,22 @@ namespace Zorva
                 break;
             }
         }
-        // The same bytes again, now into the records just made; they passed every check above.
+        // The same bytes again, now into the match and the records just made; they passed every
+        // check above. The reset left the values that a snapshot does not hold at their defaults.
+        MatchRandom::State random;
+        int bodies = 0;
         Reader fill(rest, nullptr);
-        ReadSnapshot(fill, d, m_world.core, m_world, resources);
+        ReadSnapshot(fill,
+                     {m_journal.settings, m_stepCount, m_world, m_world.camera.transform, m_world.camera.fieldOfView,
+                      m_world.core, random, m_flow.m_winCondition, m_flow.m_bossSpawned, m_flow.m_outcome,
+                      m_shop.m_placingKind, m_shop.m_selectedTowerCell, m_shop.m_selectedTower, bodies, m_world,
+                      m_world.statistics, m_commands, m_journal},
+                     resources);
         ZORVA_ASSERT(!fill.Failed());
         m_world.core.physics.SetUserData(&m_world.core);
-
-        m_stepCount = d.stepCount;
-        static_cast<GameWorldValues&>(m_world) = d.values;
-        m_world.camera.transform = d.cameraTransform;
-        m_world.camera.fieldOfView = d.fieldOfView;
-        m_world.random.SetState(d.random);
-        m_flow.m_winCondition = d.winCondition;
-        m_flow.m_bossSpawned = d.bossSpawned;
-        m_flow.m_outcome = d.outcome;
-        m_shop.m_placingKind = d.placingKind;
-        m_shop.m_selectedTowerCell = d.selectedCell;
-        m_shop.m_selectedTower = d.selectedTower;
-        m_world.statistics = std::move(d.statistics);
-        m_commands = std::move(d.pending);
+        m_world.random.SetState(random);
         m_commands.reserve(CommandReserve);
         m_nextCommand = 0;
-        m_journal = std::move(d.journal);
-        m_journal.settings = d.settings;
         m_journal.commands.reserve(CommandReserve);
         m_journal.waves.reserve(WaveReserve);
         if (m_flow.m_outcome == MatchOutcome::Running)
