@@ -39,7 +39,7 @@ namespace Zorva
         constexpr int32_t IntMax = std::numeric_limits<int32_t>::max();
         constexpr int CellReach = JournalLimits::MaxCellReach;
 
-        // The kinds of record with a body, in the order of the snapshot; towers have none.
+        // The pools, in the order of the snapshot; every record but a tower has a body.
         enum class RecordKind
         {
             Portal,
@@ -334,11 +334,18 @@ namespace Zorva
             ar.Order(body, bodies);
         }
 
+        // A record on the map: where it is drawn, then its body.
+        template <class Archive, class Record>
+        void PlaceAndBody(Archive& ar, Record& record, int bodies, const char* place)
+        {
+            ar(record.transform, place);
+            BodyFields(ar, record.physics, bodies);
+        }
+
         template <class Archive>
         void PortalFields(Archive& ar, In<Archive, Portal>& p, int bodies)
         {
-            ar(p.transform, "a portal's place");
-            BodyFields(ar, p.physics, bodies);
+            PlaceAndBody(ar, p, bodies, "a portal's place");
             ar(p.waveInterval, "a portal's timing");
             ar(p.waveTimer, "a portal's timing");
             ar(p.shipsToSpawn, 0, IntMax, "a portal's ships");
@@ -369,8 +376,7 @@ namespace Zorva
         template <class Archive>
         void ShipFields(Archive& ar, In<Archive, Ship>& s, int bodies, const Resources& resources)
         {
-            ar(s.transform, "a ship's place");
-            BodyFields(ar, s.physics, bodies);
+            PlaceAndBody(ar, s, bodies, "a ship's place");
             int32_t model = 0;
             if constexpr (Archive::Saving)
                 model = ShipModel(resources, s.meshId);
@@ -421,8 +427,7 @@ namespace Zorva
         template <class Archive>
         void BulletFields(Archive& ar, In<Archive, Bullet>& b, int bodies)
         {
-            ar(b.transform, "a bullet's place");
-            BodyFields(ar, b.physics, bodies);
+            PlaceAndBody(ar, b, bodies, "a bullet's place");
             ar(b.damage, "a bullet's damage");
             ar(b.lifetime, "a bullet's lifetime");
             ar(b.sourceKind, TowerKind::None, TowerKindCount - 1, "a bullet's kind");
@@ -433,8 +438,7 @@ namespace Zorva
         template <class Archive>
         void AsteroidFields(Archive& ar, In<Archive, Asteroid>& a, int bodies)
         {
-            ar(a.transform, "an asteroid's place");
-            BodyFields(ar, a.physics, bodies);
+            PlaceAndBody(ar, a, bodies, "an asteroid's place");
         }
 
         template <class Archive>
