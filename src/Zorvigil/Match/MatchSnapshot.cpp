@@ -788,12 +788,18 @@ namespace Zorva
             r.Require(count == bodies && records == bodies, "the bodies' order is damaged");
         }
 
-        template <class T, int Capacity>
-        void AddWithBody(ArrayPool<T, Capacity>& pool, int slot, PhysicsEngine* pPhysics)
+        // A record of one pool put in its slot, its body at the head of the engine's list.
+        template <auto Pool>
+        void AddWithBody(GameWorld& world, int slot, PhysicsEngine* pPhysics)
         {
-            Handle<T> h = pool.AddAt(slot, pPhysics);
+            auto h = (world.*Pool).AddAt(slot, pPhysics);
             h->physics.SetUserData(&*h);
         }
+
+        // By RecordKind; towers have no body.
+        constexpr void (*AddRecordWithBody[])(GameWorld&, int, PhysicsEngine*) = {
+            &AddWithBody<&GameWorld::portals>, &AddWithBody<&GameWorld::ships>, nullptr,
+            &AddWithBody<&GameWorld::bullets>, &AddWithBody<&GameWorld::asteroids>};
     }
 
     bool Match::LoadSnapshot(std::string_view bytes, std::string& error)
@@ -837,28 +843,8 @@ namespace Zorva
             else
                 byOrder[static_cast<size_t>(placed.order)] = &placed;
         }
-        PhysicsEngine* pPhysics = m_context.pPhysics;
         for (size_t k = byOrder.size(); k-- > 0;)
-        {
-            const PlacedRecord& placed = *byOrder[k];
-            switch (placed.kind)
-            {
-            case RecordKind::Portal:
-                AddWithBody(m_world.portals, placed.slot, pPhysics);
-                break;
-            case RecordKind::Ship:
-                AddWithBody(m_world.ships, placed.slot, pPhysics);
-                break;
-            case RecordKind::Bullet:
-                AddWithBody(m_world.bullets, placed.slot, pPhysics);
-                break;
-            case RecordKind::Asteroid:
-                AddWithBody(m_world.asteroids, placed.slot, pPhysics);
-                break;
-            case RecordKind::Tower:
-                break;
-            }
-        }
+            AddRecordWithBody[static_cast<size_t>(byOrder[k]->kind)](m_world, byOrder[k]->slot, m_context.pPhysics);
         // The same bytes again, now into the match and the records just made; they passed every
         // check above. The reset left the values that a snapshot does not hold at their defaults.
         MatchRandom::State random;
