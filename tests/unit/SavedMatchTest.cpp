@@ -21,6 +21,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -159,6 +161,34 @@ namespace
         ::testing::Values(SnapshotCase{"lost-20-waves-8-portals.journal", {1, 350, 1499, 4460, 8000}},
                           SnapshotCase{"endless-upgrades-and-sales.journal", {0, 6500, 12000}},
                           SnapshotCase{"won-2-waves.journal", {10, 3000}}));
+
+    // Files kept by an earlier build: their keyframes load, save back to the very same bytes and
+    // restore to the state they were saved with, so the byte layout has not moved.
+    TEST(SnapshotFormat, KeptKeyframesLoadAndSaveToTheSameBytes)
+    {
+        const std::filesystem::path folder = std::filesystem::path(ZORVA_SOURCE_DIR) / "tests/data/saved";
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+        {
+            if (entry.path().extension() != ".match")
+                continue;
+            ++files;
+            const std::string name = entry.path().filename().string();
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            SavedMatch saved;
+            std::string why;
+            ASSERT_TRUE(ParseSavedMatch(bytes, saved, why)) << name << ": " << why;
+            Headless h;
+            ASSERT_TRUE(h.match.LoadSnapshot(saved.keyframe, why)) << name << ": " << why;
+            std::string again;
+            ASSERT_TRUE(h.match.SaveSnapshot(again)) << name;
+            EXPECT_EQ(again, saved.keyframe) << name;
+            Headless restored;
+            EXPECT_TRUE(RestoreSavedMatch(saved, restored.match, why)) << name << ": " << why;
+        }
+        EXPECT_GT(files, 0) << folder;
+    }
 
     // [SECTION] Damaged snapshots
 

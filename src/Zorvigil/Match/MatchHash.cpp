@@ -2,6 +2,8 @@
 
 #include "Match.h"
 
+#include "FloatParts.h"
+
 namespace Zorva
 {
     namespace
@@ -20,25 +22,9 @@ namespace Zorva
             }
             void Int(int64_t v) { Bytes(&v, sizeof v); }
             void Float(float v) { Bytes(&v, sizeof v); }
-            void Vec(const glm::vec3& v)
-            {
-                Float(v.x);
-                Float(v.y);
-                Float(v.z);
-            }
-            void Quat(const glm::quat& q)
-            {
-                Float(q.x);
-                Float(q.y);
-                Float(q.z);
-                Float(q.w);
-            }
-            void Transform(const Zorva::Transform& t)
-            {
-                Vec(t.position);
-                Quat(t.rotation);
-                Vec(t.scale);
-            }
+            void Vec(const glm::vec3& v) { PutFloats(*this, v); }
+            void Quat(const glm::quat& q) { PutFloats(*this, q); }
+            void Transform(const Zorva::Transform& t) { PutFloats(*this, t); }
             void Body(const PhysicsObject& body)
             {
                 Vec(body.GetPosition());

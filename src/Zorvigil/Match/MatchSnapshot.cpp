@@ -1,11 +1,15 @@
 // A match's whole simulation as bytes, and back.
 //
-// [SECTION] Bytes in and out
+// [SECTION] Bytes out
+// [SECTION] Bytes in
 // [SECTION] The records
+// [SECTION] The whole match
 // [SECTION] Saving
 // [SECTION] Loading
 
 #include "Match.h"
+
+#include "FloatParts.h"
 
 #include "Zorvigil/Entities/Resources.h"
 #include "Zorvigil/Entities/TowerKinds.h"
@@ -17,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <unordered_map>
 
 namespace Zorva
@@ -34,12 +39,33 @@ namespace Zorva
         constexpr int32_t IntMax = std::numeric_limits<int32_t>::max();
         constexpr int CellReach = JournalLimits::MaxCellReach;
 
-        // [SECTION] Bytes in and out
+        // The pools, in the order of the snapshot; every record but a tower has a body.
+        enum class RecordKind
+        {
+            Portal,
+            Ship,
+            Tower,
+            Bullet,
+            Asteroid,
+        };
 
-        class ByteWriter
+        // What a field function is handed: read-only when saving, written when loading.
+        template <class Archive, class T>
+        using In = std::conditional_t<Archive::Saving, const T, T>;
+
+        // [SECTION] Bytes out
+
+        // Every field as it lies in memory. The checks that come with a field are the reader's.
+        class Writer
         {
         public:
-            explicit ByteWriter(std::string& out) : m_out(out) {}
+            static constexpr bool Saving = true;
+
+            // order: the bodies' places in the engine's list; a body not in it (the core) is 0.
+            Writer(std::string& out, const std::unordered_map<const PhysicsObject*, int>& order)
+                : m_out(out), m_order(order)
+            {
+            }
 
             template <typename T>
             void Raw(const T& value)
@@ -48,53 +74,85 @@ namespace Zorva
                 std::memcpy(bytes, &value, sizeof(T));
                 m_out.append(bytes, sizeof(T));
             }
-            void I32(int32_t v) { Raw(v); }
-            void I64(int64_t v) { Raw(v); }
-            void U32(uint32_t v) { Raw(v); }
-            void U64(uint64_t v) { Raw(v); }
-            void F32(float v) { Raw(v); }
-            void Bool(bool v) { Raw(static_cast<uint8_t>(v ? 1 : 0)); }
-            void Vec3(const glm::vec3& v)
+            void Float(float v) { Raw(v); }
+
+            template <typename T, typename... Checks>
+            void operator()(const T& value, const Checks&...)
             {
-                F32(v.x);
-                F32(v.y);
-                F32(v.z);
+                Put(value);
             }
-            void Vec4(const glm::vec4& v)
+            template <typename E, typename... Checks>
+            void Enum(const E& value, const Checks&...)
             {
-                F32(v.x);
-                F32(v.y);
-                F32(v.z);
-                F32(v.w);
+                Raw(static_cast<int32_t>(value));
             }
-            void Quat(const glm::quat& q)
+            // A body's setting through its getter; the reader goes through the setter.
+            template <typename Get, typename Set, typename... Checks>
+            void Prop(const PhysicsObject& body, Get get, Set, const Checks&...)
             {
-                F32(q.x);
-                F32(q.y);
-                F32(q.z);
-                F32(q.w);
+                Put((body.*get)());
             }
-            void Place(const Transform& t)
+            void Order(const PhysicsObject& body, int)
             {
-                Vec3(t.position);
-                Quat(t.rotation);
-                Vec3(t.scale);
+                const auto it = m_order.find(&body);
+                Raw(static_cast<int32_t>(it != m_order.end() ? it->second : 0));
             }
-            void Cell(GridCell cell)
-            {
-                I32(cell.x);
-                I32(cell.y);
-            }
+            void Require(bool, const char*) {}
+            void Line(int, const char*) {}
+            void CheckLines(int) {}
 
         private:
+            void Put(int32_t v) { Raw(v); }
+            void Put(int64_t v) { Raw(v); }
+            void Put(uint32_t v) { Raw(v); }
+            void Put(uint64_t v) { Raw(v); }
+            void Put(float v) { Raw(v); }
+            void Put(bool v) { Raw(static_cast<uint8_t>(v ? 1 : 0)); }
+            void Put(const glm::vec3& v) { PutFloats(*this, v); }
+            void Put(const glm::vec4& v) { PutFloats(*this, v); }
+            void Put(const glm::quat& q) { PutFloats(*this, q); }
+            void Put(const Transform& t) { PutFloats(*this, t); }
+            void Put(GridCell cell)
+            {
+                Raw(static_cast<int32_t>(cell.x));
+                Raw(static_cast<int32_t>(cell.y));
+            }
+
             std::string& m_out;
+            const std::unordered_map<const PhysicsObject*, int>& m_order;
+        };
+
+        // [SECTION] Bytes in
+
+        // Records read while checking go to one scratch record per kind, outside every pool.
+        struct ScratchRecords
+        {
+            Portal portal{nullptr};
+            Ship ship{nullptr};
+            Tower tower;
+            Bullet bullet{nullptr};
+            Asteroid asteroid{nullptr};
+        };
+
+        // A record in the snapshot: its pool, slot and place in the engine's list.
+        struct PlacedRecord
+        {
+            RecordKind kind;
+            int slot;
+            int order;
         };
 
         // Every read checks what it reads; the first failure is kept and later reads give zeros.
-        class ByteReader
+        // A snapshot is read twice: first into scratch records, checking everything, then (only
+        // when all of it passed) into the match's own records, made beforehand in the engine's
+        // order.
+        class Reader
         {
         public:
-            explicit ByteReader(std::string_view bytes) : m_bytes(bytes) {}
+            static constexpr bool Saving = false;
+
+            // pScratch: the first reading; null: the second, into the pools.
+            Reader(std::string_view bytes, ScratchRecords* pScratch) : m_bytes(bytes), m_pScratch(pScratch) {}
 
             bool Failed() const { return m_failed; }
             const std::string& Why() const { return m_why; }
@@ -107,6 +165,11 @@ namespace Zorva
                     m_why = why;
                 }
                 return false;
+            }
+            void Require(bool ok, const char* why)
+            {
+                if (!m_failed && !ok)
+                    Fail(why);
             }
 
             template <typename T>
@@ -124,269 +187,177 @@ namespace Zorva
                 m_pos += sizeof(T);
                 return value;
             }
-            int32_t I32(int32_t min, int32_t max, const char* what)
+
+            void operator()(int32_t& v) { v = Raw<int32_t>(); }
+            void operator()(uint32_t& v) { v = Raw<uint32_t>(); }
+            void operator()(uint64_t& v) { v = Raw<uint64_t>(); }
+            void operator()(int32_t& v, int32_t min, int32_t max, const char* what) { v = InRange(min, max, what); }
+            void operator()(int64_t& v, int64_t min, int64_t max, const char* what) { v = InRange(min, max, what); }
+            void operator()(bool& v, const char* what)
             {
-                const int32_t v = Raw<int32_t>();
-                if (v < min || v > max)
-                {
+                const int byte = Raw<uint8_t>();
+                if (byte > 1)
                     Fail(std::string(what) + " is out of range");
-                    return min;
-                }
-                return v;
+                v = byte == 1;
             }
-            int64_t I64(int64_t min, int64_t max, const char* what)
+            void operator()(float& v, const char* what)
             {
-                const int64_t v = Raw<int64_t>();
-                if (v < min || v > max)
-                {
-                    Fail(std::string(what) + " is out of range");
-                    return min;
-                }
-                return v;
-            }
-            uint32_t U32() { return Raw<uint32_t>(); }
-            uint64_t U64() { return Raw<uint64_t>(); }
-            bool Bool(const char* what) { return I8(0, 1, what) == 1; }
-            int I8(int min, int max, const char* what)
-            {
-                const int v = Raw<uint8_t>();
-                if (v < min || v > max)
-                {
-                    Fail(std::string(what) + " is out of range");
-                    return min;
-                }
-                return v;
-            }
-            float F32(const char* what)
-            {
-                const float v = Raw<float>();
+                v = Raw<float>();
                 if (!std::isfinite(v) || std::fabs(v) > MaxMagnitude)
                 {
                     Fail(std::string(what) + " is not a finite number in range");
-                    return 0.0f;
+                    v = 0.0f;
+                }
+            }
+            void operator()(glm::vec3& v, const char* what)
+            {
+                for (int i = 0; i < 3; ++i)
+                    (*this)(v[i], what);
+            }
+            void operator()(glm::vec4& v, const char* what)
+            {
+                for (int i = 0; i < 4; ++i)
+                    (*this)(v[i], what);
+            }
+            void operator()(glm::quat& q, const char* what)
+            {
+                (*this)(q.x, what);
+                (*this)(q.y, what);
+                (*this)(q.z, what);
+                (*this)(q.w, what);
+            }
+            void operator()(Transform& t, const char* what)
+            {
+                (*this)(t.position, what);
+                (*this)(t.rotation, what);
+                (*this)(t.scale, what);
+            }
+            void operator()(GridCell& cell, const char* what)
+            {
+                (*this)(cell.x, -CellReach, CellReach, what);
+                (*this)(cell.y, -CellReach, CellReach, what);
+            }
+            template <typename E>
+            void Enum(E& value, int32_t min, int32_t max, const char* what)
+            {
+                value = static_cast<E>(InRange(min, max, what));
+            }
+            template <typename Get, typename Set, typename... Checks>
+            void Prop(PhysicsObject& body, Get get, Set set, const Checks&... checks)
+            {
+                std::decay_t<decltype((body.*get)())> value{};
+                (*this)(value, checks...);
+                (body.*set)(value);
+            }
+            void Order(PhysicsObject&, int bodies) { (*this)(m_order, 0, std::max(0, bodies - 1), "a body's place"); }
+
+            // A statistics line, checked once the lines are read.
+            void Line(int line, const char* why) { m_lines.push_back({line, why}); }
+            void CheckLines(int lines)
+            {
+                for (const auto& [line, why] : m_lines)
+                    Require(line >= -1 && line < lines, why);
+            }
+
+            // A count of at most max records still to come.
+            int Count(int max, const char* what) { return InRange(0, max, what); }
+            // Slots strictly rising: no slot twice, none past the pool.
+            bool NextSlot(int& last, int capacity, int& slot)
+            {
+                slot = InRange(0, capacity - 1, "a slot");
+                if (!m_failed && slot <= last)
+                    return Fail("slot " + std::to_string(slot) + " comes twice or out of order");
+                last = slot;
+                return !m_failed;
+            }
+
+            // The record a slot's fields go to.
+            template <typename T, int Capacity>
+            T& Record(ArrayPool<T, Capacity>& pool, int slot)
+            {
+                if (m_pScratch == nullptr)
+                    return *pool.Get(slot);
+                if constexpr (std::is_same_v<T, Portal>)
+                    return m_pScratch->portal;
+                else if constexpr (std::is_same_v<T, Ship>)
+                    return m_pScratch->ship;
+                else if constexpr (std::is_same_v<T, Tower>)
+                    return m_pScratch->tower;
+                else if constexpr (std::is_same_v<T, Bullet>)
+                    return m_pScratch->bullet;
+                else
+                    return m_pScratch->asteroid;
+            }
+            // Called after each record's fields: the body's place is the last one read.
+            void Placed(RecordKind kind, int slot) { m_placed.push_back({kind, slot, m_order}); }
+            const std::vector<PlacedRecord>& GetPlaced() const { return m_placed; }
+
+        private:
+            template <typename T>
+            T InRange(T min, T max, const char* what)
+            {
+                const T v = Raw<T>();
+                if (v < min || v > max)
+                {
+                    Fail(std::string(what) + " is out of range");
+                    return min;
                 }
                 return v;
             }
-            glm::vec3 Vec3(const char* what)
-            {
-                const float x = F32(what);
-                const float y = F32(what);
-                return glm::vec3(x, y, F32(what));
-            }
-            glm::vec4 Vec4(const char* what)
-            {
-                const float x = F32(what);
-                const float y = F32(what);
-                const float z = F32(what);
-                return glm::vec4(x, y, z, F32(what));
-            }
-            glm::quat Quat(const char* what)
-            {
-                glm::quat q;
-                q.x = F32(what);
-                q.y = F32(what);
-                q.z = F32(what);
-                q.w = F32(what);
-                return q;
-            }
-            Transform Place(const char* what)
-            {
-                Transform t;
-                t.position = Vec3(what);
-                t.rotation = Quat(what);
-                t.scale = Vec3(what);
-                return t;
-            }
-            GridCell Cell(const char* what)
-            {
-                const int32_t x = I32(-CellReach, CellReach, what);
-                return GridCell{x, I32(-CellReach, CellReach, what)};
-            }
-            // A count of at most max records still to come.
-            int Count(int max, const char* what) { return I32(0, max, what); }
 
-        private:
             std::string_view m_bytes;
             size_t m_pos = 0;
             bool m_failed = false;
             std::string m_why;
+            ScratchRecords* m_pScratch;
+            int m_order = 0;
+            std::vector<std::pair<int, const char*>> m_lines;
+            std::vector<PlacedRecord> m_placed;
         };
 
         // [SECTION] The records
 
         // A body as the next step finds it. Its neighbours, flags and rings are not kept: the step
-        // rebuilds them before anything reads them. `order` is its place in the engine's list.
-        struct BodyData
+        // rebuilds them before anything reads them. Its place in the engine's list comes last.
+        template <class Archive>
+        void BodyFields(Archive& ar, In<Archive, PhysicsObject>& body, int bodies)
         {
-            glm::vec3 position{0.0f};
-            glm::vec3 previous{0.0f};
-            glm::vec3 velocity{0.0f};
-            glm::vec3 force{0.0f};
-            float radius = 0.0f;
-            float mass = 0.0f;
-            uint32_t category = 0;
-            uint32_t mask = 0;
-            int order = 0;
-        };
-
-        void WriteBody(ByteWriter& w, const PhysicsObject& body, int order)
-        {
-            w.Vec3(body.GetPosition());
-            w.Vec3(body.GetPreviousPosition());
-            w.Vec3(body.GetVelocity());
-            w.Vec3(body.GetForce());
-            w.F32(body.GetRadius());
-            w.F32(body.GetMass());
-            w.U32(body.GetCategory());
-            w.U32(body.GetMask());
-            w.I32(order);
+            using P = PhysicsObject;
+            ar.Prop(body, &P::GetPosition, &P::SetPosition, "a body's position");
+            ar.Prop(body, &P::GetPreviousPosition, &P::SetPreviousPosition, "a body's position");
+            ar.Prop(body, &P::GetVelocity, &P::SetVelocity, "a body's velocity");
+            ar.Prop(body, &P::GetForce, &P::SetForce, "a body's force");
+            ar.Prop(body, &P::GetRadius, &P::SetRadius, "a body's radius");
+            ar.Prop(body, &P::GetMass, &P::SetMass, "a body's mass");
+            ar.Prop(body, &P::GetCategory, &P::SetCategory);
+            ar.Prop(body, &P::GetMask, &P::SetMask);
+            ar.Order(body, bodies);
         }
 
-        BodyData ReadBody(ByteReader& r, int bodies)
+        // A record on the map: where it is drawn, then its body.
+        template <class Archive, class Record>
+        void PlaceAndBody(Archive& ar, Record& record, int bodies, const char* place)
         {
-            BodyData d;
-            d.position = r.Vec3("a body's position");
-            d.previous = r.Vec3("a body's position");
-            d.velocity = r.Vec3("a body's velocity");
-            d.force = r.Vec3("a body's force");
-            d.radius = r.F32("a body's radius");
-            d.mass = r.F32("a body's mass");
-            d.category = r.U32();
-            d.mask = r.U32();
-            d.order = r.I32(0, std::max(0, bodies - 1), "a body's place");
-            return d;
+            ar(record.transform, place);
+            BodyFields(ar, record.physics, bodies);
         }
 
-        template <typename TRecord>
-        void PutBody(PhysicsObject& body, TRecord* pRecord, const BodyData& d)
+        template <class Archive>
+        void PortalFields(Archive& ar, In<Archive, Portal>& p, int bodies)
         {
-            body.SetPosition(d.position);
-            body.SetPreviousPosition(d.previous);
-            body.SetVelocity(d.velocity);
-            body.SetForce(d.force);
-            body.SetRadius(d.radius);
-            body.SetMass(d.mass);
-            body.SetUserData(pRecord);
-            body.SetCategory(d.category);
-            body.SetMask(d.mask);
+            PlaceAndBody(ar, p, bodies, "a portal's place");
+            ar(p.waveInterval, "a portal's timing");
+            ar(p.waveTimer, "a portal's timing");
+            ar(p.shipsToSpawn, 0, IntMax, "a portal's ships");
+            ar(p.spawnInterval, "a portal's timing");
+            ar(p.spawnTimer, "a portal's timing");
+            ar(p.controlsWaves, "a portal");
+            ar(p.chanceNormal, "a portal's chances");
+            ar(p.chanceTank, "a portal's chances");
+            ar(p.chanceScout, "a portal's chances");
         }
 
-        struct PortalData
-        {
-            int slot = 0;
-            Transform transform;
-            BodyData body;
-            float waveInterval = 0.0f;
-            float waveTimer = 0.0f;
-            int shipsToSpawn = 0;
-            float spawnInterval = 0.0f;
-            float spawnTimer = 0.0f;
-            bool controlsWaves = false;
-            float chanceNormal = 0.0f;
-            float chanceTank = 0.0f;
-            float chanceScout = 0.0f;
-        };
-
-        struct ShipData
-        {
-            int slot = 0;
-            Transform transform;
-            BodyData body;
-            int model = 0; // 0 speeder A, 1 speeder B, 2 cargo A
-            float maxHealth = 0.0f;
-            float health = 0.0f;
-            Steering steering;
-            bool isBoss = false;
-        };
-
-        struct BulletData
-        {
-            int slot = 0;
-            Transform transform;
-            BodyData body;
-            float damage = 0.0f;
-            float lifetime = 0.0f;
-            int sourceKind = 0;
-            int tower = -1;
-            glm::vec3 lastDrawnPosition{0.0f};
-        };
-
-        struct AsteroidData
-        {
-            int slot = 0;
-            Transform transform;
-            BodyData body;
-        };
-
-        void WriteTower(ByteWriter& w, const Tower& t)
-        {
-            w.Place(t.transform);
-            w.Cell(t.gridCell);
-            w.I32(t.kind);
-            w.Vec4(t.color);
-            for (const TowerStats& s : t.stats)
-            {
-                w.F32(s.fireInterval);
-                w.F32(s.cooldown);
-                w.F32(s.range);
-                w.F32(s.damage);
-            }
-            w.Vec3(t.aim);
-            w.I32(t.level);
-            w.F32(t.upgradeCostLevel2);
-            w.F32(t.upgradeCostLevel3);
-            w.Bool(t.selected);
-            w.I32(t.statistics);
-            w.Bool(t.pulseRising);
-            w.F32(t.brightness);
-        }
-
-        // The mesh follows from the kind, so a snapshot never names a mesh this game lacks.
-        void ReadTower(ByteReader& r, Tower& t, const Resources& resources, int statisticsLines, bool anyKind)
-        {
-            t.transform = r.Place("a tower's place");
-            t.gridCell = r.Cell("a tower's cell");
-            t.kind = r.I32(anyKind ? TowerKind::None : TowerKind::None + 1, TowerKindCount - 1, "a tower's kind");
-            t.meshId = static_cast<int>(resources.*TowerKindOrArcher(t.kind).gunModel);
-            t.color = r.Vec4("a tower's colour");
-            for (TowerStats& s : t.stats)
-            {
-                s.fireInterval = r.F32("a tower's figures");
-                s.cooldown = r.F32("a tower's figures");
-                s.range = r.F32("a tower's figures");
-                s.damage = r.F32("a tower's figures");
-            }
-            t.aim = r.Vec3("a tower's aim");
-            t.level = r.I32(1, 3, "a tower's level");
-            t.upgradeCostLevel2 = r.F32("a tower's price");
-            t.upgradeCostLevel3 = r.F32("a tower's price");
-            t.selected = r.Bool("a tower's selection");
-            t.statistics = r.I32(-1, statisticsLines - 1, "a tower's statistics line");
-            t.pulseRising = r.Bool("a tower's pulse");
-            t.brightness = r.F32("a tower's brightness");
-        }
-
-        void WriteCommand(ByteWriter& w, const TimedCommand& timed)
-        {
-            w.I64(timed.step);
-            w.I32(static_cast<int32_t>(timed.command.type));
-            w.I32(timed.command.kind);
-            w.Cell(timed.command.cell);
-            w.Bool(timed.command.keepPlacing);
-        }
-
-        TimedCommand ReadCommand(ByteReader& r, int64_t minStep, int64_t maxStep)
-        {
-            TimedCommand timed;
-            timed.step = r.I64(minStep, maxStep, "a command's step");
-            timed.command.type = static_cast<PlayerCommand::Type>(
-                r.I32(0, static_cast<int32_t>(PlayerCommand::Type::Cancel), "a command"));
-            timed.command.kind = r.I32(TowerKind::None, TowerKindCount - 1, "a command's tower kind");
-            timed.command.cell = r.Cell("a command's cell");
-            timed.command.keepPlacing = r.Bool("a command");
-            return timed;
-        }
-
+        // The mesh is kept as the model it shows, so a snapshot never names a mesh this game lacks.
         int ShipModel(const Resources& resources, int meshId)
         {
             if (meshId == static_cast<int>(resources.speederBModel))
@@ -402,41 +373,292 @@ namespace Zorva
             return static_cast<int>(meshes[model]);
         }
 
-        // Everything LoadSnapshot reads, checked, before the match is touched.
-        struct SnapshotData
+        template <class Archive>
+        void ShipFields(Archive& ar, In<Archive, Ship>& s, int bodies, const Resources& resources)
         {
-            MatchSettings settings;
-            int64_t stepCount = 0;
-            GameWorldValues values;
-            Transform cameraTransform;
-            float fieldOfView = 45.0f;
-            Transform coreTransform;
-            BodyData coreBody;
-            MatchRandom::State random;
-            int winCondition = 0;
-            bool bossSpawned = false;
-            MatchOutcome outcome = MatchOutcome::Running;
-            int placingKind = 0;
-            GridCell selectedCell;
-            Tower selectedTower;
-            std::vector<PortalData> portals;
-            std::vector<ShipData> ships;
-            std::vector<std::pair<int, Tower>> towers;
-            std::vector<BulletData> bullets;
-            std::vector<AsteroidData> asteroids;
-            MatchStatistics statistics;
-            std::vector<TimedCommand> pending;
-            Journal journal;
+            PlaceAndBody(ar, s, bodies, "a ship's place");
+            int32_t model = 0;
+            if constexpr (Archive::Saving)
+                model = ShipModel(resources, s.meshId);
+            ar(model, 0, 2, "a ship's model");
+            if constexpr (!Archive::Saving)
+                s.meshId = ShipMesh(resources, model);
+            ar(s.maxHealth, "a ship's health");
+            ar(s.health, "a ship's health");
+            ar(s.steering.force, "a ship's steering");
+            ar(s.steering.target, "a ship's steering");
+            ar(s.steering.maxSpeed, "a ship's steering");
+            ar(s.steering.maxForce, "a ship's steering");
+            for (auto& point : s.steering.waypoints)
+                ar(point, "a ship's route");
+            ar(s.steering.waypointIndex, 0, 2, "a ship's waypoint");
+            ar(s.isBoss, "a ship");
+        }
+
+        // The mesh follows from the kind, so a snapshot never names a mesh this game lacks.
+        // anyKind: the shop's selected tower may be none.
+        template <class Archive>
+        void TowerFields(Archive& ar, In<Archive, Tower>& t, const Resources& resources, bool anyKind)
+        {
+            ar(t.transform, "a tower's place");
+            ar(t.gridCell, "a tower's cell");
+            ar(t.kind, anyKind ? TowerKind::None : TowerKind::None + 1, TowerKindCount - 1, "a tower's kind");
+            if constexpr (!Archive::Saving)
+                t.meshId = static_cast<int>(resources.*TowerKindOrArcher(t.kind).gunModel);
+            ar(t.color, "a tower's colour");
+            for (auto& s : t.stats)
+            {
+                ar(s.fireInterval, "a tower's figures");
+                ar(s.cooldown, "a tower's figures");
+                ar(s.range, "a tower's figures");
+                ar(s.damage, "a tower's figures");
+            }
+            ar(t.aim, "a tower's aim");
+            ar(t.level, 1, 3, "a tower's level");
+            ar(t.upgradeCostLevel2, "a tower's price");
+            ar(t.upgradeCostLevel3, "a tower's price");
+            ar(t.selected, "a tower's selection");
+            // Checked against the statistics once they are read.
+            ar(t.statistics, -1, IntMax - 1, "a tower's statistics line");
+            ar(t.pulseRising, "a tower's pulse");
+            ar(t.brightness, "a tower's brightness");
+        }
+
+        template <class Archive>
+        void BulletFields(Archive& ar, In<Archive, Bullet>& b, int bodies)
+        {
+            PlaceAndBody(ar, b, bodies, "a bullet's place");
+            ar(b.damage, "a bullet's damage");
+            ar(b.lifetime, "a bullet's lifetime");
+            ar(b.sourceKind, TowerKind::None, TowerKindCount - 1, "a bullet's kind");
+            ar(b.tower, -1, IntMax, "a bullet's tower");
+            ar(b.lastDrawnPosition, "a bullet's place");
+        }
+
+        template <class Archive>
+        void AsteroidFields(Archive& ar, In<Archive, Asteroid>& a, int bodies)
+        {
+            PlaceAndBody(ar, a, bodies, "an asteroid's place");
+        }
+
+        template <class Archive>
+        void CommandFields(Archive& ar, In<Archive, TimedCommand>& timed, int64_t minStep, int64_t maxStep)
+        {
+            ar(timed.step, minStep, maxStep, "a command's step");
+            ar.Enum(timed.command.type, 0, static_cast<int32_t>(PlayerCommand::Type::Cancel), "a command");
+            ar(timed.command.kind, TowerKind::None, TowerKindCount - 1, "a command's tower kind");
+            ar(timed.command.cell, "a command's cell");
+            ar(timed.command.keepPlacing, "a command");
+        }
+
+        template <class Archive>
+        void WaveStatisticsFields(Archive& ar, In<Archive, WaveStatistics>& s)
+        {
+            ar(s.wave, 0, IntMax, "a wave's statistics");
+            ar(s.startStep, 0, JournalLimits::MaxStep, "a wave's statistics");
+            ar(s.lives, IntMin, IntMax, "a wave's statistics");
+            ar(s.coinsHeld, "a wave's statistics");
+            ar(s.coinsEarned, "a wave's statistics");
+            ar(s.coinsSpent, "a wave's statistics");
+            ar(s.coinsRefunded, "a wave's statistics");
+            ar(s.shipsReleased, 0, IntMax, "a wave's statistics");
+            ar(s.shipsDestroyed, 0, IntMax, "a wave's statistics");
+            ar(s.shipsReachedCore, 0, IntMax, "a wave's statistics");
+        }
+
+        template <class Archive>
+        void TowerStatisticsFields(Archive& ar, In<Archive, TowerStatistics>& s)
+        {
+            ar(s.kind, TowerKind::None, TowerKindCount - 1, "a tower's statistics");
+            ar(s.level, 1, 3, "a tower's statistics");
+            ar(s.cell, "a tower's statistics");
+            ar(s.builtStep, 0, JournalLimits::MaxStep, "a tower's statistics");
+            ar(s.sold, "a tower's statistics");
+            ar(s.shots, 0, IntMax, "a tower's statistics");
+            ar(s.hits, 0, IntMax, "a tower's statistics");
+            ar(s.kills, 0, IntMax, "a tower's statistics");
+            ar(s.damage, "a tower's statistics");
+        }
+
+        // A list as its length, then its entries. A length outside min ... max is refused.
+        template <class T, class Each>
+        void List(Writer& ar, const std::vector<T>& list, int32_t, int32_t, const char*, Each each)
+        {
+            ar(static_cast<int32_t>(list.size()));
+            for (const T& entry : list)
+                each(entry);
+        }
+
+        template <class T, class Each>
+        void List(Reader& ar, std::vector<T>& list, int32_t min, int32_t max, const char* what, Each each)
+        {
+            int32_t count = 0;
+            ar(count, min, max, what);
+            list.resize(static_cast<size_t>(count));
+            for (T& entry : list)
+            {
+                if (ar.Failed())
+                    break;
+                each(entry);
+            }
+        }
+
+        // A pool's live records in slot order: their count, then each one's slot and fields. A
+        // pool's count still holds the records removed since the last flush; those are left out
+        // (the next step's flush would destroy them before anything reads them).
+        template <class T, int Capacity, class Fields>
+        void Records(Writer& ar, ArrayPool<T, Capacity>& pool, RecordKind, const char*, Fields fields)
+        {
+            int32_t live = 0;
+            for (Handle<T> h : pool)
+            {
+                (void)h;
+                ++live;
+            }
+            ar(live);
+            for (Handle<T> h : pool)
+            {
+                ar(static_cast<int32_t>(h.Index()));
+                fields(static_cast<const T&>(*h));
+            }
+        }
+
+        template <class T, int Capacity, class Fields>
+        void Records(Reader& ar, ArrayPool<T, Capacity>& pool, RecordKind kind, const char* what, Fields fields)
+        {
+            const int count = ar.Count(Capacity, what);
+            int last = -1;
+            for (int i = 0; i < count; ++i)
+            {
+                int slot = 0;
+                if (!ar.NextSlot(last, Capacity, slot))
+                    break;
+                // The waves hand out ships to portals 0 ... n-1.
+                if (kind == RecordKind::Portal && slot != i)
+                {
+                    ar.Fail("the portals do not fill the first slots");
+                    break;
+                }
+                fields(ar.Record(pool, slot));
+                ar.Placed(kind, slot);
+            }
+        }
+
+        // [SECTION] The whole match
+
+        // Where each part of the match lives: the match itself when saving and on the second
+        // reading, a scratch copy on the first.
+        template <class Archive>
+        struct MatchParts
+        {
+            In<Archive, MatchSettings>& settings;
+            In<Archive, int64_t>& stepCount;
+            In<Archive, GameWorldValues>& values;
+            In<Archive, Transform>& cameraTransform;
+            In<Archive, float>& fieldOfView;
+            In<Archive, Core>& core;
+            In<Archive, MatchRandom::State>& random;
+            In<Archive, int>& winCondition;
+            In<Archive, bool>& bossSpawned;
+            In<Archive, MatchOutcome>& outcome;
+            In<Archive, int>& placingKind;
+            In<Archive, GridCell>& selectedCell;
+            In<Archive, Tower>& selectedTower;
+            In<Archive, int>& bodies;
+            // The pools; the first reading leaves them alone.
+            GameWorld& world;
+            In<Archive, MatchStatistics>& statistics;
+            In<Archive, std::vector<TimedCommand>>& pending;
+            In<Archive, Journal>& journal;
         };
 
-        // Slots strictly rising: no slot twice, none past the pool.
-        bool NextSlot(ByteReader& r, int& last, int capacity, int& slot)
+        template <class Archive>
+        void MatchFields(Archive& ar, const MatchParts<Archive>& m, const Resources& resources)
         {
-            slot = r.I32(0, capacity - 1, "a slot");
-            if (!r.Failed() && slot <= last)
-                return r.Fail("slot " + std::to_string(slot) + " comes twice or out of order");
-            last = slot;
-            return !r.Failed();
+            ar(m.settings.winCondition, 1, MatchLength::Endless, "the match length");
+            ar.Require(FindMatchLength(m.settings.winCondition) != nullptr, "the match length is out of range");
+            ar(m.settings.portalLocations, 0, 255, "the portal places");
+            ar(m.settings.seed);
+            ar(m.stepCount, 0, JournalLimits::MaxStep, "the step");
+
+            auto& v = m.values;
+            ar(v.coins, "the coins");
+            ar(v.lives, IntMin, IntMax, "the lives");
+            ar(v.wave, 0, static_cast<int32_t>(JournalLimits::MaxWaves), "the wave");
+            ar(v.shakeOffset, "the camera shake");
+            ar(v.shakeTimer, "the camera shake");
+            ar(v.shakeCount, 0, 1000000, "the camera shake");
+            ar(v.shakeMagnitude, "the camera shake");
+            ar(v.totalCoins, "the coins");
+            ar(v.towersPlaced, 0, IntMax, "the towers placed");
+            ar(v.kills, 0, IntMax, "the kills");
+            ar(v.shots, 0, IntMax, "the shots");
+            ar(v.archerPrice, "a price");
+            ar(v.canonPrice, "a price");
+            ar(m.cameraTransform, "the camera");
+            ar(m.fieldOfView, "the camera");
+            ar(m.core.transform, "the core");
+            BodyFields(ar, m.core.physics, 1);
+            for (auto& word : m.random.words)
+                ar(word);
+            ar(m.random.front, 0, MatchRandom::StateWords - 1, "the generator");
+
+            ar(m.winCondition, 1, MatchLength::Endless, "the match length");
+            ar.Require(FindMatchLength(m.winCondition) != nullptr, "the match length is out of range");
+            ar(m.bossSpawned, "the boss");
+            ar.Enum(m.outcome, 0, static_cast<int32_t>(MatchOutcome::Lost), "the outcome");
+            ar(m.placingKind, TowerKind::None, TowerKindCount - 1, "the kind being placed");
+            ar(m.selectedCell, "the selected cell");
+            TowerFields(ar, m.selectedTower, resources, true);
+            ar.Line(m.selectedTower.statistics, "the selected tower's statistics line is out of range");
+
+            ar(m.bodies, 0, GameWorld::BodyCapacity, "the bodies");
+            const int bodies = m.bodies;
+            GameWorld& w = m.world;
+            Records(ar, w.portals, RecordKind::Portal, "the portals", [&](auto& p) { PortalFields(ar, p, bodies); });
+            Records(ar, w.ships, RecordKind::Ship, "the ships", [&](auto& s) { ShipFields(ar, s, bodies, resources); });
+            Records(ar, w.towers, RecordKind::Tower, "the towers", [&](auto& t) {
+                TowerFields(ar, t, resources, false);
+                ar.Line(t.statistics, "a tower's statistics line is out of range");
+            });
+            Records(ar, w.bullets, RecordKind::Bullet, "the bullets", [&](auto& b) {
+                BulletFields(ar, b, bodies);
+                ar.Line(b.tower, "a bullet's tower is out of range");
+            });
+            Records(ar, w.asteroids, RecordKind::Asteroid, "the asteroids", [&](auto& a) { AsteroidFields(ar, a, bodies); });
+
+            // At least the build-up entry: the steps always write to the last one.
+            const int32_t maxWaves = static_cast<int32_t>(JournalLimits::MaxWaves);
+            const int32_t maxCommands = static_cast<int32_t>(JournalLimits::MaxCommands);
+            List(ar, m.statistics.waves, 1, maxWaves + 1, "the wave statistics",
+                 [&](auto& s) { WaveStatisticsFields(ar, s); });
+            List(ar, m.statistics.towers, 0, maxCommands, "the tower statistics",
+                 [&](auto& s) { TowerStatisticsFields(ar, s); });
+            ar.CheckLines(static_cast<int>(m.statistics.towers.size()));
+
+            int64_t previous = m.stepCount;
+            List(ar, m.pending, 0, maxCommands, "the pending commands", [&](auto& timed) {
+                CommandFields(ar, timed, previous, JournalLimits::MaxStep);
+                previous = timed.step;
+            });
+            previous = 0;
+            List(ar, m.journal.commands, 0, maxCommands, "the journal", [&](auto& timed) {
+                CommandFields(ar, timed, previous, m.stepCount);
+                previous = timed.step;
+            });
+            previous = 0;
+            int wave = 0;
+            List(ar, m.journal.waves, 0, maxWaves, "the journal's waves", [&](auto& mark) {
+                ar(mark.wave, wave + 1, wave + 1, "a journal's wave");
+                ar(mark.step, previous, m.stepCount, "a journal's wave step");
+                ar(mark.hash);
+                wave = mark.wave;
+                previous = mark.step;
+            });
+            ar(m.journal.ended, "the journal's end");
+            ar(m.journal.endStep, 0, m.stepCount, "the journal's end");
+            ar(m.journal.endHash);
+            ar.Enum(m.journal.result, 0, static_cast<int32_t>(MatchOutcome::Lost), "the journal's end");
         }
     }
 
@@ -446,7 +668,6 @@ namespace Zorva
     {
         // The pools iterate through handles only; nothing below writes.
         GameWorld& w = const_cast<GameWorld&>(m_world);
-        const Resources& resources = *m_context.pResources;
 
         // The bodies' places in the engine's list: the next step builds its tree in that order.
         std::unordered_map<const PhysicsObject*, int> order;
@@ -472,168 +693,35 @@ namespace Zorva
         }
         if (bodies != static_cast<int>(order.size()))
             return false; // a record whose body is not in the engine's list
-        // A pool's count still holds the records removed since the last flush; only the live ones
-        // are kept (the next step's flush would destroy the others before anything reads them).
-        auto live = [](auto& pool) {
-            int32_t n = 0;
-            for (auto handle : pool)
-            {
-                (void)handle;
-                ++n;
-            }
-            return n;
-        };
 
         out.clear();
         out.reserve(4096 + 160 * order.size() + 160 * static_cast<size_t>(w.towers.Count()));
-        ByteWriter wr(out);
         out.append(Magic, sizeof Magic);
-        wr.I32(SnapshotVersion);
-        wr.I32(m_journal.simulationVersion);
-        wr.I32(m_journal.settings.winCondition);
-        wr.I32(m_journal.settings.portalLocations);
-        wr.U32(m_journal.settings.seed);
-        wr.I64(m_stepCount);
-
-        wr.F32(w.coins);
-        wr.I32(w.lives);
-        wr.I32(w.wave);
-        wr.Vec3(w.shakeOffset);
-        wr.F32(w.shakeTimer);
-        wr.I32(w.shakeCount);
-        wr.F32(w.shakeMagnitude);
-        wr.F32(w.totalCoins);
-        wr.I32(w.towersPlaced);
-        wr.I32(w.kills);
-        wr.I32(w.shots);
-        wr.F32(w.archerPrice);
-        wr.F32(w.canonPrice);
-        wr.Place(w.camera.transform);
-        wr.F32(w.camera.fieldOfView);
-        wr.Place(w.core.transform);
-        WriteBody(wr, w.core.physics, 0);
+        Writer wr(out, order);
+        wr.Raw(SnapshotVersion);
+        wr.Raw(static_cast<int32_t>(m_journal.simulationVersion));
         const MatchRandom::State random = w.random.GetState();
-        for (int32_t word : random.words)
-            wr.I32(word);
-        wr.I32(random.front);
-
-        wr.I32(m_flow.m_winCondition);
-        wr.Bool(m_flow.m_bossSpawned);
-        wr.I32(static_cast<int32_t>(m_flow.m_outcome));
-        wr.I32(m_shop.m_placingKind);
-        wr.Cell(m_shop.m_selectedTowerCell);
-        WriteTower(wr, m_shop.m_selectedTower);
-
-        wr.I32(bodies);
-        wr.I32(live(w.portals));
-        for (Handle<Portal> h : w.portals)
-        {
-            const Portal& p = *h;
-            wr.I32(h.Index());
-            wr.Place(p.transform);
-            WriteBody(wr, p.physics, order[&p.physics]);
-            wr.F32(p.waveInterval);
-            wr.F32(p.waveTimer);
-            wr.I32(p.shipsToSpawn);
-            wr.F32(p.spawnInterval);
-            wr.F32(p.spawnTimer);
-            wr.Bool(p.controlsWaves);
-            wr.F32(p.chanceNormal);
-            wr.F32(p.chanceTank);
-            wr.F32(p.chanceScout);
-        }
-        wr.I32(live(w.ships));
-        for (Handle<Ship> h : w.ships)
-        {
-            const Ship& s = *h;
-            wr.I32(h.Index());
-            wr.Place(s.transform);
-            WriteBody(wr, s.physics, order[&s.physics]);
-            wr.I32(ShipModel(resources, s.meshId));
-            wr.F32(s.maxHealth);
-            wr.F32(s.health);
-            wr.Vec3(s.steering.force);
-            wr.Vec3(s.steering.target);
-            wr.F32(s.steering.maxSpeed);
-            wr.F32(s.steering.maxForce);
-            for (const glm::vec3& point : s.steering.waypoints)
-                wr.Vec3(point);
-            wr.I32(s.steering.waypointIndex);
-            wr.Bool(s.isBoss);
-        }
-        wr.I32(live(w.towers));
-        for (Handle<Tower> h : w.towers)
-        {
-            wr.I32(h.Index());
-            WriteTower(wr, *h);
-        }
-        wr.I32(live(w.bullets));
-        for (Handle<Bullet> h : w.bullets)
-        {
-            const Bullet& b = *h;
-            wr.I32(h.Index());
-            wr.Place(b.transform);
-            WriteBody(wr, b.physics, order[&b.physics]);
-            wr.F32(b.damage);
-            wr.F32(b.lifetime);
-            wr.I32(b.sourceKind);
-            wr.I32(b.tower);
-            wr.Vec3(b.lastDrawnPosition);
-        }
-        wr.I32(live(w.asteroids));
-        for (Handle<Asteroid> h : w.asteroids)
-        {
-            wr.I32(h.Index());
-            wr.Place(h->transform);
-            WriteBody(wr, h->physics, order[&h->physics]);
-        }
-
-        const MatchStatistics& statistics = w.statistics;
-        wr.I32(static_cast<int32_t>(statistics.waves.size()));
-        for (const WaveStatistics& s : statistics.waves)
-        {
-            wr.I32(s.wave);
-            wr.I64(s.startStep);
-            wr.I32(s.lives);
-            wr.F32(s.coinsHeld);
-            wr.F32(s.coinsEarned);
-            wr.F32(s.coinsSpent);
-            wr.F32(s.coinsRefunded);
-            wr.I32(s.shipsReleased);
-            wr.I32(s.shipsDestroyed);
-            wr.I32(s.shipsReachedCore);
-        }
-        wr.I32(static_cast<int32_t>(statistics.towers.size()));
-        for (const TowerStatistics& s : statistics.towers)
-        {
-            wr.I32(s.kind);
-            wr.I32(s.level);
-            wr.Cell(s.cell);
-            wr.I64(s.builtStep);
-            wr.Bool(s.sold);
-            wr.I32(s.shots);
-            wr.I32(s.hits);
-            wr.I32(s.kills);
-            wr.F32(s.damage);
-        }
-
-        wr.I32(static_cast<int32_t>(m_commands.size() - m_nextCommand));
-        for (size_t i = m_nextCommand; i < m_commands.size(); ++i)
-            WriteCommand(wr, m_commands[i]);
-        wr.I32(static_cast<int32_t>(m_journal.commands.size()));
-        for (const TimedCommand& timed : m_journal.commands)
-            WriteCommand(wr, timed);
-        wr.I32(static_cast<int32_t>(m_journal.waves.size()));
-        for (const WaveMark& mark : m_journal.waves)
-        {
-            wr.I32(mark.wave);
-            wr.I64(mark.step);
-            wr.U64(mark.hash);
-        }
-        wr.Bool(m_journal.ended);
-        wr.I64(m_journal.endStep);
-        wr.U64(m_journal.endHash);
-        wr.I32(static_cast<int32_t>(m_journal.result));
+        const std::vector<TimedCommand> pending(m_commands.begin() + static_cast<std::ptrdiff_t>(m_nextCommand),
+                                                m_commands.end());
+        const MatchParts<Writer> parts{m_journal.settings,
+                                       m_stepCount,
+                                       w,
+                                       w.camera.transform,
+                                       w.camera.fieldOfView,
+                                       w.core,
+                                       random,
+                                       m_flow.m_winCondition,
+                                       m_flow.m_bossSpawned,
+                                       m_flow.m_outcome,
+                                       m_shop.m_placingKind,
+                                       m_shop.m_selectedTowerCell,
+                                       m_shop.m_selectedTower,
+                                       bodies,
+                                       w,
+                                       w.statistics,
+                                       pending,
+                                       m_journal};
+        MatchFields(wr, parts, *m_context.pResources);
         return out.size() <= MaxSnapshotBytes;
     }
 
@@ -641,19 +729,31 @@ namespace Zorva
 
     namespace
     {
-        bool ReadSnapshot(std::string_view bytes, const Resources& resources, SnapshotData& d, std::string& error)
+        // Where the first reading puts what a snapshot holds besides the pools' records.
+        struct SnapshotData
         {
-            if (bytes.size() > MaxSnapshotBytes)
-            {
-                error = "larger than " + std::to_string(MaxSnapshotBytes) + " bytes";
-                return false;
-            }
-            if (bytes.size() < sizeof Magic || std::memcmp(bytes.data(), Magic, sizeof Magic) != 0)
-            {
-                error = "not a match snapshot";
-                return false;
-            }
-            ByteReader r(bytes.substr(sizeof Magic));
+            MatchSettings settings;
+            int64_t stepCount = 0;
+            GameWorldValues values;
+            Transform cameraTransform;
+            float fieldOfView = 45.0f;
+            Core core{nullptr};
+            MatchRandom::State random;
+            int winCondition = 0;
+            bool bossSpawned = false;
+            MatchOutcome outcome = MatchOutcome::Running;
+            int placingKind = 0;
+            GridCell selectedCell;
+            Tower selectedTower;
+            int bodies = 0;
+            MatchStatistics statistics;
+            std::vector<TimedCommand> pending;
+            Journal journal;
+        };
+
+        // One reading of everything after the magic.
+        void ReadSnapshot(Reader& r, const MatchParts<Reader>& parts, const Resources& resources)
+        {
             const int32_t version = r.Raw<int32_t>();
             if (!r.Failed() && version != SnapshotVersion)
                 r.Fail("snapshot version " + std::to_string(version) + "; this game reads version " +
@@ -662,349 +762,105 @@ namespace Zorva
             if (!r.Failed() && simulation != Journal::SimulationVersion)
                 r.Fail("simulation version " + std::to_string(simulation) + "; this game plays version " +
                        std::to_string(Journal::SimulationVersion));
-            d.settings.winCondition = r.I32(1, MatchLength::Endless, "the match length");
-            if (!r.Failed() && FindMatchLength(d.settings.winCondition) == nullptr)
-                r.Fail("the match length is out of range");
-            d.settings.portalLocations = r.I32(0, 255, "the portal places");
-            d.settings.seed = r.U32();
-            d.stepCount = r.I64(0, JournalLimits::MaxStep, "the step");
-
-            GameWorldValues& v = d.values;
-            v.coins = r.F32("the coins");
-            v.lives = r.I32(IntMin, IntMax, "the lives");
-            v.wave = r.I32(0, static_cast<int32_t>(JournalLimits::MaxWaves), "the wave");
-            v.shakeOffset = r.Vec3("the camera shake");
-            v.shakeTimer = r.F32("the camera shake");
-            v.shakeCount = r.I32(0, 1000000, "the camera shake");
-            v.shakeMagnitude = r.F32("the camera shake");
-            v.totalCoins = r.F32("the coins");
-            v.towersPlaced = r.I32(0, IntMax, "the towers placed");
-            v.kills = r.I32(0, IntMax, "the kills");
-            v.shots = r.I32(0, IntMax, "the shots");
-            v.archerPrice = r.F32("a price");
-            v.canonPrice = r.F32("a price");
-            d.cameraTransform = r.Place("the camera");
-            d.fieldOfView = r.F32("the camera");
-            d.coreTransform = r.Place("the core");
-            d.coreBody = ReadBody(r, 1);
-            for (int32_t& word : d.random.words)
-                word = r.Raw<int32_t>();
-            d.random.front = r.I32(0, MatchRandom::StateWords - 1, "the generator");
-
-            d.winCondition = r.I32(1, MatchLength::Endless, "the match length");
-            if (!r.Failed() && FindMatchLength(d.winCondition) == nullptr)
-                r.Fail("the match length is out of range");
-            d.bossSpawned = r.Bool("the boss");
-            d.outcome = static_cast<MatchOutcome>(r.I32(0, static_cast<int32_t>(MatchOutcome::Lost), "the outcome"));
-            d.placingKind = r.I32(TowerKind::None, TowerKindCount - 1, "the kind being placed");
-            d.selectedCell = r.Cell("the selected cell");
-            // Statistics lines are read later; a selected tower's line is checked against them then.
-            ReadTower(r, d.selectedTower, resources, IntMax, true);
-
-            const int bodies = r.Count(GameWorld::BodyCapacity, "the bodies");
-            int last = -1;
-            int slot = 0;
-            d.portals.resize(static_cast<size_t>(r.Count(GameWorld::PortalCapacity, "the portals")));
-            for (size_t i = 0; i < d.portals.size() && NextSlot(r, last, GameWorld::PortalCapacity, slot); ++i)
-            {
-                // The waves hand out ships to slots 0 ... n-1.
-                if (slot != static_cast<int>(i))
-                {
-                    r.Fail("the portals do not fill the first slots");
-                    break;
-                }
-                PortalData& p = d.portals[i];
-                p.slot = slot;
-                p.transform = r.Place("a portal's place");
-                p.body = ReadBody(r, bodies);
-                p.waveInterval = r.F32("a portal's timing");
-                p.waveTimer = r.F32("a portal's timing");
-                p.shipsToSpawn = r.I32(0, IntMax, "a portal's ships");
-                p.spawnInterval = r.F32("a portal's timing");
-                p.spawnTimer = r.F32("a portal's timing");
-                p.controlsWaves = r.Bool("a portal");
-                p.chanceNormal = r.F32("a portal's chances");
-                p.chanceTank = r.F32("a portal's chances");
-                p.chanceScout = r.F32("a portal's chances");
-            }
-            last = -1;
-            d.ships.resize(static_cast<size_t>(r.Count(GameWorld::ShipCapacity, "the ships")));
-            for (ShipData& s : d.ships)
-            {
-                if (!NextSlot(r, last, GameWorld::ShipCapacity, s.slot))
-                    break;
-                s.transform = r.Place("a ship's place");
-                s.body = ReadBody(r, bodies);
-                s.model = r.I32(0, 2, "a ship's model");
-                s.maxHealth = r.F32("a ship's health");
-                s.health = r.F32("a ship's health");
-                s.steering.force = r.Vec3("a ship's steering");
-                s.steering.target = r.Vec3("a ship's steering");
-                s.steering.maxSpeed = r.F32("a ship's steering");
-                s.steering.maxForce = r.F32("a ship's steering");
-                for (glm::vec3& point : s.steering.waypoints)
-                    point = r.Vec3("a ship's route");
-                s.steering.waypointIndex = r.I32(0, 2, "a ship's waypoint");
-                s.isBoss = r.Bool("a ship");
-            }
-            last = -1;
-            d.towers.resize(static_cast<size_t>(r.Count(GameWorld::TowerCapacity, "the towers")));
-            for (auto& [towerSlot, tower] : d.towers)
-            {
-                if (!NextSlot(r, last, GameWorld::TowerCapacity, towerSlot))
-                    break;
-                ReadTower(r, tower, resources, IntMax, false);
-            }
-            last = -1;
-            d.bullets.resize(static_cast<size_t>(r.Count(GameWorld::BulletCapacity, "the bullets")));
-            for (BulletData& b : d.bullets)
-            {
-                if (!NextSlot(r, last, GameWorld::BulletCapacity, b.slot))
-                    break;
-                b.transform = r.Place("a bullet's place");
-                b.body = ReadBody(r, bodies);
-                b.damage = r.F32("a bullet's damage");
-                b.lifetime = r.F32("a bullet's lifetime");
-                b.sourceKind = r.I32(TowerKind::None, TowerKindCount - 1, "a bullet's kind");
-                b.tower = r.I32(-1, IntMax, "a bullet's tower");
-                b.lastDrawnPosition = r.Vec3("a bullet's place");
-            }
-            last = -1;
-            d.asteroids.resize(static_cast<size_t>(r.Count(GameWorld::AsteroidCapacity, "the asteroids")));
-            for (AsteroidData& a : d.asteroids)
-            {
-                if (!NextSlot(r, last, GameWorld::AsteroidCapacity, a.slot))
-                    break;
-                a.transform = r.Place("an asteroid's place");
-                a.body = ReadBody(r, bodies);
-            }
-
-            MatchStatistics& statistics = d.statistics;
-            // At least the build-up entry: the steps always write to the last one.
-            statistics.waves.resize(static_cast<size_t>(
-                r.I32(1, static_cast<int32_t>(JournalLimits::MaxWaves) + 1, "the wave statistics")));
-            for (WaveStatistics& s : statistics.waves)
-            {
-                if (r.Failed())
-                    break;
-                s.wave = r.I32(0, IntMax, "a wave's statistics");
-                s.startStep = r.I64(0, JournalLimits::MaxStep, "a wave's statistics");
-                s.lives = r.I32(IntMin, IntMax, "a wave's statistics");
-                s.coinsHeld = r.F32("a wave's statistics");
-                s.coinsEarned = r.F32("a wave's statistics");
-                s.coinsSpent = r.F32("a wave's statistics");
-                s.coinsRefunded = r.F32("a wave's statistics");
-                s.shipsReleased = r.I32(0, IntMax, "a wave's statistics");
-                s.shipsDestroyed = r.I32(0, IntMax, "a wave's statistics");
-                s.shipsReachedCore = r.I32(0, IntMax, "a wave's statistics");
-            }
-            statistics.towers.resize(static_cast<size_t>(
-                r.Count(static_cast<int>(JournalLimits::MaxCommands), "the tower statistics")));
-            for (TowerStatistics& s : statistics.towers)
-            {
-                if (r.Failed())
-                    break;
-                s.kind = r.I32(TowerKind::None, TowerKindCount - 1, "a tower's statistics");
-                s.level = r.I32(1, 3, "a tower's statistics");
-                s.cell = r.Cell("a tower's statistics");
-                s.builtStep = r.I64(0, JournalLimits::MaxStep, "a tower's statistics");
-                s.sold = r.Bool("a tower's statistics");
-                s.shots = r.I32(0, IntMax, "a tower's statistics");
-                s.hits = r.I32(0, IntMax, "a tower's statistics");
-                s.kills = r.I32(0, IntMax, "a tower's statistics");
-                s.damage = r.F32("a tower's statistics");
-            }
-            const int lines = static_cast<int>(statistics.towers.size());
-            auto lineOk = [&](int line) { return line >= -1 && line < lines; };
-            if (!lineOk(d.selectedTower.statistics))
-                r.Fail("the selected tower's statistics line is out of range");
-            for (const auto& [towerSlot, tower] : d.towers)
-            {
-                if (!lineOk(tower.statistics))
-                    r.Fail("a tower's statistics line is out of range");
-            }
-            for (const BulletData& b : d.bullets)
-            {
-                if (!lineOk(b.tower))
-                    r.Fail("a bullet's tower is out of range");
-            }
-
-            const int64_t maxStep = JournalLimits::MaxStep;
-            d.pending.resize(static_cast<size_t>(r.Count(static_cast<int>(JournalLimits::MaxCommands), "the pending commands")));
-            int64_t previous = d.stepCount;
-            for (TimedCommand& timed : d.pending)
-            {
-                if (r.Failed())
-                    break;
-                timed = ReadCommand(r, previous, maxStep);
-                previous = timed.step;
-            }
-            Journal& journal = d.journal;
-            journal.settings = d.settings;
-            journal.commands.resize(static_cast<size_t>(r.Count(static_cast<int>(JournalLimits::MaxCommands), "the journal")));
-            previous = 0;
-            for (TimedCommand& timed : journal.commands)
-            {
-                if (r.Failed())
-                    break;
-                timed = ReadCommand(r, previous, d.stepCount);
-                previous = timed.step;
-            }
-            journal.waves.resize(static_cast<size_t>(r.Count(static_cast<int>(JournalLimits::MaxWaves), "the journal's waves")));
-            previous = 0;
-            int wave = 0;
-            for (WaveMark& mark : journal.waves)
-            {
-                if (r.Failed())
-                    break;
-                mark.wave = r.I32(wave + 1, wave + 1, "a journal's wave");
-                mark.step = r.I64(previous, d.stepCount, "a journal's wave step");
-                mark.hash = r.U64();
-                wave = mark.wave;
-                previous = mark.step;
-            }
-            journal.ended = r.Bool("the journal's end");
-            journal.endStep = r.I64(0, d.stepCount, "the journal's end");
-            journal.endHash = r.U64();
-            journal.result = static_cast<MatchOutcome>(r.I32(0, static_cast<int32_t>(MatchOutcome::Lost), "the journal's end"));
-            if (!r.Failed() && !r.AtEnd())
-                r.Fail("bytes after the end");
-
-            // Every body once: its place in the list is a permutation of 0 ... bodies - 1.
-            if (!r.Failed())
-            {
-                std::vector<char> seen(static_cast<size_t>(bodies), 0);
-                int count = 0;
-                auto mark = [&](const BodyData& body) {
-                    if (body.order < bodies && !seen[static_cast<size_t>(body.order)])
-                    {
-                        seen[static_cast<size_t>(body.order)] = 1;
-                        ++count;
-                    }
-                };
-                for (const PortalData& p : d.portals)
-                    mark(p.body);
-                for (const ShipData& s : d.ships)
-                    mark(s.body);
-                for (const BulletData& b : d.bullets)
-                    mark(b.body);
-                for (const AsteroidData& a : d.asteroids)
-                    mark(a.body);
-                const size_t records = d.portals.size() + d.ships.size() + d.bullets.size() + d.asteroids.size();
-                if (count != bodies || records != static_cast<size_t>(bodies))
-                    r.Fail("the bodies' order is damaged");
-            }
-            if (r.Failed())
-            {
-                error = r.Why();
-                return false;
-            }
-            return true;
+            MatchFields(r, parts, resources);
+            r.Require(r.AtEnd(), "bytes after the end");
         }
+
+        // Every body once: its place in the list is a permutation of 0 ... bodies - 1.
+        void CheckBodies(Reader& r, int bodies)
+        {
+            if (r.Failed())
+                return;
+            std::vector<char> seen(static_cast<size_t>(bodies), 0);
+            int count = 0;
+            int records = 0;
+            for (const PlacedRecord& placed : r.GetPlaced())
+            {
+                if (placed.kind == RecordKind::Tower)
+                    continue;
+                ++records;
+                if (placed.order < bodies && !seen[static_cast<size_t>(placed.order)])
+                {
+                    seen[static_cast<size_t>(placed.order)] = 1;
+                    ++count;
+                }
+            }
+            r.Require(count == bodies && records == bodies, "the bodies' order is damaged");
+        }
+
+        // A record of one pool put in its slot, its body at the head of the engine's list.
+        template <auto Pool>
+        void AddWithBody(GameWorld& world, int slot, PhysicsEngine* pPhysics)
+        {
+            auto h = (world.*Pool).AddAt(slot, pPhysics);
+            h->physics.SetUserData(&*h);
+        }
+
+        // By RecordKind; towers have no body.
+        constexpr void (*AddRecordWithBody[])(GameWorld&, int, PhysicsEngine*) = {
+            &AddWithBody<&GameWorld::portals>, &AddWithBody<&GameWorld::ships>, nullptr,
+            &AddWithBody<&GameWorld::bullets>, &AddWithBody<&GameWorld::asteroids>};
     }
 
     bool Match::LoadSnapshot(std::string_view bytes, std::string& error)
     {
-        SnapshotData d;
-        if (!ReadSnapshot(bytes, *m_context.pResources, d, error))
+        if (bytes.size() > MaxSnapshotBytes)
+        {
+            error = "larger than " + std::to_string(MaxSnapshotBytes) + " bytes";
             return false;
+        }
+        if (bytes.size() < sizeof Magic || std::memcmp(bytes.data(), Magic, sizeof Magic) != 0)
+        {
+            error = "not a match snapshot";
+            return false;
+        }
+        const std::string_view rest = bytes.substr(sizeof Magic);
+        const Resources& resources = *m_context.pResources;
+
+        // Everything read and checked before the match is touched.
+        SnapshotData d;
+        ScratchRecords scratch;
+        Reader check(rest, &scratch);
+        ReadSnapshot(check,
+                     {d.settings, d.stepCount, d.values, d.cameraTransform, d.fieldOfView, d.core, d.random,
+                      d.winCondition, d.bossSpawned, d.outcome, d.placingKind, d.selectedCell, d.selectedTower,
+                      d.bodies, m_world, d.statistics, d.pending, d.journal},
+                     resources);
+        CheckBodies(check, d.bodies);
+        if (check.Failed())
+        {
+            error = check.Why();
+            return false;
+        }
 
         Reset();
-        m_stepCount = d.stepCount;
-        static_cast<GameWorldValues&>(m_world) = d.values;
-        m_world.camera.transform = d.cameraTransform;
-        m_world.camera.fieldOfView = d.fieldOfView;
-        m_world.core.transform = d.coreTransform;
-        PutBody(m_world.core.physics, &m_world.core, d.coreBody);
-        m_world.random.SetState(d.random);
-        m_flow.m_winCondition = d.winCondition;
-        m_flow.m_bossSpawned = d.bossSpawned;
-        m_flow.m_outcome = d.outcome;
-
         // Each new body goes to the head of the engine's list: the last in the list first.
-        struct Placed
+        std::vector<const PlacedRecord*> byOrder(static_cast<size_t>(d.bodies), nullptr);
+        for (const PlacedRecord& placed : check.GetPlaced())
         {
-            int kind;
-            size_t index;
-        };
-        std::vector<Placed> byOrder(d.portals.size() + d.ships.size() + d.bullets.size() + d.asteroids.size());
-        for (size_t i = 0; i < d.portals.size(); ++i)
-            byOrder[static_cast<size_t>(d.portals[i].body.order)] = {0, i};
-        for (size_t i = 0; i < d.ships.size(); ++i)
-            byOrder[static_cast<size_t>(d.ships[i].body.order)] = {1, i};
-        for (size_t i = 0; i < d.bullets.size(); ++i)
-            byOrder[static_cast<size_t>(d.bullets[i].body.order)] = {2, i};
-        for (size_t i = 0; i < d.asteroids.size(); ++i)
-            byOrder[static_cast<size_t>(d.asteroids[i].body.order)] = {3, i};
-        PhysicsEngine* pPhysics = m_context.pPhysics;
-        const Resources& resources = *m_context.pResources;
-        for (size_t k = byOrder.size(); k-- > 0;)
-        {
-            const Placed placed = byOrder[k];
-            if (placed.kind == 0)
-            {
-                const PortalData& p = d.portals[placed.index];
-                Handle<Portal> h = m_world.portals.AddAt(p.slot, pPhysics);
-                h->transform = p.transform;
-                PutBody(h->physics, &*h, p.body);
-                h->waveInterval = p.waveInterval;
-                h->waveTimer = p.waveTimer;
-                h->shipsToSpawn = p.shipsToSpawn;
-                h->spawnInterval = p.spawnInterval;
-                h->spawnTimer = p.spawnTimer;
-                h->controlsWaves = p.controlsWaves;
-                h->chanceNormal = p.chanceNormal;
-                h->chanceTank = p.chanceTank;
-                h->chanceScout = p.chanceScout;
-            }
-            else if (placed.kind == 1)
-            {
-                const ShipData& s = d.ships[placed.index];
-                Handle<Ship> h = m_world.ships.AddAt(s.slot, pPhysics);
-                h->transform = s.transform;
-                PutBody(h->physics, &*h, s.body);
-                h->meshId = ShipMesh(resources, s.model);
-                h->maxHealth = s.maxHealth;
-                h->health = s.health;
-                h->steering = s.steering;
-                h->isBoss = s.isBoss;
-            }
-            else if (placed.kind == 2)
-            {
-                const BulletData& b = d.bullets[placed.index];
-                Handle<Bullet> h = m_world.bullets.AddAt(b.slot, pPhysics);
-                h->transform = b.transform;
-                PutBody(h->physics, &*h, b.body);
-                h->damage = b.damage;
-                h->lifetime = b.lifetime;
-                h->sourceKind = b.sourceKind;
-                h->tower = b.tower;
-                h->lastDrawnPosition = b.lastDrawnPosition;
-            }
+            if (placed.kind == RecordKind::Tower)
+                m_world.towers.AddAt(placed.slot);
             else
-            {
-                const AsteroidData& a = d.asteroids[placed.index];
-                Handle<Asteroid> h = m_world.asteroids.AddAt(a.slot, pPhysics);
-                h->transform = a.transform;
-                PutBody(h->physics, &*h, a.body);
-            }
+                byOrder[static_cast<size_t>(placed.order)] = &placed;
         }
-        for (const auto& [slot, tower] : d.towers)
-        {
-            Handle<Tower> h = m_world.towers.AddAt(slot);
-            const int64_t id = h->id;
-            *h = tower;
-            h->id = id;
-        }
-
-        m_shop.m_placingKind = d.placingKind;
-        m_shop.m_selectedTowerCell = d.selectedCell;
-        m_shop.m_selectedTower = d.selectedTower;
-        m_world.statistics = std::move(d.statistics);
-        m_commands = std::move(d.pending);
+        for (size_t k = byOrder.size(); k-- > 0;)
+            AddRecordWithBody[static_cast<size_t>(byOrder[k]->kind)](m_world, byOrder[k]->slot, m_context.pPhysics);
+        // The same bytes again, now into the match and the records just made; they passed every
+        // check above. The reset left the values that a snapshot does not hold at their defaults.
+        MatchRandom::State random;
+        int bodies = 0;
+        Reader fill(rest, nullptr);
+        ReadSnapshot(fill,
+                     {m_journal.settings, m_stepCount, m_world, m_world.camera.transform, m_world.camera.fieldOfView,
+                      m_world.core, random, m_flow.m_winCondition, m_flow.m_bossSpawned, m_flow.m_outcome,
+                      m_shop.m_placingKind, m_shop.m_selectedTowerCell, m_shop.m_selectedTower, bodies, m_world,
+                      m_world.statistics, m_commands, m_journal},
+                     resources);
+        ZORVA_ASSERT(!fill.Failed());
+        m_world.core.physics.SetUserData(&m_world.core);
+        m_world.random.SetState(random);
         m_commands.reserve(CommandReserve);
         m_nextCommand = 0;
-        m_journal = std::move(d.journal);
         m_journal.commands.reserve(CommandReserve);
         m_journal.waves.reserve(WaveReserve);
         if (m_flow.m_outcome == MatchOutcome::Running)
