@@ -50,34 +50,40 @@ namespace Zorva
         }
     }
 
-    void UserProfile::SaveSettings()
+    template <typename TSave>
+    void UserProfile::SaveOrSay(const std::string& path, const char* tag, const char* what, bool& dropReported,
+                                TSave save)
     {
         std::string error;
-        if (m_settingsPath.empty())
+        if (path.empty())
         {
-            if (m_reportMissingFolders && !m_settingsDropReported)
-                Log("Settings", "not saved: no folder for them (neither XDG_CONFIG_HOME nor HOME names one); "
-                                "changes last until the game ends");
-            m_settingsDropReported = true;
+            if (m_reportMissingFolders && !dropReported)
+                Log(tag, "%s", what);
+            dropReported = true;
         }
-        else if (!SaveUserSettings(m_settingsPath, m_settings, &error))
-            Log("Settings", "%s", error.c_str());
+        else if (!save(path, &error))
+            Log(tag, "%s", error.c_str());
+    }
+
+    void UserProfile::SaveSettings()
+    {
+        SaveOrSay(m_settingsPath, "Settings",
+                  "not saved: no folder for them (neither XDG_CONFIG_HOME nor HOME names one); "
+                  "changes last until the game ends",
+                  m_settingsDropReported, [this](const std::string& path, std::string* error) {
+                      return SaveUserSettings(path, m_settings, error);
+                  });
     }
 
     bool UserProfile::SubmitEndlessWave(int portals, int wave)
     {
         if (!m_records.Submit(portals, wave))
             return false;
-        std::string error;
-        if (m_recordsPath.empty())
-        {
-            if (m_reportMissingFolders && !m_recordsDropReported)
-                Log("Records", "not saved: no folder for them (neither XDG_DATA_HOME nor HOME names one); "
-                               "records last until the game ends");
-            m_recordsDropReported = true;
-        }
-        else if (!m_records.Save(m_recordsPath, &error))
-            Log("Records", "%s", error.c_str());
+        SaveOrSay(m_recordsPath, "Records",
+                  "not saved: no folder for them (neither XDG_DATA_HOME nor HOME names one); "
+                  "records last until the game ends",
+                  m_recordsDropReported,
+                  [this](const std::string& path, std::string* error) { return m_records.Save(path, error); });
         return true;
     }
 }

@@ -39,6 +39,10 @@ namespace Zorva
         std::string m_recordsPath;
         UserSettings m_settings;
         EndlessRecords m_records;
+        // Saves to path, or says once (when asked to) that there is no folder to save in.
+        template <typename TSave>
+        void SaveOrSay(const std::string& path, const char* tag, const char* what, bool& dropReported, TSave save);
+
         bool m_reportMissingFolders = false;
         bool m_settingsDropReported = false;
         bool m_recordsDropReported = false;
