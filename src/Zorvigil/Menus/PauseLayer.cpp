@@ -63,7 +63,7 @@ namespace Zorva
             m_pLayerState->SetState(Game);
         if (ImGui::Button("Quit", buttonSize))
             m_pLayerState->SetState(MainMenu);
-        // The label alone does not say where "Quit" goes: the match is abandoned, the game goes on.
+        // The label alone does not say where "Quit" goes: to the main menu, the match kept for "Continue".
         if (ImGui::IsItemHovered() || ImGui::IsItemFocused())
             ImGui::SetTooltip("%s", QuitTooltip);
         ImGui::TextColored(ImVec4(0.8f, 0.85f, 0.95f, 1.0f), "%s", QuitTooltip);
