@@ -16,6 +16,8 @@
 #include "Engine/NullAudioEngine.h"
 #include "Engine/Physics/PhysicsEngine.h"
 
+#include "HeadlessMatch.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -31,15 +33,7 @@ namespace
 {
     // [SECTION] A headless match
 
-    // What MatchRun builds: the match on its own, nothing drawn, nothing heard.
-    struct Headless
-    {
-        Headless() : resources(StartupResources()), match(&physics, &audio, nullptr, &resources) {}
-        PhysicsEngine physics;
-        NullAudioEngine audio;
-        Resources resources;
-        Match match;
-    };
+    using Headless = Zorva::Test::HeadlessMatch;
 
     using Command = PlayerCommand::Type;
 

@@ -8,6 +8,7 @@
 // [SECTION] Kept by the game, chosen in the list
 
 #include "MatchDriver.h"
+#include "HeadlessMatch.h"
 #include "ScreenText.h"
 #include "UiDriver.h"
 
@@ -174,10 +175,8 @@ TEST(ReplayViewer, JumpsLandOnEachWavesRecordedStartForwardAndBack)
 TEST(ReplayViewer, AJumpForwardGoesOnFromTheMatchAsItStands)
 {
     const Journal& journal = RecordedMatch();
-    PhysicsEngine physics;
-    NullAudioEngine audio;
-    const Resources resources = StartupResources();
-    Match match(&physics, &audio, nullptr, &resources);
+    Zorva::Test::HeadlessMatch headless;
+    Match& match = headless.match;
     ReplayPlayback playback;
     // Without the scan ahead, the keyframes are only those play passes.
     playback.Begin(journal, match, false);
@@ -195,10 +194,8 @@ TEST(ReplayViewer, AJumpForwardGoesOnFromTheMatchAsItStands)
 TEST(ReplayViewer, TheScanAheadLeavesAKeyframeAtEveryWaveSoJumpsRunNoSteps)
 {
     const Journal& journal = RecordedMatch();
-    PhysicsEngine physics;
-    NullAudioEngine audio;
-    const Resources resources = StartupResources();
-    Match match(&physics, &audio, nullptr, &resources);
+    Zorva::Test::HeadlessMatch headless;
+    Match& match = headless.match;
     ReplayPlayback playback;
     playback.Begin(journal, match);
     playback.WaitForScan();

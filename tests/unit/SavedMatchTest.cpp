@@ -16,6 +16,8 @@
 #include "Engine/NullAudioEngine.h"
 #include "Engine/Physics/PhysicsEngine.h"
 
+#include "HeadlessMatch.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,15 +36,7 @@ namespace
 {
     // [SECTION] Headless matches
 
-    // A match on its own physics engine: two matches on one engine would share its tree.
-    struct Headless
-    {
-        Headless() : resources(StartupResources()), match(&physics, &audio, nullptr, &resources) {}
-        PhysicsEngine physics;
-        NullAudioEngine audio;
-        Resources resources;
-        Match match;
-    };
+    using Headless = Zorva::Test::HeadlessMatch;
 
     Journal Golden(const std::string& name)
     {
