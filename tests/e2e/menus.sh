@@ -85,3 +85,16 @@ region_distance() { # <screenshot> <x> <y> <w> <h> <r> <g> <b>
     \( +clone -fill "rgb($6,$7,$8)" -colorize 100 \) -compose difference -composite \
     -colorspace gray -format '%[fx:mean]' info:
 }
+
+# The screen into $SHOT, and what it shows.
+shoot() { import -window root "$SHOT"; }
+pixel_rgb() { # <x> <y> (window pixels) of the last shot -> "r g b"
+  convert "$SHOT" -crop "1x1+$((E2E_WIN_X + $1))+$((E2E_WIN_Y + $2))" +repage \
+    -format '%[fx:round(255*r)] %[fx:round(255*g)] %[fx:round(255*b)]' info:
+}
+# A live button is the library's blue, a greyed one grey: the left margin of its frame.
+button_live() { # <y of the button's middle>
+  local r g b
+  read -r r g b <<<"$(pixel_rgb 11 "$1")"
+  [ $((b - r)) -gt 40 ]
+}

@@ -50,19 +50,6 @@ click_cell() { # <cell x> <cell y>
 }
 
 SHOT=$E2E_WORK/now.ppm # uncompressed: cheap to write every second
-shoot() { import -window root "$SHOT"; }
-
-pixel_rgb() { # <x> <y> (window pixels) of the last shot -> "r g b"
-  convert "$SHOT" -crop "1x1+$((E2E_WIN_X + $1))+$((E2E_WIN_Y + $2))" +repage \
-    -format '%[fx:round(255*r)] %[fx:round(255*g)] %[fx:round(255*b)]' info:
-}
-
-# A live button is the library's blue, a greyed one grey: the left margin of its frame.
-button_live() { # <y of the button's middle>
-  local r g b
-  read -r r g b <<<"$(pixel_rgb 11 "$1")"
-  [ $((b - r)) -gt 40 ]
-}
 
 # Pixels of one colour in a small square of the last shot.
 count_colour() { # <x> <y> <half size> <fx condition>
