@@ -52,6 +52,32 @@ namespace Zorva
             uint64_t farthestKey = UINT64_MAX;
             float farthest = INFINITY;
         };
+
+        // Nodes waiting with the distance to their boxes, node and gap stacked apart so that each
+        // load is one store. A push is always written and kept only when within reach: no branch.
+        struct PendingNodes
+        {
+            int node[QueryStackSize];
+            float gap[QueryStackSize];
+            int top = 0;
+
+            void PushWithin(int pending, float pendingGap, float reach)
+            {
+                node[top] = pending;
+                gap[top] = pendingGap;
+                top += pendingGap <= reach;
+            }
+
+            bool Pop(int& pending, float& pendingGap)
+            {
+                if (top == 0)
+                    return false;
+                --top;
+                pending = node[top];
+                pendingGap = gap[top];
+                return true;
+            }
+        };
     }
 
     int PhysicsEngine::Query(const glm::vec3& point, float radius, int maxCount, PhysicsObject** objects,
@@ -333,10 +359,8 @@ namespace Zorva
         PathMemo memo;
         std::fill(std::begin(memo.node), std::end(memo.node), -1);
         // The nearer child is entered at once and the other stacked: the order of a stack that
-        // takes both, nearer on top. Node and gap stacked apart, so that each load is one store.
-        int pendingBucket[QueryStackSize];
-        float pendingGap[QueryStackSize];
-        int top = 0;
+        // takes both, nearer on top.
+        PendingNodes pending;
         int node = 0;
         float gap = BoxGap(buckets[0], p4);
         for (;;)
@@ -360,9 +384,7 @@ namespace Zorva
                     const float firstGap = rightFirst ? rightGap : leftGap;
                     const float secondGap = rightFirst ? leftGap : rightGap;
 #endif
-                    pendingBucket[top] = second;
-                    pendingGap[top] = secondGap;
-                    top += secondGap <= list.farthest;
+                    pending.PushWithin(second, secondGap, list.farthest);
                     node = first;
                     gap = firstGap;
                     continue;
@@ -405,11 +427,8 @@ namespace Zorva
                     list.Insert(key);
                 }
             }
-            if (top == 0)
+            if (!pending.Pop(node, gap))
                 break;
-            --top;
-            node = pendingBucket[top];
-            gap = pendingGap[top];
         }
 
         return list.found;
@@ -443,11 +462,8 @@ namespace Zorva
         // those the shrinking list has put out of reach without loading them again. The child
         // with the nearer box goes first.
         const Lanes p4 = LoadPoint(p);
-        // Node and gap stacked apart, so that each load is one store (see BucketSearch); the
-        // nearer child is entered at once.
-        int pendingNode[QueryStackSize];
-        float pendingGap[QueryStackSize];
-        int top = 0;
+        // The nearer child is entered at once.
+        PendingNodes pending;
         int i = 0;
         float gap = Gap(nodes[0], p4, queryRadius);
         for (;;)
@@ -469,18 +485,13 @@ namespace Zorva
                     rightGap = Gap(nodes[right], p4, queryRadius);
                 // A child out of the cube has a NaN gap, which fails every compare.
                 const bool leftFirst = !(rightGap < leftGap);
-                pendingNode[top] = leftFirst ? right : left;
-                pendingGap[top] = leftFirst ? rightGap : leftGap;
-                top += pendingGap[top] <= list.farthest;
+                pending.PushWithin(leftFirst ? right : left, leftFirst ? rightGap : leftGap, list.farthest);
                 i = leftFirst ? left : right;
                 gap = leftFirst ? leftGap : rightGap;
                 continue;
             }
-            if (top == 0)
+            if (!pending.Pop(i, gap))
                 break;
-            --top;
-            i = pendingNode[top];
-            gap = pendingGap[top];
         }
 
         return list.found;

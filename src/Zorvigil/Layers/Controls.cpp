@@ -80,48 +80,46 @@ namespace Zorva
         return ControlAction::Count;
     }
 
+    namespace
+    {
+        // Why `name` cannot be bound, or empty when it can: a null name is nothing the game can
+        // tell apart, `reservedUse` is the game's own use of it, `owner` the action holding it.
+        std::string Refusal(const char* name, const char* unbindable, const char* reservedUse, ControlAction owner)
+        {
+            if (name == nullptr)
+                return unbindable;
+            if (reservedUse != nullptr)
+                return std::string(name) + " is taken by " + reservedUse;
+            if (owner != ControlAction::Count)
+                return std::string(name) + " is taken by " + ControlInfoFor(owner).label;
+            return "";
+        }
+
+        const char* ReservedPadUse(PadButton pad)
+        {
+            if (pad == PadButton::A)
+                return "pressing the chosen button";
+            return pad == PadButton::RB ? "keep placing" : nullptr;
+        }
+    }
+
     bool Controls::BindKey(ControlAction action, int key, std::string* refusal)
     {
         const char* name = KeyName(key);
-        if (name == nullptr)
-        {
-            *refusal = "That key cannot be bound";
+        *refusal = Refusal(name, "That key cannot be bound", name ? ReservedKeyUse(key) : nullptr, KeyOwner(key, action));
+        if (!refusal->empty())
             return false;
-        }
-        if (const char* use = ReservedKeyUse(key))
-        {
-            *refusal = std::string(name) + " is taken by " + use;
-            return false;
-        }
-        const ControlAction owner = KeyOwner(key, action);
-        if (owner != ControlAction::Count)
-        {
-            *refusal = std::string(name) + " is taken by " + ControlInfoFor(owner).label;
-            return false;
-        }
         Get(action).key = key;
         return true;
     }
 
     bool Controls::BindPad(ControlAction action, PadButton pad, std::string* refusal)
     {
-        if (pad <= PadButton::None || pad >= PadButton::Count)
-        {
-            *refusal = "That button cannot be bound";
+        const bool known = pad > PadButton::None && pad < PadButton::Count;
+        *refusal = Refusal(known ? PadButtonName(pad) : nullptr, "That button cannot be bound", ReservedPadUse(pad),
+                           PadOwner(pad, action));
+        if (!refusal->empty())
             return false;
-        }
-        if (pad == PadButton::A || pad == PadButton::RB)
-        {
-            *refusal = std::string(PadButtonName(pad)) + " is taken by " +
-                       (pad == PadButton::A ? "pressing the chosen button" : "keep placing");
-            return false;
-        }
-        const ControlAction owner = PadOwner(pad, action);
-        if (owner != ControlAction::Count)
-        {
-            *refusal = std::string(PadButtonName(pad)) + " is taken by " + ControlInfoFor(owner).label;
-            return false;
-        }
         Get(action).pad = pad;
         return true;
     }
@@ -130,7 +128,7 @@ namespace Zorva
 
     bool IsBindablePad(PadButton pad)
     {
-        return pad >= PadButton::None && pad < PadButton::Count && pad != PadButton::A && pad != PadButton::RB;
+        return pad >= PadButton::None && pad < PadButton::Count && ReservedPadUse(pad) == nullptr;
     }
 
     const char* ReservedKeyUse(int key)

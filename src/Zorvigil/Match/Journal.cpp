@@ -210,18 +210,15 @@ namespace Zorva
         }
     }
 
-    const char* OutcomeName(MatchOutcome outcome)
+    const OutcomeText& TextOf(MatchOutcome outcome)
     {
-        switch (outcome)
-        {
-        case MatchOutcome::Won:
-            return "won";
-        case MatchOutcome::Lost:
-            return "lost";
-        default:
-            return "running";
-        }
+        for (const OutcomeText& text : OutcomeTexts)
+            if (text.outcome == outcome)
+                return text;
+        return OutcomeTexts[0];
     }
+
+    const char* OutcomeName(MatchOutcome outcome) { return TextOf(outcome).name; }
 
     std::string FormatCommand(const PlayerCommand& command)
     {
@@ -381,17 +378,18 @@ namespace Zorva
             if (words[0] == "end")
             {
                 journal.ended = true;
-                const bool won = count == 4 && words[3] == "result=won";
-                const bool lost = count == 4 && words[3] == "result=lost";
-                const bool running = count == 4 && words[3] == "result=running";
-                if (!(won || lost || running) ||
+                const OutcomeText* named = nullptr;
+                for (const OutcomeText& text : OutcomeTexts)
+                    if (count == 4 && words[3] == std::string("result=") + text.name)
+                        named = &text;
+                if (named == nullptr ||
                     !ParseInteger(words[1], 0, JournalLimits::MaxStep, journal.endStep) ||
                     !ParseHash(words[2], "state=", journal.endHash))
                 {
                     lineWhy = "a damaged end line";
                     return false;
                 }
-                journal.result = won ? MatchOutcome::Won : lost ? MatchOutcome::Lost : MatchOutcome::Running;
+                journal.result = named->outcome;
                 if (journal.endStep < lastStep)
                 {
                     lineWhy = "the end comes before step " + std::to_string(lastStep);

@@ -76,6 +76,21 @@ namespace Zorva
         static constexpr int MaxCellReach = 1000;
     };
 
+    // How each outcome is written: in a journal's end line, and for the player.
+    struct OutcomeText
+    {
+        MatchOutcome outcome;
+        const char* name;  // "result=<name>"
+        const char* label; // replay lists and the viewer
+    };
+
+    inline constexpr OutcomeText OutcomeTexts[] = {
+        {MatchOutcome::Running, "running", "Left"}, // only an endless match the player left ends running
+        {MatchOutcome::Won, "won", "Won"},
+        {MatchOutcome::Lost, "lost", "Lost"},
+    };
+
+    const OutcomeText& TextOf(MatchOutcome outcome);
     const char* OutcomeName(MatchOutcome outcome);
 
     // One command as "verb arguments" ("place archer 8 1 shift", "sell 12 1", "cancel").

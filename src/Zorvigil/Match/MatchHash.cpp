@@ -47,6 +47,18 @@ namespace Zorva
             h.Vec(t.position);
             h.Vec(t.scale);
         }
+
+        // Every live record of a pool in slot order: its slot, its transform, then its own fields.
+        template <class Pool, class Fields>
+        void HashRecords(Fnv& h, Pool& pool, bool withView, Fields fields)
+        {
+            for (auto record : pool)
+            {
+                h.Int(record.Index());
+                ViewedTransform(h, record->transform, withView);
+                fields(*record);
+            }
+        }
     }
 
     uint64_t Match::Hash(bool withView) const
@@ -70,46 +82,31 @@ namespace Zorva
         if (withView)
             h.Transform(w.camera.transform);
         h.Transform(w.core.transform);
-        for (Handle<Portal> p : w.portals)
-        {
-            h.Int(p.Index());
-            h.Transform(p->transform);
-            h.Float(p->waveTimer);
-            h.Int(p->shipsToSpawn);
-            h.Float(p->spawnTimer);
-        }
-        for (Handle<Ship> s : w.ships)
-        {
-            h.Int(s.Index());
-            ViewedTransform(h, s->transform, withView);
-            h.Body(s->physics);
-            h.Float(s->health);
-            h.Float(s->maxHealth);
-            h.Vec(s->steering.target);
-            h.Int(s->steering.waypointIndex);
-            h.Int(s->isBoss ? 1 : 0);
-        }
-        for (Handle<Tower> t : w.towers)
-        {
-            h.Int(t.Index());
-            ViewedTransform(h, t->transform, withView);
-            h.Int(t->level);
-            h.Float(t->stats[0].cooldown);
-            h.Vec(t->aim);
-        }
-        for (Handle<Bullet> b : w.bullets)
-        {
-            h.Int(b.Index());
-            h.Transform(b->transform);
-            h.Body(b->physics);
-            h.Float(b->lifetime);
-            h.Float(b->damage);
-        }
-        for (Handle<Asteroid> a : w.asteroids)
-        {
-            h.Int(a.Index());
-            h.Transform(a->transform);
-        }
+        // Portals, bullets and asteroids are drawn as they stand: their whole transform is state.
+        HashRecords(h, w.portals, true, [&](const Portal& p) {
+            h.Float(p.waveTimer);
+            h.Int(p.shipsToSpawn);
+            h.Float(p.spawnTimer);
+        });
+        HashRecords(h, w.ships, withView, [&](const Ship& s) {
+            h.Body(s.physics);
+            h.Float(s.health);
+            h.Float(s.maxHealth);
+            h.Vec(s.steering.target);
+            h.Int(s.steering.waypointIndex);
+            h.Int(s.isBoss ? 1 : 0);
+        });
+        HashRecords(h, w.towers, withView, [&](const Tower& t) {
+            h.Int(t.level);
+            h.Float(t.stats[0].cooldown);
+            h.Vec(t.aim);
+        });
+        HashRecords(h, w.bullets, true, [&](const Bullet& b) {
+            h.Body(b.physics);
+            h.Float(b.lifetime);
+            h.Float(b.damage);
+        });
+        HashRecords(h, w.asteroids, true, [](const Asteroid&) {});
         return h.Value();
     }
 }

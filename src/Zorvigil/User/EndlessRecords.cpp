@@ -28,15 +28,12 @@ namespace Zorva
     FileLoad EndlessRecords::Load(const std::string& path, std::string* error)
     {
         *this = EndlessRecords();
-        std::string text;
-        const FileLoad read = ReadWholeFile(path, &text, error);
-        if (read != FileLoad::Loaded)
+        KeyValueFile file;
+        if (const FileLoad read = file.Read(path, KeySeparator::Blank, error); read != FileLoad::Loaded)
             return read;
 
         EndlessRecords loaded;
-        std::string report;
-        int damaged = 0;
-        for (const KeyValueLine& line : ReadKeyValueLines(text, KeySeparator::Blank))
+        for (const KeyValueLine& line : file.Lines())
         {
             if (line.section || (!line.key.empty() && line.key != WaveKey))
                 continue; // a newer version's records: kept by Save, not read
@@ -47,16 +44,13 @@ namespace Zorva
             if (line.key.empty() || !(words >> portals >> wave) || (words >> rest) || portals < 1 ||
                 portals > MaxPortals || wave < 0)
             {
-                AddLineProblem(&report, &damaged, DamagedLineText(path, line));
+                file.Damaged(line);
                 continue;
             }
             loaded.m_bestWave[portals] = std::max(loaded.m_bestWave[portals], wave);
         }
         *this = loaded;
-        if (damaged == 0)
-            return FileLoad::Loaded;
-        *error = report;
-        return FileLoad::Partly;
+        return file.Result(error);
     }
 
     bool EndlessRecords::Save(const std::string& path, std::string* error) const

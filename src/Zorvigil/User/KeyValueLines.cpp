@@ -1,6 +1,7 @@
 #include "KeyValueLines.h"
 
 #include "Engine/Core/FileRead.h"
+#include "UserSettings.h"
 
 namespace Zorva
 {
@@ -89,26 +90,56 @@ namespace Zorva
         return lines;
     }
 
-    std::string DamagedLineText(const std::string& path, const KeyValueLine& line)
+    namespace
     {
-        std::string text = path + ": line " + std::to_string(line.number);
-        if (!line.key.empty())
-            text += " (" + line.key + ")";
-        return text + " is damaged";
+        // "<path>: line N (key) is damaged", one line, for the player to find and mend it.
+        std::string DamagedLineText(const std::string& path, const KeyValueLine& line)
+        {
+            std::string text = path + ": line " + std::to_string(line.number);
+            if (!line.key.empty())
+                text += " (" + line.key + ")";
+            return text + " is damaged";
+        }
+
+        // Past a few damaged lines, the report ends in one count instead, so a binary file cannot
+        // flood the console.
+        void AddLineProblem(std::string* report, int* count, const std::string& problem)
+        {
+            ++*count;
+            if (*count <= MostReportedLines)
+            {
+                *report += (report->empty() ? "" : "\n") + problem;
+                return;
+            }
+            if (*count > MostReportedLines + 1)
+                report->erase(report->rfind('\n')); // the count so far, replaced below
+            const int more = *count - MostReportedLines;
+            *report += "\nand " + std::to_string(more) + (more == 1 ? " more damaged line" : " more damaged lines");
+        }
     }
 
-    void AddLineProblem(std::string* report, int* count, const std::string& problem)
+    FileLoad KeyValueFile::Read(const std::string& path, KeySeparator separator, std::string* error)
     {
-        ++*count;
-        if (*count <= MostReportedLines)
-        {
-            *report += (report->empty() ? "" : "\n") + problem;
-            return;
-        }
-        if (*count > MostReportedLines + 1)
-            report->erase(report->rfind('\n')); // the count so far, replaced below
-        const int more = *count - MostReportedLines;
-        *report += "\nand " + std::to_string(more) + (more == 1 ? " more damaged line" : " more damaged lines");
+        *this = KeyValueFile();
+        m_path = path;
+        std::string text;
+        const FileLoad read = ReadWholeFile(path, &text, error);
+        if (read == FileLoad::Loaded)
+            m_lines = ReadKeyValueLines(text, separator);
+        return read;
+    }
+
+    void KeyValueFile::Damaged(const KeyValueLine& line)
+    {
+        AddLineProblem(&m_report, &m_damaged, DamagedLineText(m_path, line));
+    }
+
+    FileLoad KeyValueFile::Result(std::string* error) const
+    {
+        if (m_damaged == 0)
+            return FileLoad::Loaded;
+        *error = m_report;
+        return FileLoad::Partly;
     }
 
     std::string LinesToCarry(const std::string& path, KeySeparator separator,

@@ -7,6 +7,16 @@
 
 namespace Zorva
 {
+    enum class FileLoad
+    {
+        Loaded,
+        Missing,    // no file yet: the defaults, nothing to report
+        Partly,     // some lines damaged: each of those has its default, every other line is read;
+                    // `error` names each damaged line, one per line
+        Damaged,    // not a file that can be read (a folder, a device, too large): the defaults,
+                    // `error` says why in one line
+    };
+
     // How a line's key ends: "key = value" (settings) or "key value ..." (records).
     enum class KeySeparator
     {
@@ -29,12 +39,25 @@ namespace Zorva
     // comment-only lines are left out. The one reader of every key-value file the game writes.
     std::vector<KeyValueLine> ReadKeyValueLines(std::string_view text, KeySeparator separator);
 
-    // "<path>: line N (key) is damaged", one line, for the player to find and mend it.
-    std::string DamagedLineText(const std::string& path, const KeyValueLine& line);
+    // A settings or records file as its reader goes through it: the lines, and the report of
+    // those the reader found damaged.
+    class KeyValueFile
+    {
+    public:
+        // Loaded with the lines read; Missing, or Damaged with `error`, when there is nothing to read.
+        FileLoad Read(const std::string& path, KeySeparator separator, std::string* error);
+        const std::vector<KeyValueLine>& Lines() const { return m_lines; }
 
-    // Appends `problem` to a report of damaged lines, one per line. Past a few, the report ends in
-    // one count instead, so a binary file cannot flood the console.
-    void AddLineProblem(std::string* report, int* count, const std::string& problem);
+        void Damaged(const KeyValueLine& line);
+        // Loaded when no line was damaged, else Partly with the damaged lines in `error`.
+        FileLoad Result(std::string* error) const;
+
+    private:
+        std::string m_path;
+        std::vector<KeyValueLine> m_lines;
+        std::string m_report;
+        int m_damaged = 0;
+    };
 
     // The lines of the file now at `path` that a rewrite must keep: those with keys this version
     // does not know (a newer version's), under their [section] lines. Each ends in a line break.

@@ -79,18 +79,7 @@ namespace Zorva
         return std::to_string(waves) + " waves";
     }
 
-    const char* ReplayResultText(MatchOutcome result)
-    {
-        switch (result)
-        {
-        case MatchOutcome::Won:
-            return "Won";
-        case MatchOutcome::Lost:
-            return "Lost";
-        default:
-            return "Left";
-        }
-    }
+    const char* ReplayResultText(MatchOutcome result) { return TextOf(result).label; }
 
     std::string DurationText(int64_t steps)
     {

@@ -126,8 +126,7 @@ namespace Zorva
         // holds (a default no line moved, or an earlier line) is damaged and keeps its default,
         // or nothing when that is taken too. Every binding ends up held by one action at most,
         // and a file the game wrote (every action on a line) reads back as it was written.
-        void ApplyBindingLines(const std::vector<BindingLine>& lines, const std::string& path, Controls* pControls,
-                               std::string* report, int* damaged)
+        void ApplyBindingLines(const std::vector<BindingLine>& lines, Controls* pControls, KeyValueFile* pFile)
         {
             for (int pad = 0; pad < 2; ++pad)
             {
@@ -153,7 +152,7 @@ namespace Zorva
                     SetSlot(*pControls, line.action, line.pad, line.value);
                     if (heldByOther(line.value, line.action))
                     {
-                        AddLineProblem(report, damaged, DamagedLineText(path, line.line));
+                        pFile->Damaged(line.line);
                         const Binding defaults = ControlInfoFor(line.action).defaults;
                         const int fallback = line.pad ? static_cast<int>(defaults.pad) : defaults.key;
                         SetSlot(*pControls, line.action, line.pad, heldByOther(fallback, line.action) ? 0 : fallback);
@@ -260,16 +259,13 @@ namespace Zorva
     FileLoad LoadUserSettings(const std::string& path, UserSettings* pSettings, std::string* error)
     {
         *pSettings = UserSettings();
-        std::string text;
-        const FileLoad read = ReadWholeFile(path, &text, error);
-        if (read != FileLoad::Loaded)
+        KeyValueFile file;
+        if (const FileLoad read = file.Read(path, KeySeparator::Equals, error); read != FileLoad::Loaded)
             return read;
 
         UserSettings settings;
-        std::string report;
-        int damaged = 0;
         std::vector<BindingLine> bindingLines;
-        for (const KeyValueLine& line : ReadKeyValueLines(text, KeySeparator::Equals))
+        for (const KeyValueLine& line : file.Lines())
         {
             if (line.section)
                 continue;
@@ -300,14 +296,11 @@ namespace Zorva
                     bindingLines.push_back({BindingSetting(key, &pad), pad, parsed, line});
             }
             if (!ok)
-                AddLineProblem(&report, &damaged, DamagedLineText(path, line));
+                file.Damaged(line);
         }
-        ApplyBindingLines(bindingLines, path, &settings.controls, &report, &damaged);
+        ApplyBindingLines(bindingLines, &settings.controls, &file);
         *pSettings = settings;
-        if (damaged == 0)
-            return FileLoad::Loaded;
-        *error = report;
-        return FileLoad::Partly;
+        return file.Result(error);
     }
 
     bool SaveUserSettings(const std::string& path, const UserSettings& settings, std::string* error)

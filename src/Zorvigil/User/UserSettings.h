@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColourVision.h"
+#include "KeyValueLines.h"
 #include "Zorvigil/Layers/Controls.h"
 
 #include <string>
@@ -21,16 +22,6 @@ namespace Zorva
         Controls controls;          // "key_<action>" and "pad_<action>" lines
 
         bool operator==(const UserSettings&) const = default;
-    };
-
-    enum class FileLoad
-    {
-        Loaded,
-        Missing,    // no file yet: the defaults, nothing to report
-        Partly,     // some lines damaged: each of those has its default, every other line is read;
-                    // `error` names each damaged line, one per line
-        Damaged,    // not a file that can be read (a folder, a device, too large): the defaults,
-                    // `error` says why in one line
     };
 
     // Reads "key = value" lines ('#' starts a comment, [section] lines are ignored). Unknown keys
