@@ -75,15 +75,12 @@ namespace Zorva
     {
         std::string bytes;
         std::string why;
-        switch (ReadFileLimited(path, MaxShaderFileBytes, bytes, why))
+        const FileRead read = ReadFileLimited(path, MaxShaderFileBytes, bytes, why);
+        if (read != FileRead::Read)
         {
-        case FileRead::Read:
-            break;
-        case FileRead::Missing:
-            Log("Shader", "cannot read %s", path);
-            return false;
-        case FileRead::Refused:
-            Log("Shader", "cannot read %s: it %s", path, why.c_str());
+            // A missing file needs no reason; any other refusal says what the file is.
+            const std::string reason = read == FileRead::Refused ? ": it " + why : "";
+            Log("Shader", "cannot read %s%s", path, reason.c_str());
             return false;
         }
         if (bytes.empty())

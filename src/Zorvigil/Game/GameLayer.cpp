@@ -26,7 +26,7 @@ namespace Zorva
     }
 
     GameLayer::GameLayer(Application* pApplication, LayerState* pLayerState, Resources* pResources)
-        : m_pLayerState(pLayerState),
+        : Layer(pLayerState),
           m_pResources(pResources),
           m_pApplication(pApplication),
           m_match(pApplication->GetPhysicsEngine(), pApplication->GetAudioEngine(), pApplication->GetGraphicsEngine(),

@@ -161,7 +161,6 @@ namespace Zorva
         void DrawPlacementPreview();
         void SubmitPreview(const glm::vec3& position, const glm::vec4& color);
 
-        LayerState* m_pLayerState;
         Resources* m_pResources;
         Application* m_pApplication;
         Match m_match;

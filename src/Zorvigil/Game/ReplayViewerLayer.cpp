@@ -27,7 +27,7 @@ namespace Zorva
     }
 
     ReplayViewerLayer::ReplayViewerLayer(Application* pApplication, LayerState* pLayerState, GameLayer* pGame)
-        : m_pApplication(pApplication), m_pLayerState(pLayerState), m_pGame(pGame)
+        : Layer(pLayerState), m_pApplication(pApplication), m_pGame(pGame)
     {
     }
 

@@ -49,7 +49,6 @@ namespace Zorva
         void GoBack();
 
         Application* m_pApplication;
-        LayerState* m_pLayerState;
         GameLayer* m_pGame;
         ReplayPlayback m_playback;
         std::string m_name;

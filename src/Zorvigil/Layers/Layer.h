@@ -30,10 +30,13 @@ namespace Zorva
         std::string replayPath;
     };
 
+    struct LayerState;
+
     // One screen of the game: a menu or the match. The screen runs only the active layer.
     class Layer
     {
     public:
+        explicit Layer(LayerState* pLayerState) : m_pLayerState(pLayerState) {}
         virtual ~Layer() = default;
 
         // The screen switched to this layer.
@@ -46,5 +49,9 @@ namespace Zorva
         virtual void RenderBackdrop(float dt) { (void)dt; }
         // The application ends while this layer is active.
         virtual void Close() {}
+
+    protected:
+        // Where a layer asks the screen for the next one.
+        LayerState* const m_pLayerState;
     };
 }

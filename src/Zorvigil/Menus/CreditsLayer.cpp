@@ -13,7 +13,7 @@ namespace Zorva
                                         "Graphics:               Zorvigil graphics team\n"
                                         "Gameplay and AI:        Zorvigil game team";
 
-    CreditsLayer::CreditsLayer(LayerState* pLayerState) : m_pLayerState(pLayerState) {}
+    CreditsLayer::CreditsLayer(LayerState* pLayerState) : Layer(pLayerState) {}
 
     void CreditsLayer::Enter(const LayerSwitch&)
     {

@@ -15,6 +15,5 @@ namespace Zorva
         void Render(float dt) override;
 
     private:
-        LayerState* m_pLayerState;
     };
 }

@@ -41,7 +41,7 @@ namespace Zorva
         const ImVec2 s_gridButtonSize(25.0f, 25.0f);
     }
 
-    GameSettingsLayer::GameSettingsLayer(LayerState* pLayerState) : m_pLayerState(pLayerState) {}
+    GameSettingsLayer::GameSettingsLayer(LayerState* pLayerState) : Layer(pLayerState) {}
 
     void GameSettingsLayer::Enter(const LayerSwitch&)
     {

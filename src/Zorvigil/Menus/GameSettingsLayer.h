@@ -27,7 +27,6 @@ namespace Zorva
     private:
         void PortalButton(int portal);
 
-        LayerState* m_pLayerState;
         int m_winCondition = MatchLength::TwoWaves;
         int m_portalLocations = 16;
     };

@@ -32,7 +32,7 @@ namespace Zorva
     }
 
     MainMenuLayer::MainMenuLayer(LayerState* pLayerState, Application* pApplication, const Resources* pResources)
-        : m_pLayerState(pLayerState), m_pApplication(pApplication), m_pResources(pResources)
+        : Layer(pLayerState), m_pApplication(pApplication), m_pResources(pResources)
     {
     }
 

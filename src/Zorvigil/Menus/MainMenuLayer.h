@@ -37,7 +37,6 @@ namespace Zorva
         // The buttons' height: lower while "Continue" shows.
         float RowHeight() const;
 
-        LayerState* m_pLayerState;
         Application* m_pApplication;
         const Resources* m_pResources;
         MenuBackdrop m_backdrop;

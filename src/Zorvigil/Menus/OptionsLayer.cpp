@@ -26,7 +26,7 @@ namespace Zorva
     }
 
     OptionsLayer::OptionsLayer(LayerState* pLayerState, Application* pApplication, UserProfile* pProfile)
-        : m_pLayerState(pLayerState), m_controlsPanel([this] { Save(); }), m_pApplication(pApplication),
+        : Layer(pLayerState), m_controlsPanel([this] { Save(); }), m_pApplication(pApplication),
           m_pProfile(pProfile),
           m_fullscreen(pApplication && pApplication->GetConfig().fullscreen)
     {

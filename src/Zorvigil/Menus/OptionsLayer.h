@@ -35,7 +35,6 @@ namespace Zorva
     private:
         void Save();
 
-        LayerState* m_pLayerState;
         // Options -> Controls, drawn instead of the options while open.
         ControlsPanel m_controlsPanel;
         bool m_showControls = false;

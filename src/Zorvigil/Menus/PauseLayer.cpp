@@ -16,7 +16,7 @@ namespace Zorva
     }
 
     PauseLayer::PauseLayer(LayerState* pLayerState, const MatchStatistics* pStatistics)
-        : m_pLayerState(pLayerState), m_pStatistics(pStatistics)
+        : Layer(pLayerState), m_pStatistics(pStatistics)
     {
     }
 

@@ -39,7 +39,6 @@ namespace Zorva
         MatchChartsState& GetCharts() { return m_charts; }
 
     private:
-        LayerState* m_pLayerState;
         const MatchStatistics* m_pStatistics;
         bool m_showCharts = false;
         MatchChartsState m_charts;

@@ -23,7 +23,7 @@ namespace Zorva
     }
 
     ReplayListLayer::ReplayListLayer(LayerState* pLayerState, ReplayStore* pStore)
-        : m_pLayerState(pLayerState), m_pStore(pStore)
+        : Layer(pLayerState), m_pStore(pStore)
     {
     }
 

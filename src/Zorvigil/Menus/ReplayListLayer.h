@@ -38,7 +38,6 @@ namespace Zorva
     private:
         void DrawRow(size_t row);
 
-        LayerState* m_pLayerState;
         ReplayStore* m_pStore;
         std::vector<ReplaySummary> m_rows;
         std::string m_chosen;        // the file to watch, handed over on leaving

@@ -25,7 +25,7 @@ namespace Zorva
     }
 
     ResultsLayer::ResultsLayer(LayerState* pLayerState, Outcome outcome)
-        : m_pLayerState(pLayerState), m_outcome(outcome)
+        : Layer(pLayerState), m_outcome(outcome)
     {
     }
 

@@ -38,7 +38,6 @@ namespace Zorva
         const char* GetRecordLine() const { return m_recordLine; }
 
     private:
-        LayerState* m_pLayerState;
         Outcome m_outcome;
         MatchResults m_results;
         MatchStatistics m_statistics;
