@@ -3,7 +3,7 @@
 "includes something from". Writes docs/layers.dot and, with Graphviz's dot, docs/layers.png.
 Fails (exit 1) when two folders include each other, directly or round a loop.
 
-Usage: scripts/layers.py [--check]   (--check: only look for loops, write nothing)
+Usage: scripts/layers.py [--check]   (--check: look for loops and a stale docs/layers.dot, write nothing)
 """
 import os
 import re
@@ -90,8 +90,21 @@ def main():
     cycles = loops(found)
     for cycle in cycles:
         print("layers: a loop: " + " -> ".join(cycle))
+    text = dot_text(found)
+    dot = os.path.join(ROOT, "docs", "layers.dot")
     if "--check" in sys.argv:
-        return 1 if cycles else 0
+        with open(dot, encoding="utf-8") as f:
+            stale = f.read() != text
+        if stale:
+            print("layers: docs/layers.dot no longer matches the includes: run scripts/layers.py")
+        return 1 if cycles or stale else 0
+    with open(dot, "w", encoding="utf-8") as f:
+        f.write(text)
+    subprocess.run(["dot", "-Tpng", "-Gdpi=80", dot, "-o", os.path.join(ROOT, "docs", "layers.png")], check=True)
+    return 1 if cycles else 0
+
+
+def dot_text(found):
     drawn = populated()
     lines = ["digraph layers {", '  rankdir=TB; node [shape=box, style="rounded,filled", fillcolor="#eef2f7", fontname="sans"];']
     for top in ("Main", "MatchRun", "Zorvigil", "Platform", "Engine"):
@@ -103,11 +116,7 @@ def main():
     for a, b in sorted(found):
         lines.append('  "%s" -> "%s";' % (a, b))
     lines.append("}")
-    dot = os.path.join(ROOT, "docs", "layers.dot")
-    with open(dot, "w", encoding="utf-8") as f:
-        f.write("\n".join(lines) + "\n")
-    subprocess.run(["dot", "-Tpng", "-Gdpi=80", dot, "-o", os.path.join(ROOT, "docs", "layers.png")], check=True)
-    return 1 if cycles else 0
+    return "\n".join(lines) + "\n"
 
 
 if __name__ == "__main__":
