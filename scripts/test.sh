@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the Release build (unit, platform and end-to-end tests), the
 # ASan + UBSan build (unit and platform tests, then a minute of fuzzing for each file loader) and
-# the ThreadSanitizer build (audio engine tests).
+# the ThreadSanitizer build (the tests of code that runs threads: audio, physics worker, replay scan).
 # Installs missing Debian packages first. Exits non-zero if any stage fails.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -52,14 +52,16 @@ thread() {
   [ -n "$targets" ] || { echo "no audio engine tests found"; return 1; }
   # The physics step's worker thread: the identity scenes that share their searches with it.
   local physics='PhysicsEngineWorkerThread\.|PhysicsEngineMatchesTranscription\.StepByStep/(lattice|odd_bodies_long_frames)( |$)'
+  # The replay viewer's second match, which plays the journal ahead on its own thread.
+  local replay='ReplayViewer\.TheScanAheadLeavesAKeyframeAtEveryWaveSoJumpsRunNoSteps$'
   # shellcheck disable=SC2086
-  cmake --build build-tsan -j"$jobs" --target $targets PhysicsEngineTest &&
-    (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R "PortAudio|$physics")
+  cmake --build build-tsan -j"$jobs" --target $targets PhysicsEngineTest ReplayViewerTest &&
+    (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R "PortAudio|$physics|$replay")
 }
 
 stage "Release build: unit, platform and end-to-end tests" release
 stage "ASan + UBSan build: unit and platform tests, loader fuzzing" sanitized
-stage "ThreadSanitizer build: audio engine and physics worker tests" thread
+stage "ThreadSanitizer build: audio engine, physics worker and replay scan tests" thread
 
 if [ ${#failed[@]} -ne 0 ]; then
   printf 'FAILED: %s\n' "${failed[@]}"
