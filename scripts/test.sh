@@ -29,13 +29,16 @@ release() {
     (cd build && ctest --output-on-failure --repeat until-pass:2 -L e2e)
 }
 
+# Debug with its assertions, at the sanitizers' recommended -O1: much faster tests than at -O0.
+sanitized_flags="-g -O1"
+
 sanitized() {
   local result=0
-  # Whole matches run ten times slower here: the frame-rate sweep keeps two of its cases (the Release
+  # Whole matches run several times slower here: the frame-rate sweep keeps two of its cases (the Release
   # stage runs all of them); the sanitizers see the same code in every case.
   local asan_skip='^Rates/AnyFrameRate\.PlaysTheSameMatchAsSixtyFramesPerSecond/(35fps|144fps|jittered|x3|x10at35fps)$'
-  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZORVA_SANITIZE=address,undefined \
-    -DZORVA_BUILD_BENCHMARKS=OFF -DZORVA_BUILD_TOOLS=OFF >/dev/null &&
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$sanitized_flags" \
+    -DZORVA_SANITIZE=address,undefined -DZORVA_BUILD_BENCHMARKS=OFF -DZORVA_BUILD_TOOLS=OFF >/dev/null &&
     cmake --build build-asan -j"$jobs" &&
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --output-on-failure -j"$jobs" -L 'unit|platform' -E "$asan_skip") || result=1
@@ -45,7 +48,7 @@ sanitized() {
 }
 
 thread() {
-  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DZORVA_SANITIZE=thread \
+  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$sanitized_flags" -DZORVA_SANITIZE=thread \
     -DZORVA_BUILD_BENCHMARKS=OFF -DZORVA_BUILD_TOOLS=OFF >/dev/null || return 1
   local targets
   targets=$(cmake --build build-tsan --target help | sed -n 's/^\.\.\. \(PortAudio[A-Za-z]*Test\)$/\1/p')
