@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <utility>
 #include <vector>
 
 using namespace Zorva;
@@ -56,6 +57,21 @@ namespace
         for (const ImDrawVert& v : MinimapWindow()->DrawList->VtxBuffer)
             n += v.col == colour ? 1 : 0;
         return n;
+    }
+
+    // Where a colour's vertices start and end in the draw list: later ones are drawn over earlier.
+    std::pair<int, int> VertexSpanOf(ImU32 colour)
+    {
+        const ImVector<ImDrawVert>& vertices = MinimapWindow()->DrawList->VtxBuffer;
+        std::pair<int, int> span{-1, -1};
+        for (int i = 0; i < vertices.Size; ++i)
+        {
+            if (vertices[i].col != colour)
+                continue;
+            span.first = span.first < 0 ? i : span.first;
+            span.second = i;
+        }
+        return span;
     }
 
     ImVec2 At(const MinimapFrame& frame, const glm::vec3& world)
@@ -175,6 +191,26 @@ TEST(Minimap, MarksShipsAndAsteroidsAsCircles)
     ASSERT_GT(game.World().asteroids.Count(), 0);
     EXPECT_EQ(shown, game.World().asteroids.Count());
     EXPECT_EQ(VerticesOf(MinimapAsteroidColour), 10 * game.World().asteroids.Count());
+}
+
+// An asteroid floats over the cells: a tower under it, and a ship passing it, stay visible.
+TEST(Minimap, AsteroidsLieUnderEveryOtherMark)
+{
+    GameUiDriver game;
+    game.World().coins = 1000.0f;
+    ASSERT_TRUE(game.Match().BuyTower(TowerKind::Archer, {5, 5}));
+    ASSERT_TRUE(game.Match().BuyTower(TowerKind::Canon, {-6, 2}));
+    AddShip(game, {-800.0f, 300.0f, 400.0f});
+    game.Frame();
+    ASSERT_GT(game.World().asteroids.Count(), 0);
+
+    const int lastAsteroidVertex = VertexSpanOf(MinimapAsteroidColour).second;
+    ASSERT_GE(lastAsteroidVertex, 0);
+    for (ImU32 colour : {MinimapArcherColour, MinimapCanonColour, MinimapShipColour, MinimapCoreColour, MinimapPortalColour})
+    {
+        SCOPED_TRACE(colour);
+        EXPECT_GT(VertexSpanOf(colour).first, lastAsteroidVertex);
+    }
 }
 
 TEST(Minimap, EverythingIsClippedToTheWindow)

@@ -58,12 +58,14 @@ namespace Zorva
             pDrawList->AddCircleFilled(whole(centre, radius + 0.5f), radius, colour, 10);
         };
 
+        // The asteroids float over the cells: their large marks go first, so that a tower under
+        // one still shows.
+        for (Handle<Asteroid> asteroid : world.asteroids)
+            circle(at(asteroid->transform.position), frame.mark, MinimapAsteroidColour);
         for (Handle<Tower> tower : world.towers)
             square(at(tower->transform.position), frame.mark / 1.5f, MinimapTowerColour(tower->kind));
         for (Handle<Ship> ship : world.ships)
             circle(at(ship->transform.position), frame.mark / 2.5f, MinimapShipColour);
-        for (Handle<Asteroid> asteroid : world.asteroids)
-            circle(at(asteroid->transform.position), frame.mark, MinimapAsteroidColour);
         square(at(world.core.transform.position), frame.mark, MinimapCoreColour);
         for (Handle<Portal> portal : world.portals)
             square(at(portal->transform.position), frame.mark, MinimapPortalColour);
