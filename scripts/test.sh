@@ -30,7 +30,8 @@ release() {
 }
 
 # Debug with its assertions, at the sanitizers' recommended -O1: much faster tests than at -O0.
-sanitized_flags="-g -O1"
+# Line tables only (-g1): what their reports need, and the builds take a third less time.
+sanitized_flags="-g1 -O1"
 
 sanitized() {
   local result=0
