@@ -8,7 +8,7 @@ packages=(
   libglfw3-dev libvulkan-dev glslc libimgui-dev portaudio19-dev libasound2-dev libjack-jackd2-dev
   libstb-dev libtinyobjloader-dev libglm-dev spirv-tools
   mesa-vulkan-drivers
-  libvorbis-dev libbullet-dev libnanoflann-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libvorbis-dev libebur128-dev libbullet-dev libnanoflann-dev libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [ "${1:-run}" = test ]; then
   packages+=(xvfb xauth vulkan-validationlayers xdotool imagemagick x11-utils alsa-utils python3 procps strace gdb

@@ -6,171 +6,6 @@
 
 namespace SoundGen
 {
-    // [SECTION] Music: a slow drone that loops without a seam
-
-    namespace
-    {
-        constexpr int DroneSeconds = 32;
-        constexpr int64_t DroneLength = static_cast<int64_t>(DroneSeconds) * 48000;
-
-        // Every component is a sine with a whole number of cycles per loop, read from one table of
-        // sin(2 pi m / L): sample i of a component with k cycles is table[(k * i) mod L], exact and periodic.
-        class LoopSines
-        {
-        public:
-            LoopSines() : m_table(DroneLength)
-            {
-                for (int64_t m = 0; m < DroneLength; ++m)
-                    m_table[m] = std::sin(TwoPi * static_cast<double>(m) / DroneLength);
-            }
-
-            // `cycles` per loop, `offset` a phase in samples of the loop.
-            double operator()(int64_t cycles, int64_t i, int64_t offset = 0) const
-            {
-                return m_table[(cycles * i + offset) % DroneLength];
-            }
-            // Slow 0..1 swell with `cycles` per loop.
-            double Swell(int64_t cycles, int64_t i, int64_t offset) const
-            {
-                return 0.5 + 0.5 * (*this)(cycles, i, offset);
-            }
-
-        private:
-            std::vector<double> m_table;
-        };
-
-        int64_t CyclesPerLoop(double hz) { return std::llround(hz * DroneSeconds); }
-    }
-
-    int DroneLoopSamples() { return static_cast<int>(DroneLength); }
-
-    Signal SpaceDrone()
-    {
-        const LoopSines sine;
-        Random random(0x5D20E);
-        Signal out(DroneLength, 0.0);
-
-        // A minor-ninth colour over a low A: A2 C3 E3 G3 B3 E4, each a soft stack of partials with a
-        // slightly detuned twin, each fading in and out on its own slow cycle.
-        struct PadTone
-        {
-            double hz;
-            int swellCycles;
-            int64_t swellOffset;
-            double level;
-        };
-        const PadTone pad[] = {
-            {110.00, 1, 0, 1.0},
-            {130.81, 2, DroneLength / 3, 0.7},
-            {164.81, 1, DroneLength / 2, 0.8},
-            {196.00, 3, DroneLength / 5, 0.5},
-            {246.94, 2, 3 * DroneLength / 4, 0.45},
-            {329.63, 3, 2 * DroneLength / 3, 0.3},
-        };
-
-        struct Shimmer
-        {
-            int64_t cycles;
-            int64_t offset;
-            int swellCycles;
-            int64_t swellOffset;
-            double level;
-        };
-        std::vector<Shimmer> shimmer(160);
-        for (Shimmer& s : shimmer)
-        {
-            double hz = 700.0 * std::pow(2600.0 / 700.0, random.Unit());
-            s.cycles = CyclesPerLoop(hz);
-            s.offset = static_cast<int64_t>(random.Unit() * DroneLength);
-            s.swellCycles = 1 + static_cast<int>(random.Unit() * 4.0);
-            s.swellOffset = static_cast<int64_t>(random.Unit() * DroneLength);
-            s.level = (0.5 + 0.5 * random.Unit()) / std::sqrt(hz);
-        }
-
-        // Two soft sonar pings; their tails wrap round the loop end like everything else.
-        struct Ping
-        {
-            double at;
-            double hz;
-        };
-        const Ping pings[] = {{6.0, NoteHz(76)}, {22.0, NoteHz(71)}};
-
-        const int64_t bass = CyclesPerLoop(55.0);
-        const int64_t fifth = CyclesPerLoop(82.5);
-        for (int64_t i = 0; i < DroneLength; ++i)
-        {
-            double breath = sine.Swell(1, i, DroneLength / 4);
-
-            double low = 0.55 * sine(bass, i) + 0.35 * sine(bass + 1, i, DroneLength / 7) + 0.2 * sine(2 * bass, i) +
-                         0.18 * sine(fifth, i) * sine.Swell(2, i, 0);
-            low *= 0.75 + 0.25 * breath;
-
-            double chord = 0.0;
-            for (const PadTone& tone : pad)
-            {
-                int64_t k = CyclesPerLoop(tone.hz);
-                double swell = sine.Swell(tone.swellCycles, i, tone.swellOffset);
-                double brightness = 0.35 + 0.65 * sine.Swell(1, i, tone.swellOffset + DroneLength / 2);
-                double voice = 0.0;
-                for (int n = 1; n <= 6; ++n)
-                {
-                    double level = std::pow(brightness, n - 1) / std::pow(n, 1.5);
-                    voice += level * (sine(k * n, i, 0) + 0.8 * sine((k + 1) * n, i, DroneLength / 3));
-                }
-                chord += tone.level * (0.12 + 0.88 * swell * swell) * voice;
-            }
-
-            double air = 0.0;
-            for (const Shimmer& s : shimmer)
-                air += s.level * sine(s.cycles, i, s.offset) * sine.Swell(s.swellCycles, i, s.swellOffset);
-            air *= 0.4 + 0.6 * sine.Swell(2, i, DroneLength / 3);
-
-            double sonar = 0.0;
-            for (const Ping& ping : pings)
-            {
-                int64_t since = (i - Samples(ping.at) + DroneLength) % DroneLength;
-                sonar += Bell(Time(static_cast<int>(since)), ping.hz, 2.2);
-            }
-
-            out[i] = 0.5 * low + 0.16 * chord + 1.6 * air + 0.06 * sonar;
-        }
-
-        // Start the loop where the drone is quietest and crosses zero, so the first play has no click.
-        // A rotation keeps the loop seamless: the last sample still leads into the first.
-        const int window = Samples(0.1);
-        double best = 1e30;
-        int64_t quietest = 0;
-        double energy = 0.0;
-        for (int64_t i = 0; i < DroneLength + window; ++i)
-        {
-            double x = out[i % DroneLength];
-            energy += x * x;
-            if (i >= window)
-            {
-                double y = out[(i - window) % DroneLength];
-                energy -= y * y;
-                if (energy < best)
-                {
-                    best = energy;
-                    quietest = (i - window) % DroneLength;
-                }
-            }
-        }
-        int64_t start = quietest;
-        for (int64_t i = quietest; i < quietest + window; ++i)
-        {
-            int64_t a = i % DroneLength;
-            int64_t b = (i + 1) % DroneLength;
-            if ((out[a] <= 0.0) != (out[b] <= 0.0))
-            {
-                start = std::fabs(out[a]) < std::fabs(out[b]) ? a : b;
-                break;
-            }
-        }
-        std::rotate(out.begin(), out.begin() + start, out.end());
-        return out;
-    }
-
     // [SECTION] Effects
 
     namespace
@@ -421,16 +256,16 @@ namespace SoundGen
 
     const std::vector<SoundDesign>& GameSounds()
     {
-        // Table order is the game's clip order. Effects share one loudness; the music sits well below.
+        // Table order is the game's clip order. The effects share one loudness; the music sits under them.
         static const std::vector<SoundDesign> sounds = {
-            {"nightdrone-endgame.ogg", &SpaceDrone, true, -24.0},
-            {"GameOver.ogg", &GameOverPhrase, false, -14.0},
-            {"WinGame.ogg", &VictoryPhrase, false, -14.0},
-            {"NextWave.ogg", &NextWaveAlarm, false, -14.0},
-            {"explosionCrunch_000.ogg", &ExplosionCrunch, false, -14.0},
-            {"TowerBuild.ogg", &BuildThud, false, -14.0},
-            {"laserSmall_000.ogg", &SmallLaser, false, -14.0},
-            {"TowerUpgrade.ogg", &UpgradeChime, false, -14.0},
+            {"nightdrone-endgame.ogg", &MatchMusic, true, MusicLufs},
+            {"GameOver.ogg", &GameOverPhrase, false, EffectLufs},
+            {"WinGame.ogg", &VictoryPhrase, false, EffectLufs},
+            {"NextWave.ogg", &NextWaveAlarm, false, EffectLufs},
+            {"explosionCrunch_000.ogg", &ExplosionCrunch, false, EffectLufs},
+            {"TowerBuild.ogg", &BuildThud, false, EffectLufs},
+            {"laserSmall_000.ogg", &SmallLaser, false, EffectLufs},
+            {"TowerUpgrade.ogg", &UpgradeChime, false, EffectLufs},
         };
         return sounds;
     }

@@ -12,13 +12,18 @@ namespace SoundGen
     {
         std::string fileName;
         Signal (*synthesize)();
-        bool loop;           // music: levelled on its average, written as one seamless loop
-        double targetDb;     // loudest 250 ms (effects) or whole-file (music) RMS, in dBFS
+        bool loop;         // music, written as one seamless loop
+        double targetLufs; // EBU R128 loudness of the file (see Loudness.h)
     };
+
+    // Effects all at one loudness, the music well under them; no file's true peak above PeakCeilingDb.
+    constexpr double EffectLufs = -17.0;
+    constexpr double MusicLufs = -25.0;
+    constexpr double PeakCeilingDb = -1.0;
 
     const std::vector<SoundDesign>& GameSounds();
 
-    Signal SpaceDrone();
+    Signal MatchMusic();
     Signal GameOverPhrase();
     Signal VictoryPhrase();
     Signal NextWaveAlarm();
@@ -27,6 +32,6 @@ namespace SoundGen
     Signal SmallLaser();
     Signal UpgradeChime();
 
-    // Loop length of the music, in samples: every component completes a whole number of cycles in it.
-    int DroneLoopSamples();
+    // Length of the music's loop, in samples.
+    int MusicLoopSamples();
 }

@@ -3,6 +3,7 @@
 //
 //   SoundGen [--audio DIR] [--fixtures DIR]
 //   SoundGen --analyse DATA_DIR
+#include "Loudness.h"
 #include "OggVorbisWriter.h"
 #include "Sounds.h"
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,6 @@ using namespace SoundGen;
 
 namespace
 {
-    constexpr double PeakCeilingDb = -1.5; // headroom for the codec's own overshoot
     constexpr double LoudestWindowSeconds = 0.25;
     constexpr double EffectPadSeconds = 0.005;
 
@@ -75,20 +76,128 @@ namespace
         return pcm;
     }
 
-    // Brings a sound to its loudness target, never past the peak ceiling.
-    void Level(Signal& signal, const SoundDesign& design)
+    void ApplyGain(Signal& signal, double db)
     {
-        double measured = design.loop ? Rms(signal, 0, signal.size()) : LoudestWindowRms(signal);
-        double gain = DecibelsToGain(design.targetDb) / measured;
-        double ceiling = DecibelsToGain(PeakCeilingDb);
-        if (Peak(signal) * gain > ceiling)
-        {
-            gain = ceiling / Peak(signal);
-            std::printf("  %s: held %.1f dB under its loudness target by the peak ceiling\n", design.fileName.c_str(),
-                        design.targetDb - Db(measured * gain));
-        }
+        double gain = DecibelsToGain(db);
         for (double& x : signal)
             x *= gain;
+    }
+
+    // Holds every sample under `ceiling` with a gain that dips ahead of a peak and recovers over about
+    // 50 ms: the minimum of the needed gains within 2 ms either side, averaged over the same span (so it
+    // still holds at the peak itself), then a smooth release.
+    void LimitPeaks(Signal& signal, double ceiling)
+    {
+        const int64_t radius = Samples(0.002);
+        const int64_t n = static_cast<int64_t>(signal.size());
+        std::vector<double> needed(signal.size());
+        for (size_t i = 0; i < signal.size(); ++i)
+            needed[i] = std::fabs(signal[i]) > ceiling ? ceiling / std::fabs(signal[i]) : 1.0;
+
+        std::vector<double> lowest(signal.size());
+        std::deque<int64_t> window; // indices of increasing needed gain
+        for (int64_t i = 0, next = 0; i < n; ++i)
+        {
+            for (; next < n && next <= i + radius; ++next)
+            {
+                while (!window.empty() && needed[window.back()] >= needed[next])
+                    window.pop_back();
+                window.push_back(next);
+            }
+            while (window.front() < i - radius)
+                window.pop_front();
+            lowest[i] = needed[window.front()];
+        }
+
+        const double release = std::exp(-1.0 / (0.05 * SampleRate));
+        double gain = 1.0;
+        for (int64_t i = 0; i < n; ++i)
+        {
+            double sum = 0.0;
+            int64_t from = std::max<int64_t>(0, i - radius);
+            int64_t to = std::min<int64_t>(n - 1, i + radius);
+            if (lowest[from] < 1.0 || lowest[to] < 1.0 || lowest[i] < 1.0)
+            {
+                for (int64_t k = from; k <= to; ++k)
+                    sum += lowest[k];
+                sum /= static_cast<double>(to - from + 1);
+            }
+            else
+                sum = 1.0; // a dip in `lowest` is as wide as the span, so it always reaches one of these three
+            gain = std::min(std::min(sum, lowest[i]), 1.0 - (1.0 - gain) * release);
+            signal[i] *= gain;
+        }
+    }
+
+    // The file's samples as the game decodes them, back at full scale 1.0.
+    bool Decode(const std::string& path, Signal* pSignal)
+    {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file)
+            return false;
+        std::string bytes;
+        char buffer[65536];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
+            bytes.append(buffer, got);
+        std::fclose(file);
+        Zorva::AudioClip clip;
+        if (!Zorva::Loader::DecodeAudio(bytes.data(), bytes.size(), &clip))
+            return false;
+        pSignal->resize(clip.sampleCount);
+        for (int i = 0; i < clip.sampleCount; ++i)
+            (*pSignal)[i] = std::round(clip.samples[i] * 65535.0) / 32768.0;
+        delete[] clip.samples;
+        return true;
+    }
+
+    // Levels a sound to its loudness target under the true-peak ceiling, measured on the encoded file
+    // as the game decodes it: the codec moves both a little, so the gain is corrected until the file
+    // itself meets them.
+    bool WriteLevelled(const std::string& path, Signal signal, const SoundDesign& design)
+    {
+        constexpr double LoudnessTolerance = 0.2; // LU
+        constexpr double PeakMargin = 0.3;        // dB kept under the ceiling
+        double ceilingDb = PeakCeilingDb - PeakMargin - 0.3;
+        double gainDb = design.targetLufs - Measure(signal, SampleRate).lufs;
+        for (int attempt = 0; attempt < 8; ++attempt)
+        {
+            Signal shaped = signal;
+            ApplyGain(shaped, gainDb);
+            // Peaks past the ceiling are held down, which costs loudness; the gain makes it up, and the
+            // two settle in a few rounds.
+            for (int round = 0; round < 6; ++round)
+            {
+                Loudness loudness = Measure(shaped, SampleRate);
+                if (loudness.truePeakDb <= ceilingDb)
+                    break;
+                LimitPeaks(shaped, DecibelsToGain(ceilingDb - (loudness.truePeakDb - Db(Peak(shaped)))));
+                double shortfall = design.targetLufs - Measure(shaped, SampleRate).lufs;
+                ApplyGain(shaped, shortfall);
+            }
+
+            int clipped = 0;
+            if (!WriteOggVorbis(path, Quantize(shaped, &clipped), 1, static_cast<int>(SampleRate),
+                                design.loop ? 0.1f : 0.5f))
+                return false;
+            Signal decoded;
+            if (!Decode(path, &decoded))
+            {
+                std::fprintf(stderr, "SoundGen: cannot read back %s\n", path.c_str());
+                return false;
+            }
+            Loudness file = Measure(decoded, SampleRate);
+            std::printf("%-24s %6.2f s  %7.2f LUFS  %6.2f dBTP  clipped %d\n", design.fileName.c_str(),
+                        decoded.size() / SampleRate, file.lufs, file.truePeakDb, clipped);
+            bool loudEnough = std::fabs(file.lufs - design.targetLufs) <= LoudnessTolerance;
+            bool underCeiling = file.truePeakDb <= PeakCeilingDb - PeakMargin;
+            if (loudEnough && underCeiling)
+                return true;
+            gainDb += design.targetLufs - file.lufs;
+            if (!underCeiling)
+                ceilingDb -= file.truePeakDb - (PeakCeilingDb - PeakMargin) + 0.1;
+        }
+        std::fprintf(stderr, "SoundGen: %s does not settle at its loudness under the peak ceiling\n", path.c_str());
+        return false;
     }
 
     bool WriteGameSounds(const std::string& dir)
@@ -96,7 +205,6 @@ namespace
         for (const SoundDesign& design : GameSounds())
         {
             Signal signal = design.synthesize();
-            Level(signal, design);
             if (!design.loop)
             {
                 // A few milliseconds of silence at both ends keep the codec's smearing of a sharp attack
@@ -104,15 +212,8 @@ namespace
                 signal.insert(signal.begin(), Samples(EffectPadSeconds), 0.0);
                 signal.insert(signal.end(), Samples(EffectPadSeconds), 0.0);
             }
-            int clipped = 0;
-            std::vector<int16_t> pcm = Quantize(signal, &clipped);
-            std::string path = dir + "/" + design.fileName;
-            if (!WriteOggVorbis(path, pcm, 1, static_cast<int>(SampleRate), design.loop ? 0.4f : 0.5f))
+            if (!WriteLevelled(dir + "/" + design.fileName, std::move(signal), design))
                 return false;
-            std::printf("%-24s %6.2f s  peak %6.2f dBFS  rms %6.2f dBFS  loudest %.2f s %6.2f dBFS  clipped %d\n",
-                        design.fileName.c_str(), signal.size() / SampleRate, Db(Peak(signal)),
-                        Db(Rms(signal, 0, signal.size())), LoudestWindowSeconds, Db(LoudestWindowRms(signal)),
-                        clipped);
         }
         return true;
     }
@@ -164,8 +265,8 @@ namespace
     {
         Zorva::Loader loader(dataDir.c_str());
         ClipCollector collector;
-        std::printf("%-24s %3s %6s %8s %7s %7s %8s %7s %6s %6s\n", "file", "ch", "rate", "seconds", "peak",
-                    "rms", "loudest", "clipped", "first", "last");
+        std::printf("%-24s %3s %6s %8s %7s %7s %8s %7s %6s %6s %7s %6s\n", "file", "ch", "rate", "seconds", "peak",
+                    "rms", "loudest", "clipped", "first", "last", "LUFS", "dBTP");
         for (const SoundDesign& design : GameSounds())
         {
             uint32_t id = 0;
@@ -182,9 +283,11 @@ namespace
                 signal[i] = value / 32768.0;
             }
             double seconds = static_cast<double>(clip.sampleCount) / clip.channels / clip.sampleRate;
-            std::printf("%-24s %3d %6d %8.3f %7.2f %7.2f %8.2f %7d %6.0f %6.0f\n", design.fileName.c_str(),
+            Loudness loudness = Measure(signal, clip.sampleRate);
+            std::printf("%-24s %3d %6d %8.3f %7.2f %7.2f %8.2f %7d %6.0f %6.0f %7.2f %6.2f\n", design.fileName.c_str(),
                         clip.channels, clip.sampleRate, seconds, Db(Peak(signal)), Db(Rms(signal, 0, signal.size())),
-                        Db(LoudestWindowRms(signal)), clipped, signal.front() * 32768.0, signal.back() * 32768.0);
+                        Db(LoudestWindowRms(signal)), clipped, signal.front() * 32768.0, signal.back() * 32768.0,
+                        loudness.lufs, loudness.truePeakDb);
 
             if (design.loop)
             {
@@ -199,7 +302,7 @@ namespace
                             "percentile %.0f, max %.0f; the seam is larger than %.1f%% of them; expected length "
                             "%d samples, decoded %d\n",
                             seam, sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100], sorted.back(),
-                            100.0 * below / sorted.size(), DroneLoopSamples(), clip.sampleCount);
+                            100.0 * below / sorted.size(), MusicLoopSamples(), clip.sampleCount);
             }
             delete[] clip.samples;
         }
