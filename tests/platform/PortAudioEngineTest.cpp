@@ -1,13 +1,14 @@
-// PortAudioEngine on real PortAudio streams. ctest points ALSA at its null device (tests/e2e/alsa-null.conf);
-// the capture tests switch to ALSA's file device for themselves and read back exactly what each stream played.
-// The null device consumes audio as fast as it is written, so a clip plays in microseconds; every wait below
-// polls with a generous deadline instead of sleeping for a fixed time.
+// The mixer, called directly, and PortAudioEngine on a real PortAudio stream. ctest points ALSA at its null
+// device (tests/e2e/alsa-null.conf); the capture tests switch to ALSA's file device for themselves and read
+// back exactly what the stream played. The null device consumes audio as fast as it is written, so a clip
+// plays in microseconds; every wait below polls with a generous deadline instead of sleeping for a fixed time.
 //
-// [SECTION] The stream callback, driven directly with buffers
+// [SECTION] The mixer, driven directly with buffers
 // [SECTION] The engine on the null device
 // [SECTION] The ALSA configuration, checked before the audio library can assert on it
 // [SECTION] What the streams really played, captured by ALSA's file device
 
+#include "Engine/Loader.h"
 #include "Platform/PortAudio/PortAudioEngine.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,10 @@
 #include <portaudio.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <iterator>
+#include <limits>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -30,7 +35,6 @@ namespace
 {
     using Zorva::AudioClip;
     using Zorva::PortAudioEngine;
-    using Zorva::Voice;
 
     constexpr unsigned long BufferFrames = PortAudioEngine::FramesPerBuffer;
 
@@ -64,113 +68,324 @@ namespace
         return AudioClip{channels, sampleRate, static_cast<int>(values.size()), samples};
     }
 
-    // [SECTION] The stream callback, driven directly with buffers
+    // [SECTION] The mixer, driven directly with buffers
 
-    struct CallbackCase
+    using Zorva::AudioMixer;
+    using Zorva::MixerClip;
+
+    constexpr int Delay = AudioMixer::LimiterLookahead;
+    constexpr float Loud = std::numeric_limits<float>::infinity(); // the engine's importance of music
+
+    MixerClip MixerClipOf(const std::vector<float>& values, int channels = 1, int sampleRate = 48000)
+    {
+        return MixerClip{values.data(), static_cast<int>(values.size()) / channels, channels, sampleRate};
+    }
+
+    // Interleaved stereo frames of `frames` frames, mixed in the engine's buffer size.
+    std::vector<float> MixFrames(AudioMixer& mixer, int frames)
+    {
+        std::vector<float> out(2 * static_cast<size_t>(frames), 99.0f); // whatever the library left there
+        for (int done = 0; done < frames; done += static_cast<int>(BufferFrames))
+            mixer.Mix(out.data() + 2 * done, std::min<unsigned long>(BufferFrames, frames - done));
+        return out;
+    }
+
+    struct MixCase
     {
         const char* name;
         int channels;
         int values; // in the clip, all channels together
         bool loop;
         float volume;
-        int buffers; // callbacks to run at most
+        int rate; // the clip's; the mixer runs at 48000
     };
 
-    void PrintTo(const CallbackCase& c, std::ostream* out) { *out << c.name; }
+    void PrintTo(const MixCase& c, std::ostream* out) { *out << c.name; }
 
-    class PortAudioStreamCallbackTest : public ::testing::TestWithParam<CallbackCase>
+    class AudioMixerClipTest : public ::testing::TestWithParam<MixCase>
     {
     };
 
-    TEST_P(PortAudioStreamCallbackTest, WritesTheClipFrameByFrameThenSilence)
+    TEST_P(AudioMixerClipTest, WritesTheClipFrameByFrameAfterTheLookaheadThenSilence)
     {
-        const CallbackCase& c = GetParam();
+        const MixCase& c = GetParam();
         std::vector<float> samples = Ramp(c.values);
-        samples[0] = 3.0f; // beyond full scale: must come out scaled, not clipped
-
-        Voice voice;
-        voice.playing = true;
-        voice.clipId = 1;
-        voice.volume = c.volume;
-        voice.loop = c.loop;
-        voice.samples = samples.data();
-        voice.channels = c.channels;
-        voice.sampleCount = c.values / c.channels * c.channels;
-        voice.positionRight = c.channels > 1 ? 1 : 0;
+        samples[0] = 0.75f; // loud, but alone under the limiter's ceiling: must come out untouched
         const int frames = c.values / c.channels;
+        const int stretch = 48000 / c.rate; // output frames per clip frame
 
-        std::vector<float> output;
-        int result = paContinue;
-        int callbacks = 0;
-        while (result == paContinue && callbacks < c.buffers)
-        {
-            std::vector<float> buffer(2 * BufferFrames, 99.0f); // whatever the library left in it
-            result = PortAudioEngine::StreamCallback(nullptr, buffer.data(), BufferFrames, nullptr, 0, &voice);
-            output.insert(output.end(), buffer.begin(), buffer.end());
-            ++callbacks;
-        }
+        AudioMixer mixer;
+        ASSERT_EQ(mixer.Play(1, MixerClipOf(samples, c.channels, c.rate), c.volume, 1.0f, c.loop), 0);
+        const int total = Delay + 3 * frames * stretch + 200;
+        std::vector<float> out = MixFrames(mixer, total);
 
-        int expectedFrames = c.loop ? c.buffers * static_cast<int>(BufferFrames) : frames;
-        EXPECT_EQ(result, c.loop ? paContinue : paComplete);
-        EXPECT_EQ(callbacks, c.loop ? c.buffers : (frames + static_cast<int>(BufferFrames) - 1) / static_cast<int>(BufferFrames));
-        for (int frame = 0; frame < static_cast<int>(output.size() / 2); ++frame)
+        for (int frame = 0; frame < total; ++frame)
         {
             float left = 0.0f;
             float right = 0.0f;
-            if (frame < expectedFrames)
+            int played = frame - Delay;
+            if (played >= 0 && (c.loop || played < frames * stretch))
             {
-                int k = frame % frames;
-                left = samples[k * c.channels] * c.volume;
-                right = samples[k * c.channels + (c.channels > 1 ? 1 : 0)] * c.volume;
+                // At half the rate a clip frame is followed by the halfway point to the next one.
+                int k = (played / stretch) % frames;
+                bool between = played % stretch != 0;
+                int next = k + 1 < frames ? k + 1 : (c.loop ? 0 : k);
+                int r = c.channels > 1 ? 1 : 0;
+                left = samples[k * c.channels];
+                right = samples[k * c.channels + r];
+                if (between)
+                {
+                    left += (samples[next * c.channels] - left) * 0.5f;
+                    right += (samples[next * c.channels + r] - right) * 0.5f;
+                }
+                left *= c.volume;
+                right *= c.volume;
             }
-            ASSERT_EQ(output[2 * frame], left) << "frame " << frame;
-            ASSERT_EQ(output[2 * frame + 1], right) << "frame " << frame;
+            ASSERT_EQ(out[2 * frame], left) << "frame " << frame;
+            ASSERT_EQ(out[2 * frame + 1], right) << "frame " << frame;
+        }
+        EXPECT_EQ(mixer.GetVoice(0).playing, c.loop);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Clips, AudioMixerClipTest,
+        ::testing::Values(MixCase{"MonoOnceEndingMidBuffer", 1, 100, false, 1.0f, 48000},
+                          MixCase{"MonoOnceEndingOnABufferEdge", 1, 128, false, 1.0f, 48000},
+                          MixCase{"MonoOneSample", 1, 1, false, 1.0f, 48000},
+                          MixCase{"MonoOnceAtHalfVolume", 1, 100, false, 0.5f, 48000},
+                          MixCase{"MonoLoopShorterThanABuffer", 1, 50, true, 1.0f, 48000},
+                          MixCase{"MonoLoopAtHalfVolume", 1, 200, true, 0.5f, 48000},
+                          MixCase{"StereoOnce", 2, 140, false, 1.0f, 48000},
+                          MixCase{"StereoLoop", 2, 90, true, 0.5f, 48000},
+                          MixCase{"MonoAtHalfTheRate", 1, 100, false, 1.0f, 24000},
+                          MixCase{"StereoLoopAtHalfTheRate", 2, 60, true, 1.0f, 24000}),
+        [](const ::testing::TestParamInfo<MixCase>& info) { return info.param.name; });
+
+    // The game's own explosion, as the loader decodes it.
+    std::vector<float> ShippedExplosion()
+    {
+        std::ifstream in(std::string(ZORVA_AUDIO_DIR) + "/explosionCrunch_000.ogg", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Zorva::AudioClip clip;
+        if (!Zorva::Loader::DecodeAudio(bytes.data(), bytes.size(), &clip))
+            return {};
+        std::vector<float> values(clip.samples, clip.samples + clip.sampleCount);
+        delete[] clip.samples;
+        return values;
+    }
+
+    TEST(AudioMixerLimiter, FiftyExplosionsInOneStepNeverPassFullScale)
+    {
+        std::vector<float> explosion = ShippedExplosion();
+        ASSERT_FALSE(explosion.empty());
+        std::vector<float> music = Ramp(4800);
+        for (float& x : music)
+            x = 0.2f * std::sin(x * 3000.0f);
+
+        AudioMixer mixer;
+        mixer.Play(1, MixerClipOf(music), 1.0f, Loud, true);
+        MixFrames(mixer, 4800);
+        for (int i = 0; i < 50; ++i)
+            mixer.Play(2, MixerClipOf(explosion), 1.0f, 1.0f, false);
+        for (int v = 0; v < AudioMixer::VoiceCount; ++v)
+            EXPECT_TRUE(mixer.GetVoice(v).playing) << "voice " << v;
+        EXPECT_EQ(mixer.GetVoice(0).clipId, 1u) << "the music keeps its voice";
+
+        // Nine explosions in step: their sum would reach several times full scale.
+        float rawPeak = 0.0f;
+        for (float x : explosion)
+            rawPeak = std::max(rawPeak, 9.0f * std::fabs(x));
+        ASSERT_GT(rawPeak, 1.5f);
+
+        std::vector<float> out = MixFrames(mixer, static_cast<int>(explosion.size()) + 48000);
+        float peak = 0.0f;
+        for (float x : out)
+            peak = std::max(peak, std::fabs(x));
+        EXPECT_LE(peak, AudioMixer::LimiterCeiling * 1.0001f);
+        EXPECT_GT(peak, 0.5f * AudioMixer::LimiterCeiling); // held at the ceiling, not silenced
+        for (int v = 1; v < AudioMixer::VoiceCount; ++v)
+            EXPECT_FALSE(mixer.GetVoice(v).playing) << "voice " << v;
+    }
+
+    TEST(AudioMixerLimiter, ALoneEffectPassesBitForBitEvenAfterABurst)
+    {
+        std::vector<float> explosion = ShippedExplosion();
+        ASSERT_FALSE(explosion.empty());
+        const int length = static_cast<int>(explosion.size());
+
+        AudioMixer mixer;
+        for (int round = 0; round < 2; ++round)
+        {
+            mixer.Play(1, MixerClipOf(explosion), 1.0f, 1.0f, false);
+            std::vector<float> out = MixFrames(mixer, length + Delay + 100);
+            for (int frame = 0; frame < length + Delay + 100; ++frame)
+            {
+                float expected = frame >= Delay && frame - Delay < length ? explosion[frame - Delay] : 0.0f;
+                ASSERT_EQ(out[2 * frame], expected) << "round " << round << " frame " << frame;
+                ASSERT_EQ(out[2 * frame + 1], expected) << "round " << round << " frame " << frame;
+            }
+            // A burst that the limiter must hold down, then a second's rest for its gain to come back.
+            for (int i = 0; i < 10; ++i)
+                mixer.Play(1, MixerClipOf(explosion), 1.0f, 1.0f, false);
+            MixFrames(mixer, length + 48000);
+        }
+    }
+
+    TEST(AudioMixerLimiter, GainFallsAheadOfAStepAndComesBackSmoothly)
+    {
+        // A quiet tone, then ten voices of a loud one at once: the quiet tone leading in must already be
+        // turned down a little before the step (look-ahead), and after the loud part ends the gain
+        // climbs back without a jump.
+        std::vector<float> tone(48000);
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = 0.1f * std::sin(static_cast<float>(i) * 0.05f);
+        std::vector<float> loud(4800);
+        for (size_t i = 0; i < loud.size(); ++i)
+            loud[i] = 0.5f * std::sin(static_cast<float>(i) * 0.05f);
+
+        AudioMixer mixer;
+        mixer.Play(1, MixerClipOf(tone), 1.0f, Loud, true);
+        MixFrames(mixer, 1000);
+        for (int i = 0; i < 9; ++i)
+            mixer.Play(2, MixerClipOf(loud), 1.0f, 1.0f, false);
+        std::vector<float> out = MixFrames(mixer, 48000);
+
+        // Gain = output over what the voices sum to, sampled where the sum is far from zero.
+        float largestStep = 0.0f; // per frame
+        float previousGain = 1.0f;
+        int previousFrame = 0;
+        float lowest = 1.0f;
+        for (int frame = 0; frame < 48000; ++frame)
+        {
+            int played = 1000 + frame - Delay; // frame of the tone; the loud part began at tone frame 1000
+            int inLoud = frame - Delay;
+            float sum = tone[played % 48000] + (inLoud >= 0 && inLoud < 4800 ? 9.0f * loud[inLoud] : 0.0f);
+            if (std::fabs(sum) < 0.05f)
+                continue;
+            float gain = out[2 * frame] / sum;
+            lowest = std::min(lowest, gain);
+            largestStep = std::max(largestStep, std::fabs(gain - previousGain) / static_cast<float>(frame - previousFrame));
+            previousGain = gain;
+            previousFrame = frame;
+        }
+        EXPECT_LT(lowest, 0.25f);                // held down hard during the burst
+        EXPECT_LT(largestStep, 1.0f / Delay);    // never a jump: at most the whole range over the look-ahead
+        EXPECT_FLOAT_EQ(previousGain, 1.0f);     // and back to unity within the second
+    }
+
+    TEST(AudioMixerVoices, ElevenLoopsTakeTheTenVoicesAndDropTheEleventh)
+    {
+        std::vector<float> loop = Ramp(100);
+        AudioMixer mixer;
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(mixer.Play(static_cast<uint32_t>(i + 1), MixerClipOf(loop), 0.5f, Loud, true), i);
+        EXPECT_EQ(mixer.Play(11, MixerClipOf(loop), 0.5f, Loud, true), -1); // music is never stolen
+        EXPECT_EQ(mixer.Play(12, MixerClipOf(loop), 1.0f, 5.0f, false), -1);
+        MixFrames(mixer, 500);
+        for (int v = 0; v < AudioMixer::VoiceCount; ++v)
+            EXPECT_EQ(mixer.GetVoice(v).clipId, static_cast<uint32_t>(v + 1));
+    }
+
+    struct StealCase
+    {
+        const char* name;
+        std::vector<float> busy; // importance of voices 0..9, in play order; inf = music
+        float incoming;
+        int expected; // voice taken, -1 = dropped
+    };
+
+    void PrintTo(const StealCase& c, std::ostream* out) { *out << c.name; }
+
+    class AudioMixerStealTest : public ::testing::TestWithParam<StealCase>
+    {
+    };
+
+    TEST_P(AudioMixerStealTest, TakesTheLeastImportantThenTheOldest)
+    {
+        const StealCase& c = GetParam();
+        std::vector<float> clip = Ramp(48000);
+        AudioMixer mixer;
+        for (size_t v = 0; v < c.busy.size(); ++v)
+            mixer.Play(static_cast<uint32_t>(v + 1), MixerClipOf(clip), 0.1f, c.busy[v], std::isinf(c.busy[v]));
+        MixFrames(mixer, 64);
+        EXPECT_EQ(mixer.Play(99, MixerClipOf(clip), 0.1f, c.incoming, false), c.expected);
+        if (c.expected >= 0)
+        {
+            EXPECT_EQ(mixer.GetVoice(c.expected).clipId, 99u);
         }
     }
 
     INSTANTIATE_TEST_SUITE_P(
-        Clips, PortAudioStreamCallbackTest,
-        ::testing::Values(CallbackCase{"MonoOnceEndingMidBuffer", 1, 100, false, 1.0f, 10},
-                          CallbackCase{"MonoOnceEndingOnABufferEdge", 1, 128, false, 1.0f, 10},
-                          CallbackCase{"MonoOneSample", 1, 1, false, 1.0f, 10},
-                          CallbackCase{"MonoOnceAtHalfVolume", 1, 100, false, 0.5f, 10},
-                          CallbackCase{"MonoLoopShorterThanABuffer", 1, 50, true, 1.0f, 5},
-                          CallbackCase{"MonoLoopAtHalfVolume", 1, 200, true, 0.5f, 8},
-                          CallbackCase{"StereoOnce", 2, 140, false, 1.0f, 10},
-                          CallbackCase{"StereoWithAHalfFrameLeftOver", 2, 141, false, 1.0f, 10},
-                          CallbackCase{"StereoLoop", 2, 90, true, 0.5f, 4}),
-        [](const ::testing::TestParamInfo<CallbackCase>& info) { return info.param.name; });
+        Voices, AudioMixerStealTest,
+        ::testing::Values(
+            StealCase{"AFreeVoiceFirst", {1, 1, 1}, 0.1f, 3},
+            StealCase{"EqualsGiveUpTheOldest", {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}, 0.5f, 0},
+            StealCase{"TheQuietestGoes", {Loud, 1, 1, 0.3f, 1, 0.1f, 1, 0.1f, 1, 1}, 0.3f, 5},
+            StealCase{"AQuieterSoundStealsNothingLouder", {Loud, 1, 1, 0.3f, 1, 0.3f, 1, 0.8f, 1, 1}, 0.1f, -1},
+            StealCase{"MusicStealsAnEffect", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, Loud, 0},
+            StealCase{"NothingStealsMusic", {Loud, Loud, Loud, Loud, Loud, Loud, Loud, Loud, Loud, Loud}, 1.0f, -1}),
+        [](const ::testing::TestParamInfo<StealCase>& info) { return info.param.name; });
 
-    TEST(PortAudioStreamCallbackEdges, IdleVoiceCompletesAtOnceWithSilence)
+    TEST(AudioMixerVoices, StopFadesOnlyTheLowestNumberedVoiceWithoutAClick)
     {
-        Voice voice;
-        std::vector<float> buffer(2 * BufferFrames, 99.0f);
-        EXPECT_EQ(PortAudioEngine::StreamCallback(nullptr, buffer.data(), BufferFrames, nullptr, 0, &voice), paComplete);
-        EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](float x) { return x == 0.0f; }));
+        std::vector<float> level(1000, 0.25f);
+        AudioMixer mixer;
+        mixer.Play(7, MixerClipOf(level), 1.0f, Loud, true); // voice 0
+        mixer.Play(8, MixerClipOf(level), 1.0f, Loud, true); // voice 1
+        mixer.Play(7, MixerClipOf(level), 1.0f, Loud, true); // voice 2
+        MixFrames(mixer, 500);
+
+        EXPECT_FALSE(mixer.Stop(99));
+        EXPECT_FALSE(mixer.Stop(0));
+        EXPECT_TRUE(mixer.Stop(7));
+        EXPECT_TRUE(mixer.Stop(7)); // the second goes to voice 2, not voice 0 again
+        EXPECT_FALSE(mixer.Stop(7));
+        std::vector<float> out = MixFrames(mixer, 1000);
+        EXPECT_FALSE(mixer.GetVoice(0).playing);
+        EXPECT_TRUE(mixer.GetVoice(1).playing);
+        EXPECT_FALSE(mixer.GetVoice(2).playing);
+
+        // From 0.75 down to 0.25 in small steps, never a jump.
+        float largestStep = 0.0f;
+        for (size_t frame = 1; frame < out.size() / 2; ++frame)
+            largestStep = std::max(largestStep, std::fabs(out[2 * frame] - out[2 * frame - 2]));
+        EXPECT_FLOAT_EQ(out[0], 0.75f);
+        EXPECT_FLOAT_EQ(out[out.size() - 2], 0.25f);
+        EXPECT_LE(largestStep, 0.5f / AudioMixer::FadeFrames * 1.01f);
     }
 
-    TEST(PortAudioStreamCallbackEdges, FinishedResetsTheVoiceToIdle)
+    TEST(AudioMixerThreads, PlaysFromOneThreadWhileAnotherMixes)
     {
-        std::vector<float> samples = Ramp(10);
-        Voice voice;
-        voice.playing = true;
-        voice.clipId = 4;
-        voice.volume = 0.9f;
-        voice.loop = true;
-        voice.samples = samples.data();
-        voice.sampleCount = 10;
-        voice.positionLeft = 6;
-        voice.positionRight = 6;
-
-        PortAudioEngine::StreamFinished(&voice);
-
-        EXPECT_FALSE(voice.playing);
-        EXPECT_EQ(voice.clipId, 0u);
-        EXPECT_EQ(voice.volume, 0.5f);
-        EXPECT_FALSE(voice.loop);
-        EXPECT_EQ(voice.positionLeft, 0);
-        EXPECT_EQ(voice.positionRight, 0);
-        EXPECT_EQ(voice.sampleCount, 0);
+        std::vector<float> effect = Ramp(300);
+        std::vector<float> music = Ramp(100);
+        AudioMixer mixer;
+        std::atomic<bool> done{false};
+        std::thread audio([&] {
+            std::vector<float> buffer(2 * BufferFrames);
+            while (!done.load())
+                mixer.Mix(buffer.data(), BufferFrames);
+            // Drain what is left, as the stream would.
+            while (mixer.Mix(buffer.data(), BufferFrames) || mixer.HasPendingCommands())
+            {
+            }
+        });
+        for (int i = 0; i < 2000; ++i)
+        {
+            mixer.Play(1, MixerClipOf(effect), 0.1f + 0.001f * static_cast<float>(i % 7), 1.0f, false);
+            if (i % 100 == 0)
+                mixer.Play(2, MixerClipOf(music), 0.2f, Loud, true);
+            if (i % 100 == 50)
+                mixer.Stop(2);
+            if (i % 10 == 0)
+                std::this_thread::yield();
+        }
+        while (mixer.Stop(2))
+        {
+        }
+        done.store(true);
+        audio.join();
+        for (int v = 0; v < AudioMixer::VoiceCount; ++v)
+            EXPECT_FALSE(mixer.GetVoice(v).playing) << "voice " << v;
     }
 
     // [SECTION] The engine on the null device
@@ -534,53 +749,54 @@ namespace
         ASSERT_EQ(captures.size(), 1u);
         std::vector<Frame> played = Audible(captures[0].frames);
         ASSERT_GT(played.size(), 20 * values.size());
-        for (size_t i = 0; i < played.size(); ++i)
+        // The stop fades the last frames out instead of cutting them.
+        for (size_t i = 0; i + Zorva::AudioMixer::FadeFrames < played.size(); ++i)
         {
             ASSERT_EQ(played[i].left, values[i % values.size()]) << "frame " << i;
             ASSERT_EQ(played[i].right, values[i % values.size()]) << "frame " << i;
         }
     }
 
-    TEST_F(PortAudioCaptureTest, EachClipPlaysAtItsOwnRateAndChannelLayout)
+    TEST_F(PortAudioCaptureTest, SoundsPlayingTogetherAreMixedIntoOneStream)
     {
-        // Stereo at 22050 Hz: left counts up, right counts down.
+        // Stereo: left counts up, right counts down; and a mono clip over it, later.
         std::vector<float> stereo(2 * 300);
         for (int i = 0; i < 300; ++i)
         {
             stereo[2 * i] = static_cast<float>(i + 1) / 1024.0f;
             stereo[2 * i + 1] = -static_cast<float>(i + 1) / 1024.0f;
         }
-        std::vector<float> mono = Ramp(200);
-        uint32_t stereoClip = engine.AddClip(ClipOf(stereo, 2, 22050));
-        uint32_t monoClip = engine.AddClip(ClipOf(mono, 1, 32000));
+        const float hum = 1.0f / 4096.0f;
+        std::vector<float> mono(100, hum);
+        uint32_t stereoClip = engine.AddClip(ClipOf(stereo, 2));
+        uint32_t monoClip = engine.AddClip(ClipOf(mono));
+        EXPECT_EQ(engine.GetOutputRate(), 48000.0);
 
+        engine.Play(monoClip, 1.0f, true);
         engine.Play(stereoClip, 1.0f, false);
-        ASSERT_TRUE(WaitUntil([&] { return !engine.GetVoice(0).playing; }));
-        engine.Play(monoClip, 1.0f, false); // voice 0 again, its stream re-opened for the new rate
+        ASSERT_TRUE(WaitUntil([&] { return !engine.GetVoice(1).playing; }));
+        engine.Stop(monoClip);
         ASSERT_TRUE(WaitUntil([&] { return !engine.GetVoice(0).playing; }));
         engine.Shutdown();
 
         std::vector<Capture> captures = Captures();
-        ASSERT_EQ(captures.size(), 2u);
-        std::sort(captures.begin(), captures.end(), [](const Capture& a, const Capture& b) {
-            return a.file.find("22050") != std::string::npos && b.file.find("22050") == std::string::npos;
-        });
-        EXPECT_NE(captures[0].file.find("22050-2"), std::string::npos) << captures[0].file;
-        EXPECT_NE(captures[1].file.find("32000-2"), std::string::npos) << captures[1].file;
-
-        std::vector<Frame> stereoPlayed = Audible(captures[0].frames);
-        ASSERT_EQ(stereoPlayed.size(), 300u);
-        for (size_t i = 0; i < stereoPlayed.size(); ++i)
+        ASSERT_EQ(captures.size(), 1u);
+        EXPECT_NE(captures[0].file.find("48000-2"), std::string::npos) << captures[0].file;
+        std::vector<Frame> played = Audible(captures[0].frames);
+        // The stereo clip starts in the same buffer as the hum or a later one: where the channels part.
+        size_t start = 0;
+        while (start < played.size() && played[start].left == played[start].right)
         {
-            ASSERT_EQ(stereoPlayed[i].left, stereo[2 * i]) << "frame " << i;
-            ASSERT_EQ(stereoPlayed[i].right, stereo[2 * i + 1]) << "frame " << i;
+            ASSERT_EQ(played[start].left, hum) << "frame " << start;
+            ++start;
         }
-        std::vector<Frame> monoPlayed = Audible(captures[1].frames);
-        ASSERT_EQ(monoPlayed.size(), 200u);
-        for (size_t i = 0; i < monoPlayed.size(); ++i)
+        ASSERT_LT(start + 300, played.size());
+        for (size_t i = 0; i < 300; ++i)
         {
-            ASSERT_EQ(monoPlayed[i].left, mono[i]) << "frame " << i;
-            ASSERT_EQ(monoPlayed[i].right, mono[i]) << "frame " << i;
+            ASSERT_EQ(played[start + i].left, hum + stereo[2 * i]) << "frame " << i;
+            ASSERT_EQ(played[start + i].right, hum + stereo[2 * i + 1]) << "frame " << i;
         }
+        EXPECT_EQ(played[start + 300].left, hum);
+        EXPECT_EQ(played[start + 300].right, hum);
     }
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <unordered_set>
 
@@ -27,11 +28,6 @@ namespace Zorva
         void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
         void IgnoreJackMessage(const char*) {}
 
-        void WriteSilence(float* output, unsigned long fromFrame, unsigned long frameCount)
-        {
-            if (fromFrame < frameCount)
-                std::memset(output + 2 * fromFrame, 0, (frameCount - fromFrame) * 2 * sizeof(float));
-        }
     }
 
     PortAudioEngine::PortAudioEngine() = default;
@@ -76,26 +72,18 @@ namespace Zorva
             PrintError(error);
             return false;
         }
-
-        for (Voice& voice : m_voices)
+        if (!OpenStream())
         {
-            voice.engine = this;
-            // Opened at the device's own rate; Play re-opens it for a clip that needs another.
-            if (!OpenVoiceStream(voice, 0.0))
-            {
-                error = Pa_Terminate(); // closes the streams already opened
-                if (error != paNoError)
-                    PrintError(error);
-                for (Voice& opened : m_voices)
-                    opened.stream = nullptr;
-                return false;
-            }
+            error = Pa_Terminate();
+            if (error != paNoError)
+                PrintError(error);
+            return false;
         }
         m_initialised = true;
         return true;
     }
 
-    bool PortAudioEngine::OpenVoiceStream(Voice& voice, double sampleRate)
+    bool PortAudioEngine::OpenStream()
     {
         PaDeviceIndex deviceCount = Pa_GetDeviceCount();
         if (deviceCount < 0)
@@ -117,50 +105,35 @@ namespace Zorva
         outputParameters.sampleFormat = paFloat32;
         outputParameters.suggestedLatency = deviceInfo->defaultLowOutputLatency;
         outputParameters.hostApiSpecificStreamInfo = nullptr;
-        if (sampleRate <= 0.0)
-            sampleRate = deviceInfo->defaultSampleRate;
 
-        PaError error = Pa_OpenStream(&voice.stream, nullptr, &outputParameters, sampleRate, FramesPerBuffer,
-                                      paClipOff, &PortAudioEngine::StreamCallback, &voice);
+        // The clips' own rate if the device takes it, so they play unresampled; else the device's.
+        double rate = PreferredRate;
+        if (Pa_IsFormatSupported(nullptr, &outputParameters, rate) != paFormatIsSupported)
+            rate = deviceInfo->defaultSampleRate;
+        // No clipping by the library: the mixer's limiter keeps the output in range.
+        PaError error = Pa_OpenStream(&m_stream, nullptr, &outputParameters, rate, FramesPerBuffer, paClipOff,
+                                      &PortAudioEngine::StreamCallback, this);
         if (error != paNoError)
         {
             PrintError(error);
-            voice.stream = nullptr;
+            m_stream = nullptr;
             return false;
         }
-
-        error = Pa_SetStreamFinishedCallback(voice.stream, &PortAudioEngine::StreamFinished);
-        if (error != paNoError)
-        {
-            PrintError(error);
-            error = Pa_CloseStream(voice.stream);
-            if (error != paNoError)
-                PrintError(error);
-            voice.stream = nullptr;
-            return false;
-        }
-
-        voice.streamRate = sampleRate;
+        m_mixer.SetOutputRate(rate);
         return true;
     }
 
-    bool PortAudioEngine::PrepareVoiceStream(Voice& voice, double sampleRate)
+    void PortAudioEngine::EnsureStreamRunning()
     {
+        if (m_streamRunning.load(std::memory_order_seq_cst))
+            return;
         // A stream whose callback completed is inactive but not stopped, and PortAudio refuses to start
-        // it again until it is stopped. Stopping joins its finished thread, so this does not wait.
-        if (voice.stream != nullptr && Pa_IsStreamStopped(voice.stream) == 0)
-            Pa_StopStream(voice.stream);
-
-        if (voice.stream != nullptr && sampleRate > 0.0 && sampleRate != voice.streamRate)
-        {
-            PaError error = Pa_CloseStream(voice.stream);
-            if (error != paNoError)
-                PrintError(error);
-            voice.stream = nullptr;
-        }
-        if (voice.stream == nullptr)
-            return OpenVoiceStream(voice, sampleRate);
-        return true;
+        // it again until it is stopped; stopping joins its finished thread, so this does not wait long.
+        if (Pa_IsStreamStopped(m_stream) == 0)
+            Pa_StopStream(m_stream);
+        m_streamRunning.store(true, std::memory_order_seq_cst);
+        if (Pa_StartStream(m_stream) != paNoError)
+            m_streamRunning.store(false, std::memory_order_seq_cst);
     }
 
     uint32_t PortAudioEngine::AddClip(const AudioClip& clip)
@@ -174,64 +147,43 @@ namespace Zorva
     {
         if (!m_initialised)
             return;
-        // Resolved here, on the main thread: an unknown id or an empty clip never reaches a stream.
+        // Resolved here, on the main thread: an unknown id or an empty clip never reaches the mixer.
         auto it = m_clips.find(clipId);
         if (it == m_clips.end())
             return;
         const AudioClip& clip = it->second;
-        int channels = clip.channels > 0 ? clip.channels : 1;
-        int frameCount = clip.samples != nullptr && clip.sampleCount > 0 ? clip.sampleCount / channels : 0;
-        if (frameCount == 0)
-            return;
-
-        for (Voice& voice : m_voices)
-        {
-            if (voice.playing.load(std::memory_order_acquire))
-                continue;
-
-            // Each clip plays at its own rate, so the stream follows the clip.
-            if (!PrepareVoiceStream(voice, static_cast<double>(clip.sampleRate)))
-                return;
-
-            voice.playing.store(true, std::memory_order_relaxed);
-            voice.volume = ScaledVolume(volume, loop);
-            voice.loop = loop;
-            voice.samples = clip.samples;
-            voice.sampleCount = frameCount * channels;
-            voice.channels = channels;
-            voice.positionLeft = 0;
-            voice.positionRight = channels > 1 ? 1 : 0;
-            voice.clipId.store(clipId, std::memory_order_relaxed);
-            // Starting the stream starts its thread, which publishes the fields above to it.
-            if (Pa_StartStream(voice.stream) != paNoError)
-                ResetVoice(voice);
-            return;
-        }
-        // All ten voices busy: the sound is dropped.
+        MixerClip mixerClip;
+        mixerClip.samples = clip.samples;
+        mixerClip.channels = clip.channels > 0 ? clip.channels : 1;
+        mixerClip.frameCount = clip.samples != nullptr && clip.sampleCount > 0 ? clip.sampleCount / mixerClip.channels : 0;
+        mixerClip.sampleRate = clip.sampleRate;
+        const float importance = loop ? std::numeric_limits<float>::infinity() : volume;
+        if (m_mixer.Play(clipId, mixerClip, ScaledVolume(volume, loop), importance, loop) >= 0)
+            EnsureStreamRunning();
     }
 
     void PortAudioEngine::Stop(uint32_t clipId)
     {
-        if (!m_initialised || clipId == 0)
+        if (!m_initialised)
             return;
-        for (Voice& voice : m_voices)
-        {
-            // Relaxed is enough: a stale id only leads to stopping a stream that has already finished.
-            if (voice.clipId.load(std::memory_order_relaxed) == clipId)
-            {
-                // Returns once the stream's thread has ended, after StreamFinished reset the voice.
-                if (voice.stream != nullptr)
-                    Pa_StopStream(voice.stream);
-                return;
-            }
-        }
+        if (m_mixer.Stop(clipId))
+            EnsureStreamRunning();
     }
 
     void PortAudioEngine::Shutdown()
     {
         if (m_initialised)
-            CloseStreams();
-        // Every stream is closed, so no callback can read a clip any more.
+        {
+            PaError error = Pa_CloseStream(m_stream);
+            if (error != paNoError)
+                PrintError(error);
+            m_stream = nullptr;
+            error = Pa_Terminate();
+            if (error != paNoError)
+                PrintError(error);
+            m_initialised = false;
+        }
+        // The stream is closed, so no callback can read a clip any more.
         std::unordered_set<const float*> freed;
         for (auto& [id, clip] : m_clips)
             if (clip.samples != nullptr && freed.insert(clip.samples).second)
@@ -239,77 +191,20 @@ namespace Zorva
         m_clips.clear();
     }
 
-    void PortAudioEngine::CloseStreams()
-    {
-        for (Voice& voice : m_voices)
-        {
-            if (voice.stream == nullptr)
-                continue;
-            PaError error = Pa_CloseStream(voice.stream);
-            if (error != paNoError)
-                PrintError(error);
-            voice.stream = nullptr;
-        }
-        PaError error = Pa_Terminate();
-        if (error != paNoError)
-            PrintError(error);
-        m_initialised = false;
-    }
-
     int PortAudioEngine::StreamCallback(const void*, void* output, unsigned long frameCount,
                                         const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* userData)
     {
-        Voice& voice = *static_cast<Voice*>(userData);
-        float* out = static_cast<float*>(output);
-
-        voice.playing.store(true, std::memory_order_relaxed);
-        if (voice.clipId.load(std::memory_order_relaxed) == 0 || voice.sampleCount <= 0)
+        PortAudioEngine& engine = *static_cast<PortAudioEngine*>(userData);
+        if (engine.m_mixer.Mix(static_cast<float*>(output), frameCount))
+            return paContinue;
+        // Quiet: complete, unless a command came in meanwhile. Both sides are sequentially consistent, so
+        // either this sees the command or Play sees the stream stopping and restarts it.
+        engine.m_streamRunning.store(false, std::memory_order_seq_cst);
+        if (engine.m_mixer.HasPendingCommands())
         {
-            WriteSilence(out, 0, frameCount);
-            return paComplete;
+            engine.m_streamRunning.store(true, std::memory_order_seq_cst);
+            return paContinue;
         }
-
-        const float* samples = voice.samples;
-        const int count = voice.sampleCount;
-        const int step = voice.channels;
-        for (unsigned long frame = 0; frame < frameCount; ++frame)
-        {
-            out[2 * frame] = samples[voice.positionLeft] * voice.volume;
-            voice.positionLeft += step;
-            out[2 * frame + 1] = samples[voice.positionRight] * voice.volume;
-            voice.positionRight += step;
-
-            if (voice.loop)
-            {
-                voice.positionLeft %= count;
-                voice.positionRight %= count;
-            }
-            else if (voice.positionLeft >= count || voice.positionRight >= count)
-            {
-                WriteSilence(out, frame + 1, frameCount);
-                return paComplete;
-            }
-        }
-        return paContinue;
-    }
-
-    void PortAudioEngine::StreamFinished(void* userData)
-    {
-        Voice& voice = *static_cast<Voice*>(userData);
-        ResetVoice(voice);
-    }
-
-    void PortAudioEngine::ResetVoice(Voice& voice)
-    {
-        voice.volume = 0.5f;
-        voice.positionLeft = 0;
-        voice.positionRight = 0;
-        voice.loop = false;
-        voice.samples = nullptr;
-        voice.sampleCount = 0;
-        voice.channels = 1;
-        voice.clipId.store(0, std::memory_order_relaxed);
-        // Last: the main thread may take the voice as soon as it sees false.
-        voice.playing.store(false, std::memory_order_release);
+        return paComplete;
     }
 }
