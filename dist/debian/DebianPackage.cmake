@@ -76,6 +76,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Zorvigil developers <dev@zorvigil.invalid>")
 # Dependencies from the libraries the program links, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The Vulkan loader alone draws nothing: without a driver the game can only say it found none.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mesa-vulkan-drivers | vulkan-icd")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "3D space tower-defence game
 Guard the core at the centre of the map: up to eight portals release waves
 of ships that climb, cruise over floating asteroids and dive onto it. Buy

@@ -71,6 +71,16 @@ int main(int argc, char** argv)
             std::error_code error;
             return std::filesystem::is_directory(path, error);
         });
+    // Said before any window opens, not as the first model that cannot be read.
+    if (const std::string problem = Zorva::DataFolderProblem(paths, [](const std::string& path) {
+            std::error_code error;
+            return std::filesystem::is_directory(path, error);
+        });
+        !problem.empty())
+    {
+        Zorva::LogError("Zorvigil", "%s", problem.c_str());
+        return 1;
+    }
 
     // Neither the profile nor the objects below are destroyed: they live until the process ends.
     const std::string userDataDir = Zorva::UserDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));

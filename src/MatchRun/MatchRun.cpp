@@ -92,7 +92,7 @@ namespace
         std::printf("state=%016llx steps=%lld wave=%d coins=%g kills=%d lives=%d result=%s\n",
                     static_cast<unsigned long long>(match.StateHash()),
                     static_cast<long long>(match.GetStepCount()), world.wave, static_cast<double>(world.coins),
-                    world.kills, world.lives, OutcomeName(match.GetOutcome()));
+                    world.kills, world.ShownLives(), OutcomeName(match.GetOutcome()));
     }
 
     // The engines a match needs, with nothing to draw and nothing to hear.

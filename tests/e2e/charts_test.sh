@@ -47,7 +47,7 @@ e2e_start_to_main_menu
 e2e_check "the window is 1280 x 800 (got ${E2E_WIN_W} x ${E2E_WIN_H})" test "$E2E_WIN_W" -eq 1280 -a "$E2E_WIN_H" -eq 800
 menu_to_settings
 menu_origin 210 300
-click_at $((MENU_X + 60)) $((MENU_Y + 34)) # "2   Waves    (Super Easy)"
+click_at $((MENU_X + 60)) $((MENU_Y + 34)) # "3   Waves    (Super Easy)"
 menu_click settings "Start Game"
 e2e_wait_line '^Switched to GameLayer, with a win condition of 3 waves$' 30 || e2e_finish
 sleep 1

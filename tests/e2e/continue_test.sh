@@ -65,7 +65,7 @@ e2e_check "the saved match is on disk" test -s "$SAVED"
 e2e_check "no temporary file is left" test ! -e "$SAVED.tmp"
 
 e2e_start_to_main_menu
-e2e_check "the main menu offers Continue" e2e_wait_line '^Continue offers a match: 2 waves, 1 portal, Wave [0-9]+, [0-9]+:[0-9]{2} played$' 10
+e2e_check "the main menu offers Continue" e2e_wait_line '^Continue offers a match: 3 waves, 1 portal, Wave [0-9]+, [0-9]+:[0-9]{2} played$' 10
 xdotool mousemove $((E2E_WIN_X + 2)) $((E2E_WIN_Y + 2))
 sleep 0.3
 shot=$(e2e_screenshot main-menu-continue)

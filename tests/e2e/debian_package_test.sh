@@ -49,6 +49,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libglfw3 libvulkan1 libportaudio2 libvorbisfile3 libc6; do
   e2e_check "depends on $library, found from the linked libraries" grep -qE "(^|, )$library( |,|$)" <<<"$depends"
 done
+e2e_check "recommends a Vulkan driver" test "$(dpkg-deb -f "$deb" Recommends)" = "mesa-vulkan-drivers | vulkan-icd"
 
 # Lintian's verdict, all of it kept with the work files.
 lintian --info --pedantic "$deb" >"$E2E_WORK/lintian.txt" 2>&1

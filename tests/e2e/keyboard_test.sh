@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A whole "2   Waves    (Super Easy)" match played with the keyboard alone: the pointer never
+# A whole "3   Waves    (Super Easy)" match played with the keyboard alone: the pointer never
 # moves and no mouse button is pressed. The menus by the arrow keys and Enter; in the match the
 # hotkeys: 1 and 2 buy, the arrow keys and WASD step the placement cursor, Enter places, Tab
 # walks through the towers, U upgrades, F fast-forwards, Escape pauses and resumes, F1 shows the
@@ -49,20 +49,33 @@ wait_screen() { # <seconds> <command...>
   return 1
 }
 
-# The cell under the resting pointer, where picking leaves the cursor before a key moves it:
-# the ray through that pixel from the camera (x 0, height 900, z 450, 60 degrees down, a
-# vertical field of view of 45 degrees) meets the ground.
-pointer_cell() {
-  local px py
-  eval "$(xdotool getmouselocation --shell)"
-  px=$((X - E2E_WIN_X)) py=$((Y - E2E_WIN_Y))
-  awk -v px="$px" -v py="$py" -v W="$E2E_WIN_W" -v H="$E2E_WIN_H" 'BEGIN {
+# The cell where the ray through a window pixel from the camera (x 0, height 900, z 450, 60
+# degrees down, a vertical field of view of 45 degrees) meets the ground.
+ground_cell() { # <x> <y> (window pixels)
+  awk -v px="$1" -v py="$2" -v W="$E2E_WIN_W" -v H="$E2E_WIN_H" 'BEGIN {
     pi = atan2(0, -1); t = sin(pi / 8) / cos(pi / 8); s = sin(pi / 3); c = cos(pi / 3)
     x = 2 * px / W - 1; y = 1 - 2 * py / H
     dx = x * t * W / H; dy = y * t * c - s; dz = -y * t * s - c
     k = -900 / dy; gx = k * dx; gz = 450 + k * dz
     rx = gx / 100; rz = gz / 100
     printf "%d %d\n", (rx < 0 ? -int(-rx + 0.5) : int(rx + 0.5)), (rz < 0 ? -int(-rz + 0.5) : int(rz + 0.5)) }'
+}
+
+# Where placing by keys starts: the free cell nearest the view's centre, clear of the core's
+# block and of the towers built so far (BUILT, "x,y" words), the first found on a tie as the
+# game searches. The camera does not move in this test.
+BUILT=""
+start_cell() {
+  ground_cell $((E2E_WIN_W / 2)) $((E2E_WIN_H / 2)) | awk -v built="$BUILT" '{
+    n = split(built, b, " "); for (i = 1; i <= n; ++i) taken[b[i]] = 1
+    best = -1
+    for (r = 0; r <= 38 && (best < 0 || best > r * r); ++r)
+      for (dy = -r; dy <= r; ++dy) for (dx = -r; dx <= r; ++dx) {
+        if ((dx < 0 ? -dx : dx) != r && (dy < 0 ? -dy : dy) != r) continue
+        x = $1 + dx; y = $2 + dy; d = dx * dx + dy * dy
+        if ((x >= -1 && x <= 1 && y >= -1 && y <= 1) || ((x "," y) in taken) || (best >= 0 && d >= best)) continue
+        best = d; bx = x; by = y }
+    print bx, by }'
 }
 
 ARCHER_Y=80
@@ -78,11 +91,13 @@ build() { # <1|2> <cell x> <cell y>
   [ "$1" = 2 ] && y=$CANON_Y
   wait_screen 240 button_live $y || { match_over || e2e_fail "the buy button of $1 never became live"; return 1; }
   press "$1"
+  read -r CURSOR_X CURSOR_Y <<<"$(start_cell)"
   while [ "$CURSOR_X" -lt "$2" ]; do press d; CURSOR_X=$((CURSOR_X + 1)); done
   while [ "$CURSOR_X" -gt "$2" ]; do press Left; CURSOR_X=$((CURSOR_X - 1)); done
   while [ "$CURSOR_Y" -lt "$3" ]; do press Down; CURSOR_Y=$((CURSOR_Y + 1)); done
   while [ "$CURSOR_Y" -gt "$3" ]; do press w; CURSOR_Y=$((CURSOR_Y - 1)); done
   press Return
+  BUILT="$BUILT $2,$3"
   e2e_log "t=${SECONDS}s: bought with $1 on ($2, $3)"
 }
 
@@ -119,8 +134,7 @@ press Up
 press_until Return '^Switched to GameLayer, with a win condition of 3 waves$' || e2e_finish
 sleep 1
 
-read -r CURSOR_X CURSOR_Y <<<"$(pointer_cell)"
-e2e_log "the cursor starts on ($CURSOR_X, $CURSOR_Y), under the resting pointer"
+e2e_log "placing by keys starts on ($(start_cell)), the free cell nearest the view's centre"
 
 # F1 shows the bindings over the match, F1 again hides them.
 press F1

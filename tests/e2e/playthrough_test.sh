@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A whole "2   Waves    (Super Easy)" match played with the mouse and the keyboard, as a new
+# A whole "3   Waves    (Super Easy)" match played with the mouse and the keyboard, as a new
 # player would, to victory: towers bought with the buy buttons and placed by clicking the
 # ground (Shift held to place two in a row), one sold, the camera slid to the portal with the
 # arrow keys, more towers bought there as the kills pay for them, an Archer upgraded twice and
@@ -155,7 +155,7 @@ E2E_APP_ARGS="--record $JOURNAL"
 e2e_start_to_main_menu
 menu_to_settings
 menu_origin 210 300
-click_at $((MENU_X + 60)) $((MENU_Y + 34)) # "2   Waves    (Super Easy)"
+click_at $((MENU_X + 60)) $((MENU_Y + 34)) # "3   Waves    (Super Easy)"
 menu_click settings "Start Game"
 e2e_wait_line '^Switched to GameLayer, with a win condition of 3 waves$' 30 || e2e_finish
 sleep 1

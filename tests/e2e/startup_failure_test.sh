@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up failures a player can meet each give one clear line and exit code 1, never a crash
 # or a hang: a missing or broken model, a missing, broken, cut, swapped or huge shader, a shader
-# the validator refuses, a damaged sound or one that is a FIFO, a missing audio configuration or
+# the validator refuses, a missing data folder, a damaged sound or one that is a FIFO, a missing audio configuration or
 # one that is a folder, no display, no Vulkan driver. Each case runs a copy of the program in a temporary tree
 # (<tree>/build/bin/Release/ with the shaders, <tree>/data/), so the real data is never touched.
 source "$(dirname "$0")/harness.sh"
@@ -41,6 +41,11 @@ exe=$(make_tree missing-model)
 model=$(ls "$(dirname "$exe")/../../../data/Models/"*.obj | head -n1)
 rm "$model"
 expect_failure "missing model" "^TinyObjReader: .*$(basename "$model")" "$exe"
+
+exe=$(make_tree missing-data)
+rm -r "$(dirname "$exe")/../../../data"
+expect_failure "missing data folder" "^Zorvigil: the data folder was not found: looked in .*/data .*--data" "$exe"
+e2e_check "missing data folder: said before any model is read" bash -c "! grep -q TinyObjReader '$E2E_LOG'"
 
 exe=$(make_tree empty-model)
 : >"$(ls "$(dirname "$exe")/../../../data/Models/"*.obj | tail -n1)"

@@ -402,7 +402,7 @@ TEST_F(OneDeviceTest, AGamepadAlonePlaysFromTheMainMenuToTheResultsAndBack)
     // The settings by the pad: endless and back to two waves, P5 off and on again.
     PadChoose("Endless mode (Impossible)");
     ASSERT_EQ(screen->GetGameSettingsLayer().GetWinCondition(), MatchLength::Endless);
-    ASSERT_TRUE(FocusWith("2   Waves    (Super Easy)", ImGuiNavInput_DpadUp, false));
+    ASSERT_TRUE(FocusWith("3   Waves    (Super Easy)", ImGuiNavInput_DpadUp, false));
     driver.PressNav(ImGuiNavInput_Activate);
     ASSERT_EQ(screen->GetGameSettingsLayer().GetWinCondition(), MatchLength::TwoWaves);
     PadChoose("Start Game");
@@ -416,6 +416,8 @@ TEST_F(OneDeviceTest, AGamepadAlonePlaysFromTheMainMenuToTheResultsAndBack)
         driver.PressNav(buy);
         ASSERT_TRUE(World().gamepadMode);
         ASSERT_EQ(Shop().GetPlacingKind(), build.kind);
+        // Placing starts on the free cell nearest the view's centre.
+        cursor = Layer().GetHoveredCell();
         for (; cursor.x != build.cell.x; cursor.x += cursor.x < build.cell.x ? 1 : -1)
             PushStick(cursor.x < build.cell.x ? ImGuiNavInput_LStickRight : ImGuiNavInput_LStickLeft);
         for (; cursor.y != build.cell.y; cursor.y += cursor.y < build.cell.y ? 1 : -1)
@@ -496,7 +498,7 @@ TEST_F(OneDeviceTest, AKeyboardAlonePlaysFromTheMainMenuToTheResultsAndBack)
     KeyChoose("Start Game");
     KeyChoose("5   Waves    (Easy)");
     ASSERT_EQ(screen->GetGameSettingsLayer().GetWinCondition(), 5);
-    ASSERT_TRUE(FocusWith("2   Waves    (Super Easy)", InputKeys::Up, true));
+    ASSERT_TRUE(FocusWith("3   Waves    (Super Easy)", InputKeys::Up, true));
     driver.PressKey(InputKeys::Space);
     ASSERT_EQ(screen->GetGameSettingsLayer().GetWinCondition(), MatchLength::TwoWaves);
     KeyChoose("Start Game");
@@ -510,6 +512,7 @@ TEST_F(OneDeviceTest, AKeyboardAlonePlaysFromTheMainMenuToTheResultsAndBack)
         const int buy = build.kind == TowerKind::Archer ? '1' : '2';
         driver.PressKey(buy);
         ASSERT_EQ(Shop().GetPlacingKind(), build.kind);
+        cursor = Layer().GetHoveredCell();
         // While placing, the arrows and WASD step the cursor, not the camera.
         for (; cursor.x != build.cell.x; cursor.x += cursor.x < build.cell.x ? 1 : -1)
             driver.PressKey(cursor.x < build.cell.x ? 'D' : InputKeys::Left);
@@ -575,8 +578,8 @@ TEST_F(OneDeviceTest, HotkeysSubmitTheCommandsTheButtonsDo)
     State().SetState(Game);
     driver.Frames(2);
     World().coins = 1000.0f;
-    Layer().SetHoveredCell({8, 1});
     driver.PressKey('1');
+    Layer().SetHoveredCell({8, 1});
     driver.PressKey(InputKeys::Enter);
     driver.Frame();
     driver.PressKey(InputKeys::Tab);
@@ -651,8 +654,8 @@ TEST_F(OneDeviceTest, ControlsAreReboundInOptionsRefusedWhenTakenAndSaved)
     State().SetState(Game);
     driver.Frames(2);
     World().coins = 1000.0f;
-    Layer().SetHoveredCell({8, 1});
     driver.PressKey('1');
+    Layer().SetHoveredCell({8, 1});
     driver.PressKey(InputKeys::Enter);
     driver.PressKey(InputKeys::Tab);
     driver.Frame();
@@ -676,4 +679,44 @@ TEST_F(OneDeviceTest, ControlsAreReboundInOptionsRefusedWhenTakenAndSaved)
     EXPECT_EQ(saved.controls, Controls());
     screen->SetUserProfile(nullptr);
     std::filesystem::remove_all(dir);
+}
+
+// [SECTION] Escape in the options, by the keys
+
+// Escape with a dropdown open closes the dropdown and stays in the options; Escape as the answer
+// to a key wait leaves the focus frame on the button that waited.
+TEST_F(OneDeviceTest, EscapeClosesADropdownOnlyAndKeepsTheFocusAfterAKeyWait)
+{
+    KeyChoose("Options");
+    ASSERT_TRUE(FocusWith("Monitor", InputKeys::Down, true));
+    driver.PressKey(InputKeys::Enter);
+    driver.Frames(2);
+    ASSERT_TRUE(ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
+        << "the interface scale's dropdown is open";
+    driver.PressKey(InputKeys::Escape);
+    driver.Frames(2);
+    EXPECT_FALSE(ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));
+    EXPECT_EQ(State().active, Options) << "the dropdown closed, the options stay";
+    EXPECT_TRUE(driver.Text().Contains("Options:"));
+
+    KeyChoose("Controls");
+    ASSERT_TRUE(FocusWith("Delete###key3", InputKeys::Down, true));
+    driver.PressKey(InputKeys::Enter);
+    driver.Frame();
+    ASSERT_TRUE(driver.Text().Contains("Press a key for Sell tower (a gamepad button cancels)"));
+    driver.PressKey(InputKeys::Escape);
+    driver.Frames(2);
+    EXPECT_TRUE(driver.Text().Contains("Controls:"));
+    EXPECT_TRUE(Focused("Delete###key3") && !ImGui::GetCurrentContext()->NavDisableHighlight)
+        << "the focus frame stays on the button that waited";
+    // The next arrow moves on from there.
+    driver.PressKey(InputKeys::Down);
+    EXPECT_NE(ImGui::GetCurrentContext()->NavId, 0u);
+    EXPECT_FALSE(Focused("Delete###key3"));
+
+    driver.PressKey(InputKeys::Escape);
+    driver.Frames(2);
+    driver.PressKey(InputKeys::Escape);
+    driver.Frames(2);
+    EXPECT_EQ(State().active, MainMenu);
 }

@@ -5,6 +5,7 @@
 #include "GameUiDriver.h"
 
 #include "Zorvigil/Hud/FirstMatchHints.h"
+#include "Zorvigil/Layers/Controls.h"
 #include "Zorvigil/User/UserProfile.h"
 
 #include <gtest/gtest.h>
@@ -182,4 +183,90 @@ TEST(FirstMatchHints, NoProfileNoHints)
     GameUiDriver driver(16, 1280.0f, 800.0f);
     driver.Frames(5);
     EXPECT_EQ(HintWindow(), nullptr);
+}
+
+// A hint's time runs on while its moment is interrupted (an upgrade menu open), and what the
+// player did before a hint's turn came needs no hint: after a long look at an upgrade menu
+// neither the next-wave hint nor "upgrade or sell" comes back.
+TEST(FirstMatchHints, TheTimeRunsOnWhileAMenuIsOpenAndWhatWasDoneNeedsNoHint)
+{
+    UserSettings settings;
+    settings.hintsSeen = (1 << BuyHint) | (1 << PlaceHint);
+    FirstMatchHints hints;
+    hints.Update(Situation(false, 1), settings, 1.0f);
+    ASSERT_EQ(hints.Showing(), WaveLineHint);
+    for (int second = 0; second < 30; ++second)
+    {
+        hints.Update(Situation(false, 1, true), settings, 1.0f);
+        EXPECT_EQ(hints.Showing(), -1) << "hidden while the menu is open";
+    }
+    hints.Update(Situation(false, 1), settings, 1.0f / 60.0f);
+    EXPECT_EQ(hints.Showing(), -1);
+    EXPECT_NE(settings.hintsSeen & (1 << WaveLineHint), 0) << "its time ran out behind the menu";
+    EXPECT_NE(settings.hintsSeen & (1 << UpgradeHint), 0) << "the player has opened an upgrade menu";
+
+    // A player who fast-forwards and places before those hints' turns.
+    UserSettings fresh;
+    FirstMatchHints early;
+    early.Update(Situation(false, 0, false, 1, 2), fresh, 0.1f);
+    EXPECT_NE(fresh.hintsSeen & (1 << SpeedHint), 0);
+    EXPECT_EQ(early.Showing(), BuyHint);
+}
+
+// Each hint names what the player plays with: clicks, the bound keys, or the bound pad buttons.
+TEST(FirstMatchHints, NameTheBoundKeyOrButtonForKeysAndPadPlayers)
+{
+    struct Row
+    {
+        int hint;
+        HintInput input;
+        void (*bind)(Controls&);
+        std::string text;
+    };
+    auto none = [](Controls&) {};
+    const Row rows[] = {
+        {BuyHint, HintInput::Keys, none, "Buy a tower: press 1 for an Archer\nor 2 for a Canon."},
+        {BuyHint, HintInput::Keys, [](Controls& c) { c.Get(ControlAction::BuyArcher).key = 'Q'; },
+         "Buy a tower: press Q for an Archer\nor 2 for a Canon."},
+        {BuyHint, HintInput::Pad, none, "Buy a tower: press X for an Archer\nor LB for a Canon."},
+        {BuyHint, HintInput::Mouse, none, "Buy a tower: click \"Buy Archer Tower\"\nor \"Buy Canon Tower\" at the top left."},
+        {PlaceHint, HintInput::Keys, none,
+         "Step the cursor with the arrow keys and\npress Enter to build.\nA dashed, crossed ring: the cell is taken.\n"
+         "C cancels."},
+        {PlaceHint, HintInput::Pad, [](Controls& c) { c.Get(ControlAction::Cancel).pad = PadButton::Back; },
+         "Steer the cursor with the left stick and\npress the buy button again to build.\n"
+         "A dashed, crossed ring: the cell is taken.\nBack cancels."},
+        {PlaceHint, HintInput::Mouse, none,
+         "Click a free cell to build the tower.\nA dashed, crossed ring: the cell is taken.\nRight click cancels."},
+        {UpgradeHint, HintInput::Keys, none, "Tab selects a tower: U upgrades it,\nDelete sells it."},
+        {UpgradeHint, HintInput::Keys, [](Controls& c) { c.Get(ControlAction::NextTower).key = 0; },
+         "Select a tower to upgrade or sell it."},
+        {UpgradeHint, HintInput::Pad, none, "Y selects a tower to upgrade or sell it."},
+        {SpeedHint, HintInput::Pad, none, "Back or \"Speed x1\" at the top right\nfast-forwards the match."},
+        {SpeedHint, HintInput::Keys, [](Controls& c) { c.Get(ControlAction::Speed).key = 'G'; },
+         "G or \"Speed x1\" at the top right\nfast-forwards the match."},
+    };
+    for (const Row& row : rows)
+    {
+        Controls controls;
+        row.bind(controls);
+        EXPECT_EQ(FirstMatchHints::Text(row.hint, row.input, controls), row.text);
+    }
+}
+
+// Through the game: a player who buys with the key is told to place with the keys.
+TEST(FirstMatchHints, AKeysPlayerIsToldTheKeys)
+{
+    UserProfile profile;
+    profile.GetSettings().hintsSeen = 1 << BuyHint;
+    GameUiDriver driver(16, 1280.0f, 800.0f);
+    driver.Layer().SetUserProfile(&profile);
+    driver.Frames(2);
+    driver.PressKey('1');
+    driver.Frames(3);
+    ASSERT_TRUE(driver.Shop().IsPlacing());
+    EXPECT_EQ(driver.Layer().GetHints().Showing(), PlaceHint);
+    EXPECT_TRUE(driver.Shows("press Enter to build."));
+    EXPECT_TRUE(driver.Shows("C cancels."));
+    EXPECT_FALSE(driver.Shows("Right click cancels."));
 }

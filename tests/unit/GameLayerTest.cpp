@@ -2,13 +2,19 @@
 // requests, Leave and Reset, and the scene it draws.
 
 #include "MatchDriver.h"
+#include "ScreenText.h"
 #include "WorldDefaults.h"
 
+#include "Zorvigil/Menus/ResultsLayer.h"
+
 #include "Zorvigil/Entities/MapGrid.h"
+#include "Zorvigil/Scene/Picking.h"
 
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
+
+#include <cfloat>
 
 using namespace Zorva;
 using Zorva::Test::MatchDriver;
@@ -329,4 +335,116 @@ TEST_F(GameLayerMatch, RenderDrawsTheSystemsInOrderThenTheCore)
     EXPECT_FLOAT_EQ(50.0f, core.model[0][0]);
     EXPECT_EQ(driver.World().camera.view, core.view);
     EXPECT_NE(glm::mat4(1.0f), core.projection); // the camera has run
+}
+
+// A match lost with lives to spare (the boss at the core) or lost by two ships in the step that
+// takes the last life: the lives read 0 on the heads-up display, in the charts' figures and in
+// the results, never below; the game-over screen says what ended the match.
+TEST(GameLayer, LivesShowNeverBelowZeroAndTheEndScreenSaysWhatEndedTheMatch)
+{
+    struct Row
+    {
+        const char* what;
+        int lives;
+        bool boss; // the boss reaches the core, else two ships
+        const char* cause;
+    };
+    const Row rows[] = {
+        {"the boss with 61 lives left", 61, true, "The boss reached the core."},
+        {"two ships at the last life", 1, false, "Your lives ran out."},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        MatchDriver driver;
+        driver.Start(1, MatchLength::TwoWaves, 16);
+        // The heads-up window shows from its second frame.
+        driver.Step();
+        driver.Step();
+        GameWorld& world = driver.World();
+        world.lives = row.lives;
+        if (row.boss)
+        {
+            FinalWave(driver, 0);
+            driver.Step();
+            ASSERT_TRUE(driver.Game().GetFlow().IsBossSpawned());
+            for (Handle<Ship> ship : world.ships)
+                if (ship->isBoss)
+                    ship->physics.SetPosition(glm::vec3(0.0f, 20.0f, 0.0f));
+        }
+        else
+        {
+            for (int i = 0; i < 2; ++i)
+                world.ships.Add(driver.App().GetPhysicsEngine())
+                    ->Init(glm::vec3(0.0f, 20.0f, 0.0f), 1, ShipKind::Normal, 1, world.random);
+        }
+        // The step the ships reach the core in is drawn; the next one ends the match.
+        driver.Step();
+        ASSERT_LT(world.lives, 0) << "the simulation's own value is left as it is";
+        Zorva::Test::ScreenText text;
+        text.Read();
+        EXPECT_TRUE(text.Contains("Lives: 0"));
+        EXPECT_FALSE(text.Contains("Lives: -"));
+        driver.Step();
+        ASSERT_EQ(driver.Outcome(), MatchOutcome::Lost);
+        for (const WaveStatistics& wave : driver.Game().GetStatistics().waves)
+            EXPECT_GE(wave.lives, 0) << "wave " << wave.wave;
+
+        LayerSwitch change;
+        change.statistics = driver.Game().GetStatistics();
+        change.results = driver.Finish();
+        EXPECT_EQ(change.results.lives, 0);
+        EXPECT_EQ(change.results.bossReachedCore, row.boss);
+        LayerState state;
+        ResultsLayer gameOver(&state, ResultsLayer::Lost);
+        testing::internal::CaptureStdout();
+        gameOver.Enter(change);
+        testing::internal::GetCapturedStdout();
+        for (int i = 0; i < 2; ++i)
+        {
+            driver.Ui().BeginFrame();
+            gameOver.Render(Dt);
+            driver.Ui().EndFrame();
+        }
+        text.Read();
+        EXPECT_TRUE(text.Contains(row.cause));
+    }
+}
+
+// Placing started by the buy key puts the cursor on the free cell nearest the view's centre,
+// wherever the mouse pointer rests: in a corner, or off the window.
+TEST(GameLayer, PlacingByKeysStartsOnTheFreeCellNearestTheViewsCentre)
+{
+    for (const bool pointerInside : {true, false})
+    {
+        SCOPED_TRACE(pointerInside ? "pointer in the top-left corner" : "pointer off the window");
+        MatchDriver driver;
+        driver.Start(1, MatchLength::TwoWaves, 16);
+        const float at = pointerInside ? 4.0f : -FLT_MAX;
+        driver.Ui().SetMouse(at, at);
+        driver.Step();
+        driver.Step();
+        driver.Ui().SetKeyDown('1', true);
+        driver.Step();
+        driver.Ui().SetKeyDown('1', false);
+        for (int i = 0; i < 3; ++i)
+            driver.Step();
+        ASSERT_TRUE(driver.Shop().IsPlacing());
+
+        const Camera& camera = driver.World().camera;
+        const glm::vec2 display(driver.Ui().IO().DisplaySize.x, driver.Ui().IO().DisplaySize.y);
+        glm::vec3 ground;
+        ASSERT_TRUE(PickGroundPoint(camera, display * 0.5f, display, ground));
+        const GridCell centre = WorldToCell(ground);
+        const GridCell cell = driver.Layer().GetHoveredCell();
+        EXPECT_TRUE(IsCellBuildable(driver.World(), cell));
+        auto away = [&](GridCell c) { return (c.x - centre.x) * (c.x - centre.x) + (c.y - centre.y) * (c.y - centre.y); };
+        for (int dy = -5; dy <= 5; ++dy)
+            for (int dx = -5; dx <= 5; ++dx)
+                if (const GridCell other{centre.x + dx, centre.y + dy}; IsCellBuildable(driver.World(), other))
+                    EXPECT_GE(away(other), away(cell)) << "a free cell nearer the centre: " << other.x << ", " << other.y;
+        glm::vec2 pixel;
+        ASSERT_TRUE(WorldToScreen(camera, CellToWorld(cell), display, pixel));
+        EXPECT_TRUE(pixel.x > 0.0f && pixel.x < display.x && pixel.y > 0.0f && pixel.y < display.y) << "in view";
+    }
 }

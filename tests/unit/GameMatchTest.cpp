@@ -231,7 +231,7 @@ TEST(GameMatch, AFixedSeedMatchEndsInThePinnedState)
 TEST(GameMatch, TheTwoWaveDefenceOfTheDefaultPortalWinsWithTheCoinsItEarns)
 {
     // The build order handed to the end-to-end test: each step as soon as the coins allow,
-    // from the starting 50 coins and the 5 per kill only. "2 Waves (Super Easy)" is the win
+    // from the starting 50 coins and the 5 per kill only. "3 Waves (Super Easy)" is the win
     // condition 3; the settings' default portal mask is 16.
     struct Step
     {

@@ -65,6 +65,39 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"EnvironmentInBuildTree", "/r/build/bin/Debug", {}, "", "/d", "/d", "/r/build/bin/Debug"}),
     [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
+// A data folder that is not there is said in one line naming where it was looked for, what named
+// that place, and --data.
+TEST(GamePaths, AMissingDataFolderIsSaidWithWhereItLookedAndTheOption)
+{
+    struct Case
+    {
+        const char* what;
+        const char* dataOption;
+        const char* dataEnv;
+        std::set<std::string> folders;
+        const char* line; // empty: found
+    };
+    const Case cases[] = {
+        {"found beside the build", "", nullptr, {"/r/data/Models"}, ""},
+        {"none beside the executable", "", nullptr, {},
+         "the data folder was not found: looked in /r/data (from the game's own place) for its Models folder; "
+         "name the folder with --data DIR"},
+        {"--data names a folder without models", "/mods", nullptr, {"/mods", "/r/data/Models"},
+         "the data folder was not found: looked in /mods (from the --data option) for its Models folder; "
+         "name the folder with --data DIR"},
+        {"the environment names a missing one", "", "/gone", {"/r/data/Models"},
+         "the data folder was not found: looked in /gone (from ZORVIGIL_DATA) for its Models folder; "
+         "name the folder with --data DIR"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto isDirectory = [&](const std::string& path) { return c.folders.count(path) > 0; };
+        const GamePaths paths = ResolveGamePaths("/r/build/bin/Release", c.dataOption, c.dataEnv, isDirectory);
+        EXPECT_EQ(DataFolderProblem(paths, isDirectory), c.line);
+    }
+}
+
 TEST(GamePaths, ExecutableDirIsThisTestsFolderWhateverTheWorkingDirectory)
 {
     const std::string before = std::filesystem::current_path().string();

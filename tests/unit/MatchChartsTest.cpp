@@ -19,6 +19,7 @@
 #include <imgui_internal.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <numeric>
 #include <string>
@@ -347,7 +348,7 @@ TEST(MatchChartsTable, HoveringAChartShowsThatWavesFigures)
     };
     const HoverCase cases[] = {
         {"Lives", {"Wave 2", "Lives: 91"}},
-        {"Coins held", {"Wave 2", "Coins held: 62.50", "Coins earned: 0"}},
+        {"Coins held", {"Wave 2", "Coins held: 62.50", "Coins earned for kills: 0"}},
         {"Ships destroyed", {"Wave 2", "Ships destroyed: 31", "Reached the core: 6"}},
     };
     for (const HoverCase& c : cases)
@@ -375,6 +376,12 @@ TEST(MatchChartsScreens, ResultsShowTheEndedMatchBesideItsFigures)
     MatchDriver driver(DisplayWidth, DisplayHeight);
     PlayScriptedMatch(driver);
     const int kills = driver.World().kills;
+    // Coins earned: one count on the end screen and in the charts, the rewards without the
+    // coins the match started with.
+    float earned = 0.0f;
+    for (const WaveStatistics& wave : driver.Game().GetStatistics().waves)
+        earned += wave.coinsEarned;
+    ASSERT_GT(earned, 0.0f);
     LayerState state;
     ResultsLayer results(&state, driver.Outcome() == MatchOutcome::Won ? ResultsLayer::Won : ResultsLayer::Lost);
     // The screen's switch: the game layer hands over as it leaves, which resets the match.
@@ -394,11 +401,15 @@ TEST(MatchChartsScreens, ResultsShowTheEndedMatchBesideItsFigures)
     EXPECT_TRUE(Inside(figures));
     EXPECT_FALSE(charts.Overlaps(figures));
     EXPECT_TRUE(ui.Shows("Go back to main menu"));
-    EXPECT_TRUE(ui.Shows("Towers built: 3"));
+    EXPECT_TRUE(ui.Shows("Towers built: 3 (click a heading to sort)")) << "no row to select: no match behind";
+    EXPECT_FALSE(ui.Shows("Towers built: 3 (click a heading to sort, a row to select)"));
     int shownKills = 0;
     for (const TowerRow& row : results.GetCharts().rows)
         shownKills += row.kills;
     EXPECT_EQ(shownKills, kills);
+    char earnedLine[64];
+    std::snprintf(earnedLine, sizeof earnedLine, "You have earned %0.0f coins for kills", earned);
+    EXPECT_TRUE(ui.Shows(earnedLine)) << earnedLine;
 
     ASSERT_TRUE(ui.Click("Go back to main menu"));
     EXPECT_EQ(state.requested, MainMenu);

@@ -111,6 +111,8 @@ namespace
     {
         LayerSwitch change;
         change.results = {maxWave, coins, totalCoins, towers};
+        // Rewards only, as a match hands them over.
+        change.results.coinsEarned = totalCoins - 50.0f;
         return change;
     }
 
@@ -282,6 +284,61 @@ TEST(MainMenu, ButtonsAreStackedAtTheirSize)
     }
 }
 
+// "Start Game" with a match kept for "Continue": a new match would replace it, so the menu asks
+// first; keeping it (the button or Escape) changes nothing, and without a kept match it does
+// not ask.
+TEST(MainMenu, StartingANewMatchOverAKeptOneAsksFirst)
+{
+    struct KeptMatch final : SavedMatchOffer
+    {
+        bool FindSavedMatch(SavedMatchSummary& out) override
+        {
+            out = SavedMatchSummary{MatchLength::TwoWaves, 1, 2, 3600};
+            return kept;
+        }
+        bool ContinueSavedMatch() override { return kept; }
+        bool kept = true;
+    };
+    for (const bool kept : {true, false})
+    {
+        SCOPED_TRACE(kept ? "a match is kept" : "none kept");
+        AllMenus menus;
+        KeptMatch offer;
+        offer.kept = kept;
+        menus.mainMenu.SetSavedMatchOffer(&offer);
+        testing::internal::CaptureStdout();
+        menus.mainMenu.Enter({});
+        testing::internal::GetCapturedStdout();
+        MenuDriver driver(menus.Draw("MainMenuLayer"));
+        ASSERT_TRUE(driver.Click("Start Game"));
+        driver.Frames(2);
+        if (!kept)
+        {
+            EXPECT_EQ(menus.state.requested, GameSettings);
+            continue;
+        }
+        EXPECT_EQ(menus.state.requested, MainMenu) << "not before the player says so";
+        EXPECT_TRUE(driver.Shows("A new match replaces it."));
+        EXPECT_TRUE(driver.Shows("3 waves, 1 portal"));
+        ASSERT_TRUE(driver.Click("Keep it"));
+        driver.Frames(2);
+        EXPECT_TRUE(driver.Shows("Continue"));
+        EXPECT_EQ(menus.state.requested, MainMenu);
+
+        ASSERT_TRUE(driver.Click("Start Game"));
+        driver.Frames(2);
+        driver.PressKey(InputKeys::Escape);
+        driver.Frames(2);
+        EXPECT_TRUE(driver.Shows("Continue")) << "Escape keeps it too";
+        EXPECT_EQ(menus.state.requested, MainMenu);
+
+        ASSERT_TRUE(driver.Click("Start Game"));
+        driver.Frames(2);
+        ASSERT_TRUE(driver.Click("Start a new match"));
+        EXPECT_EQ(menus.state.requested, GameSettings);
+    }
+}
+
 TEST(MainMenu, EnterTurnsOnGamepadNavigationForGood)
 {
     HeadlessImGui ui;
@@ -377,7 +434,7 @@ TEST(GameSettings, RadioButtonsStoreTheirValues)
     };
     const Choice choices[] = {{"5   Waves    (Easy)", 5},       {"10  Waves    (Medium)", 10},
                               {"20  Waves    (Hard)", 20},      {"Endless mode (Impossible)", MatchLength::Endless},
-                              {"2   Waves    (Super Easy)", MatchLength::TwoWaves}};
+                              {"3   Waves    (Super Easy)", MatchLength::TwoWaves}};
     SettingsFixture f;
     for (const Choice& choice : choices)
     {
@@ -474,22 +531,55 @@ TEST(GameSettings, GoBackReturnsToTheMainMenu)
     EXPECT_EQ(f.menus.state.requested, MainMenu);
 }
 
-TEST(GameSettings, EveryEntryStartsFromTheDefaults)
+// The match settings remember the last choice: on the next entry, and in the settings file for
+// the next run; the first entry of a new profile starts from 3 waves and P5.
+TEST(GameSettings, EveryEntryStartsFromTheLastChoiceAlsoInTheNextRun)
 {
-    SettingsFixture f;
-    f.ClickPortals({5, 2});
-    ASSERT_TRUE(f.driver.Click("Endless mode (Impossible)"));
-    ASSERT_EQ(f.menus.settings.GetPortalLocations(), 2);
-    ASSERT_EQ(f.menus.settings.GetWinCondition(), MatchLength::Endless);
+    const std::string folder = FreshFolder("last-choice");
+    {
+        SettingsFixture f;
+        UserProfile profile(folder, folder);
+        profile.Load();
+        f.menus.settings.SetUserProfile(&profile);
+        testing::internal::CaptureStdout();
+        f.menus.settings.Enter({});
+        testing::internal::GetCapturedStdout();
+        f.driver.Frame();
+        EXPECT_EQ(f.menus.settings.GetWinCondition(), MatchLength::TwoWaves);
+        EXPECT_EQ(f.menus.settings.GetPortalLocations(), 16);
 
+        f.ClickPortals({5, 2});
+        ASSERT_TRUE(f.driver.Click("Endless mode (Impossible)"));
+        LayerSwitch back;
+        back.to = MainMenu;
+        f.menus.settings.Leave(back);
+
+        testing::internal::CaptureStdout();
+        f.menus.settings.Enter({});
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Switched to GameSettingsLayer\n");
+        EXPECT_EQ(f.menus.settings.GetWinCondition(), MatchLength::Endless);
+        EXPECT_EQ(f.menus.settings.GetPortalLocations(), 2);
+        f.driver.Frame();
+        EXPECT_EQ(f.driver.ButtonColour(f.Portal(2)), Colour(0.7f, 0.0f, 0.0f, 1.0f));
+        EXPECT_EQ(f.driver.ButtonColour(f.Portal(5)), Colour(0.5f, 0.5f, 0.5f, 0.5f));
+
+        ASSERT_TRUE(f.driver.Click("10  Waves    (Medium)"));
+        ASSERT_TRUE(f.driver.Click("Start Game"));
+        LayerSwitch start;
+        start.to = Game;
+        f.menus.settings.Leave(start);
+        EXPECT_EQ(start.settings.winCondition, 10);
+    }
+    UserProfile nextRun(folder, folder);
+    nextRun.Load();
+    AllMenus menus;
+    menus.settings.SetUserProfile(&nextRun);
     testing::internal::CaptureStdout();
-    f.menus.settings.Enter({});
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Switched to GameSettingsLayer\n");
-    EXPECT_EQ(f.menus.settings.GetWinCondition(), MatchLength::TwoWaves);
-    EXPECT_EQ(f.menus.settings.GetPortalLocations(), 16);
-    f.driver.Frame();
-    EXPECT_EQ(f.driver.ButtonColour(f.Portal(5)), Colour(0.7f, 0.0f, 0.0f, 1.0f));
-    EXPECT_EQ(f.driver.ButtonColour(f.Portal(2)), Colour(0.5f, 0.5f, 0.5f, 0.5f));
+    menus.settings.Enter({});
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(menus.settings.GetWinCondition(), 10);
+    EXPECT_EQ(menus.settings.GetPortalLocations(), 2);
+    std::filesystem::remove_all(folder);
 }
 
 // [SECTION] Pause
@@ -722,7 +812,7 @@ TEST_P(EndScreenTest, ShowsTheResultsHandedOverAndGoesBack)
     const ScreenTextRun* pHeading = driver.Text().Find(c.heading);
     ASSERT_NE(pHeading, nullptr);
     for (const char* line :
-         {"You have reached wave 7", c.coinsLine, "You have earned 150 coins in total", "You have placed 4 towers in total"})
+         {"You have reached wave 7", c.coinsLine, "You have earned 100 coins for kills", "You have placed 4 towers in total"})
         EXPECT_TRUE(driver.Text().Contains(line)) << line;
     // The heading is centred over the results by its leading spaces.
     const ScreenTextRun* pResults = driver.Text().Find("You have reached wave 7");
@@ -748,7 +838,7 @@ TEST(EndScreens, CoinsShowTwoDecimalsAndTotalsNone)
     testing::internal::GetCapturedStdout();
     MenuDriver driver(menus.Draw("GameOverLayer"));
     EXPECT_TRUE(driver.Text().Contains("You had 3.46 coins when you lost"));
-    EXPECT_TRUE(driver.Text().Contains("You have earned 1235 coins in total"));
+    EXPECT_TRUE(driver.Text().Contains("You have earned 1185 coins for kills"));
     EXPECT_TRUE(driver.Text().Contains("You have placed 0 towers in total"));
 }
 

@@ -178,7 +178,7 @@ TEST_F(ReplayStoreTest, SummaryShowsLengthPortalsResultWaveAndDuration)
     const Case cases[] = {
         {EndedJournal(MatchOutcome::Won, 5, 9279), "5 waves", "Won", 5, "2:34"},
         {endless, "Endless", "Left", 7, "3:02:05"},
-        {shortest, "2 waves", "Lost", 0, "0:00"},
+        {shortest, "3 waves", "Lost", 0, "0:00"},
     };
     for (const Case& c : cases)
     {

@@ -16,6 +16,7 @@
 #include "Zorvigil/Match/ReplayPlayback.h"
 #include "Zorvigil/Menus/ReplayListLayer.h"
 #include "Zorvigil/User/ReplayStore.h"
+#include "Zorvigil/User/UserProfile.h"
 
 #include "Engine/NullAudioEngine.h"
 
@@ -223,6 +224,119 @@ TEST(ReplayViewer, AJournalThatDoesNotReplayIsToldAtTheEnd)
     v.viewer.Watch(changed, "changed");
     ASSERT_TRUE(v.PlayToEnd(20000, 5.0f * Match::StepSeconds));
     EXPECT_FALSE(v.viewer.GetPlayback().EndMatchesRecording(v.Game()));
+}
+
+// The first wave a replay does not play as recorded: a recorded wave start moved (its state or
+// its step), a wave the recording never had, an end not as recorded.
+TEST(ReplayViewer, FindsTheFirstWaveAReplayDiffersFrom)
+{
+    struct Row
+    {
+        const char* what;
+        void (*change)(Journal&);
+        int wave;
+    };
+    const Row rows[] = {
+        {"wave 2 began in another state", [](Journal& j) { j.waves[1].hash ^= 1; }, 2},
+        {"wave 3 began at another step", [](Journal& j) { j.waves[2].step += 1; }, 3},
+        {"the recording has no wave 3", [](Journal& j) { j.waves.resize(2); }, 3},
+        {"the end is not as recorded", [](Journal& j) { j.endHash ^= 1; }, int(RecordedMatch().waves.size())},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Journal journal = RecordedMatch();
+        row.change(journal);
+        Zorva::Test::HeadlessMatch headless;
+        ReplayPlayback playback;
+        playback.Begin(journal, headless.match, false);
+        // Up to the difference (the viewer's test plays on past it).
+        while (playback.GetFirstDifferingWave(headless.match) == 0 && playback.Step(headless.match))
+        {
+        }
+        EXPECT_EQ(playback.GetFirstDifferingWave(headless.match), row.wave);
+    }
+}
+
+// The viewer says it once, on its panel, and plays on to the end.
+TEST(ReplayViewer, SaysFromWhichWaveAReplayDiffersAndPlaysOn)
+{
+    Journal journal = RecordedMatch();
+    journal.waves[1].hash ^= 1;
+    Viewing v;
+    v.viewer.Watch(journal, "changed");
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(v.PlayToEnd(20000, 5.0f * Match::StepSeconds));
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(v.Game().GetStepCount(), journal.endStep) << "played on to the end";
+    const std::string line = "This replay was recorded by another version; from wave 2 it differs";
+    EXPECT_EQ(v.viewer.GetDifferenceLine(), line);
+    EXPECT_EQ(console.find(line), console.rfind(line)) << "said once";
+    EXPECT_NE(console.find(line), std::string::npos);
+    v.Frame();
+    Zorva::Test::ScreenText text;
+    text.Read();
+    EXPECT_TRUE(text.Contains(line + ".")) << "on the panel";
+
+    Viewing faithful;
+    faithful.viewer.Watch(RecordedMatch(), "recorded");
+    for (int i = 0; i < 600; ++i)
+        faithful.Frame(5.0f * Match::StepSeconds);
+    EXPECT_EQ(faithful.viewer.GetDifferenceLine(), "");
+}
+
+// A fresh profile watching a replay: the first-match hints are for the player's own first
+// match; none shows and none is marked seen.
+TEST(ReplayViewer, ShowsNoFirstMatchHintsAndMarksNoneSeen)
+{
+    UserProfile profile;
+    Viewing v;
+    v.driver.Layer().SetUserProfile(&profile);
+    ASSERT_TRUE(profile.GetSettings().showHints);
+    v.viewer.Watch(RecordedMatch(), "recorded");
+    for (int i = 0; i < 120; ++i)
+        v.Frame();
+    const ImGuiWindow* pHint = ImGui::FindWindowByName("Hint");
+    EXPECT_TRUE(pHint == nullptr || !pHint->Active);
+    EXPECT_EQ(profile.GetSettings().hintsSeen, 0);
+    EXPECT_EQ(v.driver.Layer().GetHints().Showing(), -1);
+}
+
+// The recorded player is placing a tower: nothing drawn follows the viewer's own pointer (no
+// preview, grid or range ring under it).
+TEST(ReplayViewer, NoPlacementPreviewFollowsTheViewersPointer)
+{
+    PhysicsEngine physics;
+    NullAudioEngine audio;
+    const Resources resources = StartupResources();
+    Match match(&physics, &audio, nullptr, &resources);
+    match.Start(MatchSettings{MatchLength::TwoWaves, 16, 11});
+    match.Schedule(0, {Command::Buy, TowerKind::Archer});
+    for (int i = 0; i < 200; ++i)
+        match.Step();
+    const Journal journal = match.FinishJournal();
+
+    Viewing v;
+    v.viewer.Watch(journal, "placing");
+    for (int i = 0; i < 20; ++i)
+        v.Frame();
+    ASSERT_TRUE(v.Game().GetShop().IsPlacing()) << "the recorded player is placing";
+    v.viewer.SetPaused(true);
+    auto picture = [&](float x, float y) {
+        v.driver.Ui().SetMouse(x, y);
+        v.Frame();
+        v.Frame();
+        std::vector<float> out;
+        const ImDrawData* pData = ImGui::GetDrawData();
+        for (int list = 0; list < pData->CmdListsCount; ++list)
+            for (const ImDrawVert& vertex : pData->CmdLists[list]->VtxBuffer)
+            {
+                out.push_back(vertex.pos.x);
+                out.push_back(vertex.pos.y);
+            }
+        return out;
+    };
+    EXPECT_EQ(picture(420.0f, 330.0f), picture(640.0f, 420.0f));
 }
 
 // [SECTION] Commands refused

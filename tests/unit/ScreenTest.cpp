@@ -155,7 +155,7 @@ namespace
             driver.Frames(2);
         }
 
-        // Main menu -> settings -> a match with the default settings (2 waves, P5).
+        // Main menu -> settings -> a match with the default settings (3 waves, P5).
         std::string StartDefaultMatch()
         {
             testing::internal::CaptureStdout();
@@ -544,24 +544,26 @@ TEST_F(ScreenTest, StartGameHandsTheChosenSettingsToANewMatch)
     EXPECT_TRUE(audio.played[0].loop);
 }
 
-TEST_F(ScreenTest, EverySettingsVisitStartsFromTheDefaults)
+TEST_F(ScreenTest, EverySettingsVisitStartsFromTheLastChoice)
 {
     InitScreen();
     State().SetState(GameSettings);
     Frames(2);
+    EXPECT_EQ(screen->GetGameSettingsLayer().GetWinCondition(), MatchLength::TwoWaves) << "the first visit";
+    EXPECT_EQ(screen->GetGameSettingsLayer().GetPortalLocations(), 16);
     Click("Endless mode (Impossible)");
     ASSERT_EQ(screen->GetGameSettingsLayer().GetWinCondition(), MatchLength::Endless);
     Click("Go Back");
     Frames(2);
     State().SetState(GameSettings);
     Frames(2);
-    EXPECT_EQ(screen->GetGameSettingsLayer().GetWinCondition(), MatchLength::TwoWaves);
+    EXPECT_EQ(screen->GetGameSettingsLayer().GetWinCondition(), MatchLength::Endless);
     EXPECT_EQ(screen->GetGameSettingsLayer().GetPortalLocations(), 16);
 
     testing::internal::CaptureStdout();
     Click("Start Game");
     Frame();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Switched to GameLayer, with a win condition of 3 waves\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Switched to GameLayer, with a win condition of 21 waves\n");
     EXPECT_EQ(World().portals.Count(), 1);
 }
 
@@ -860,8 +862,7 @@ TEST_F(ScreenTest, ALostEndlessMatchKeepsTheBestWaveForItsPortalCount)
     auto loseEndlessMatchAt = [&](int wave, bool endless) {
         testing::internal::CaptureStdout();
         OpenSettings();
-        if (endless)
-            Click("Endless mode (Impossible)");
+        Click(endless ? "Endless mode (Impossible)" : "3   Waves    (Super Easy)");
         Click("Start Game");
         Frame();
         World().wave = wave;

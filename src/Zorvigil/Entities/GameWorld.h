@@ -41,6 +41,13 @@ namespace Zorva
         // The next tower's price per kind (see TowerShop).
         float archerPrice = StartPrice;
         float canonPrice = StartPrice;
+        // The boss reached the core, which ends the match at the next step whatever the lives.
+        // Only says why; not hashed and not in a snapshot (no match is kept in that one step).
+        bool bossReachedCore = false;
+
+        // The lives as shown and recorded: never below 0 (the boss ends a match by setting the
+        // lives to -1, and two ships in one step can overshoot).
+        int ShownLives() const { return lives < 0 ? 0 : lives; }
     };
 
     // One match: the camera, the core, the five entity pools and the values. Systems and

@@ -12,8 +12,8 @@ namespace Zorva
         float bossHealth;  // 0: the boss keeps the health of a tank of its wave
         int asteroids;
 
-        // "2 Waves" has always been stored as 3 (settings, journals, MatchRun's --waves);
-        // endless is one past the longest match.
+        // The shortest match, once labelled "2 Waves", plays and is stored as 3 (settings,
+        // journals, MatchRun's --waves); endless is one past the longest match.
         static constexpr int TwoWaves = 3;
         static constexpr int Endless = 21;
         // A length the table does not hold gets the longest field of asteroids.
@@ -22,7 +22,7 @@ namespace Zorva
 
     // In the order the settings screen lists them.
     constexpr MatchLength MatchLengths[] = {
-        {"2   Waves    (Super Easy)", MatchLength::TwoWaves, 20000.0f, 10},
+        {"3   Waves    (Super Easy)", MatchLength::TwoWaves, 20000.0f, 10},
         {"5   Waves    (Easy)", 5, 30000.0f, 12},
         {"10  Waves    (Medium)", 10, 100000.0f, 24},
         {"20  Waves    (Hard)", 20, 180000.0f, MatchLength::MostAsteroids},

@@ -139,6 +139,7 @@ namespace Zorva
         m_pacer.Reset();
         m_placementBlocked = false;
         m_keyCursor = false;
+        m_wasPlacing = false;
         m_showHelp = false;
         m_upgradeMenu.Reset();
         m_hints.Reset();
@@ -154,6 +155,7 @@ namespace Zorva
             UpdatePicking();
 
         UpdateInputMode();
+        UpdateInputHabit();
         UpdateHotkeys();
         m_cameraController.UpdateCamera(frameTime, *m_pControls, !m_shop.IsPlacing());
     }
@@ -201,6 +203,7 @@ namespace Zorva
 
     void GameLayer::Render(float dt)
     {
+        StartPlacingCursor();
         // The systems' render passes, in the order their updates run.
         for (ISystem* pSystem : m_match.GetSystems())
             pSystem->Run(dt, 1);
@@ -234,7 +237,8 @@ namespace Zorva
 
     void GameLayer::UpdateHints(float dt)
     {
-        if (m_pProfile == nullptr)
+        // A watched replay is not the viewer's first match: nothing to buy, nothing to mark seen.
+        if (m_pProfile == nullptr || m_viewing)
             return;
         HintSituation situation;
         situation.placing = m_shop.IsPlacing();
@@ -242,12 +246,12 @@ namespace Zorva
         situation.hasSelection = m_shop.HasSelection();
         situation.wave = m_world.wave;
         situation.speed = m_pacer.GetSpeed();
-        situation.gamepad = m_world.gamepadMode;
+        situation.input = m_world.gamepadMode ? HintInput::Pad : m_keysPlayer ? HintInput::Keys : HintInput::Mouse;
         UserSettings& settings = m_pProfile->GetSettings();
         bool changed = m_hints.Update(situation, settings, dt);
         const HudBox taken[] = {m_inGameMenu.GetBox(), m_speedControl.GetBox(), m_bossBar.GetBox(),
                                 m_waveLine.GetBox()};
-        if (m_hints.Draw(situation, taken, 4))
+        if (m_hints.Draw(situation, *m_pControls, taken, 4))
             changed = m_hints.Dismiss(settings) || changed;
         if (changed)
             m_pProfile->SaveSettings();

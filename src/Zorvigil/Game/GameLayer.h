@@ -131,6 +131,13 @@ namespace Zorva
         // [SECTION] Input (GameLayerInput.cpp)
         void UpdatePicking();
         void UpdateInputMode();
+        // A click makes the player a mouse player, a bound key of the shop a keys player: the
+        // hints speak of what the player uses, and placing by keys starts mid-view.
+        void UpdateInputHabit();
+        // Placing that starts by keys or the pad puts the cursor on the free cell nearest the
+        // view's centre, not under a mouse pointer that rests anywhere (or off the window).
+        void StartPlacingCursor();
+        GridCell FreeCellNearestViewCentre();
         void UpdateGamepadCursor();
         // Mouse confirmation and cancelling of a placement; called at the start of the
         // heads-up display.
@@ -176,6 +183,8 @@ namespace Zorva
         bool m_stickYLatch = false;
         // The cursor was last moved by keys: picking waits until the mouse moves.
         bool m_keyCursor = false;
+        bool m_keysPlayer = false;
+        bool m_wasPlacing = false;
         // The frame that entered the layer: its navigation inputs were read with the menus'
         // keyboard navigation on, so a key still held from a menu (Enter, Escape) shows there
         // as a gamepad input. They neither wake gamepad mode nor cancel a placement.

@@ -6,9 +6,12 @@
 #include "Zorvigil/Layers/ControlInput.h"
 #include "Zorvigil/Layers/LayerState.h"
 #include "Zorvigil/Menus/MenuWindow.h"
+#include "Zorvigil/Entities/MapGrid.h"
 #include "Zorvigil/Scene/Picking.h"
 
 #include <imgui.h>
+
+#include <cstdlib>
 
 namespace Zorva
 {
@@ -54,6 +57,65 @@ namespace Zorva
         if (PickGroundPoint(m_world.camera, glm::vec2(io.MousePos.x, io.MousePos.y),
                             glm::vec2(io.DisplaySize.x, io.DisplaySize.y), ground))
             m_hoveredCell = WorldToCell(ground);
+    }
+
+    void GameLayer::UpdateInputHabit()
+    {
+        const ImGuiIO& io = ImGui::GetIO();
+        if (io.MouseClicked[0] || io.MouseClicked[1])
+            m_keysPlayer = false;
+        // The camera keys slide the view for mouse players too: only the shop's keys count.
+        for (ControlAction action : {ControlAction::BuyArcher, ControlAction::BuyCanon, ControlAction::Upgrade,
+                                     ControlAction::Sell, ControlAction::NextTower, ControlAction::Cancel})
+            if (ControlInput::KeyPressed(m_pControls->Get(action).key))
+                m_keysPlayer = true;
+    }
+
+    void GameLayer::StartPlacingCursor()
+    {
+        const bool placing = m_shop.IsPlacing();
+        if (placing && !m_wasPlacing && !m_viewing && (m_world.gamepadMode || m_keysPlayer))
+        {
+            m_hoveredCell = FreeCellNearestViewCentre();
+            m_keyCursor = true;
+        }
+        m_wasPlacing = placing;
+    }
+
+    GridCell GameLayer::FreeCellNearestViewCentre()
+    {
+        const ImGuiIO& io = ImGui::GetIO();
+        const glm::vec2 display(io.DisplaySize.x, io.DisplaySize.y);
+        GridCell centre{0, 0};
+        glm::vec3 ground;
+        if (PickGroundPoint(m_world.camera, display * 0.5f, display, ground))
+            centre = WorldToCell(ground);
+        // Square rings of growing size around the centre; the nearest buildable cell within the
+        // cursor's reach, the first found on a tie.
+        GridCell best = centre;
+        int bestDistance = -1;
+        for (int ring = 0; ring <= 2 * CursorReach; ++ring)
+        {
+            for (int dy = -ring; dy <= ring; ++dy)
+            {
+                for (int dx = -ring; dx <= ring; ++dx)
+                {
+                    if (std::abs(dx) != ring && std::abs(dy) != ring)
+                        continue;
+                    const GridCell cell{centre.x + dx, centre.y + dy};
+                    const int distance = dx * dx + dy * dy;
+                    if (std::abs(cell.x) > CursorReach || std::abs(cell.y) > CursorReach ||
+                        (bestDistance >= 0 && distance >= bestDistance) || !IsCellBuildable(m_world, cell))
+                        continue;
+                    best = cell;
+                    bestDistance = distance;
+                }
+            }
+            // Every cell of a later ring lies at least ring + 1 away.
+            if (bestDistance >= 0 && bestDistance <= (ring + 1) * (ring + 1))
+                break;
+        }
+        return best;
     }
 
     void GameLayer::UpdateInputMode()

@@ -42,10 +42,12 @@ namespace Zorva
         const ImGuiIO& io = ImGui::GetIO();
         const glm::vec2 display(io.DisplaySize.x, io.DisplaySize.y);
         ImDrawList* pOverlay = ImGui::GetBackgroundDrawList();
-        if (m_shop.IsPlacing())
+        // A watched replay's cursor would be the viewer's pointer, not the player's.
+        const int placingKind = m_viewing ? TowerKind::None : m_shop.GetPlacingKind();
+        if (placingKind != TowerKind::None)
             SceneBackdrop::DrawGrid(pOverlay, m_world.camera, display, m_hoveredCell);
         DrawRangeRings(pOverlay, m_world.camera, display,
-                       RangeRingsFor(m_shop.GetPlacingKind(), m_hoveredCell, m_placementBlocked,
+                       RangeRingsFor(placingKind, m_hoveredCell, m_placementBlocked,
                                      m_shop.HasSelection(), m_shop.GetSelectedTower(), GetPalette()),
                        m_visuals.time);
 

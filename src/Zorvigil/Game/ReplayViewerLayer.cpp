@@ -24,6 +24,7 @@ namespace Zorva
         constexpr int WaveButtonsPerRow = 10;
         constexpr float WaveButtonWidth = 40.0f;
         constexpr float WideButtonWidth = 150.0f;
+        const ImVec4 DifferenceColour(1.0f, 0.55f, 0.45f, 1.0f);
     }
 
     ReplayViewerLayer::ReplayViewerLayer(Application* pApplication, LayerState* pLayerState, GameLayer* pGame)
@@ -52,6 +53,7 @@ namespace Zorva
         m_paused = false;
         m_pendingJump = 0;
         m_endReported = false;
+        m_differenceLine.clear();
         m_charts.ClearSelection();
         m_watching = true;
         m_pGame->Reset();
@@ -137,6 +139,17 @@ namespace Zorva
             pacer.EndFrame(frameTime, steps);
         }
 
+        // Said once, and the replay plays on: what it shows from there is this version's match.
+        if (m_differenceLine.empty())
+        {
+            if (const int wave = m_playback.GetFirstDifferingWave(match); wave > 0)
+            {
+                m_differenceLine = "This replay was recorded by another version; from wave " + std::to_string(wave) +
+                                   " it differs";
+                Log(nullptr, "Replay: %s: %s", m_name.c_str(), m_differenceLine.c_str());
+            }
+        }
+
         if (IsFinished() && !m_endReported)
         {
             m_endReported = true;
@@ -180,12 +193,14 @@ namespace Zorva
                     portals == 1 ? "portal" : "portals", DurationText(match.GetStepCount()).c_str(),
                     DurationText(journal.endStep).c_str());
 
+        if (!m_differenceLine.empty())
+            ImGui::TextColored(DifferenceColour, "%s.", m_differenceLine.c_str());
         if (IsFinished())
         {
             const bool same = m_playback.EndMatchesRecording(match);
             ImGui::Text("The replay has ended: %s at wave %d.", ReplayResultText(journal.result), match.GetWorld().wave);
             if (!same)
-                ImGui::TextColored(ImVec4(1.0f, 0.55f, 0.45f, 1.0f), "It did not end as recorded.");
+                ImGui::TextColored(DifferenceColour, "It did not end as recorded.");
         }
         else if (m_paused)
             ImGui::TextUnformatted("Paused");

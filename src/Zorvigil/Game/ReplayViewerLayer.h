@@ -40,6 +40,9 @@ namespace Zorva
         // The journal's end is reached.
         bool IsFinished() const;
         ReplayPlayback& GetPlayback() { return m_playback; }
+        // "This replay was recorded by another version; from wave N it differs" once the
+        // playback finds a wave that did not go as recorded; empty until then.
+        const std::string& GetDifferenceLine() const { return m_differenceLine; }
 
     private:
         void DrawPanel();
@@ -58,6 +61,7 @@ namespace Zorva
         bool m_watching = false;
         bool m_spaceLatch = false;
         bool m_endReported = false;
+        std::string m_differenceLine;
         int m_pendingJump = 0; // a wave button pressed in the last frame
     };
 }

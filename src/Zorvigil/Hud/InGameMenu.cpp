@@ -31,7 +31,7 @@ namespace Zorva
         BeginHudWindow("InGame Menu", ImVec2(0.0f, 0.0f));
         ImGui::Text("Coins: %0.2f", world.coins);
         ImGui::Text("Wave:  %i", world.wave);
-        ImGui::Text("Lives: %i", world.lives);
+        ImGui::Text("Lives: %i", world.ShownLives());
         if (!m_readOnly)
         {
             MenuSeparator();

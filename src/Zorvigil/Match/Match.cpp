@@ -140,7 +140,7 @@ namespace Zorva
         m_stepCount += 1;
 
         WaveStatistics& current = m_world.statistics.Current();
-        current.lives = m_world.lives;
+        current.lives = m_world.ShownLives();
         current.coinsHeld = m_world.coins;
         if (m_world.wave != wave)
         {
@@ -166,7 +166,12 @@ namespace Zorva
 
     MatchResults Match::GetResults() const
     {
-        return MatchResults{m_world.wave, m_world.coins, m_world.totalCoins, m_world.towersPlaced};
+        MatchResults results{m_world.wave, m_world.coins, m_world.totalCoins, m_world.towersPlaced};
+        for (const WaveStatistics& wave : m_world.statistics.waves)
+            results.coinsEarned += wave.coinsEarned;
+        results.lives = m_world.ShownLives();
+        results.bossReachedCore = m_world.bossReachedCore;
+        return results;
     }
 
     uint64_t Match::StateHash() const { return Hash(false); }

@@ -6,6 +6,7 @@
 #include "Engine/NullAudioEngine.h"
 #include "Engine/Physics/PhysicsEngine.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -63,7 +64,11 @@ namespace Zorva
                 const size_t index = noted - 1;
                 if (index >= m_journal.waves.size() || played[index].step != m_journal.waves[index].step ||
                     played[index].hash != m_journal.waves[index].hash)
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_differingWave = played[index].wave;
                     break; // left the recording: later keyframes would spread the difference
+                }
                 if (!match.SaveSnapshot(keyframe))
                     break;
                 std::lock_guard lock(m_mutex);
@@ -71,12 +76,25 @@ namespace Zorva
                 keyframe.clear();
             }
             std::lock_guard lock(m_mutex);
+            // A recorded wave the match never began.
+            if (!m_stop && m_differingWave == 0 && match.GetJournal().waves.size() < m_journal.waves.size())
+                m_differingWave = m_journal.waves[match.GetJournal().waves.size()].wave;
             m_done = true;
             m_doneChanged.notify_all();
         }
 
+    public:
+        // The first wave the scan found otherwise than recorded; 0 for none (yet).
+        int DifferingWave()
+        {
+            std::lock_guard lock(m_mutex);
+            return m_differingWave;
+        }
+
+    private:
         const Journal m_journal;
         std::mutex m_mutex;
+        int m_differingWave = 0;
         std::condition_variable m_doneChanged;
         std::vector<std::string> m_keyframes;
         bool m_done = false;
@@ -94,6 +112,8 @@ namespace Zorva
         m_journal = journal;
         m_keyframes.assign(journal.waves.size(), std::string());
         m_lastJumpSteps = 0;
+        m_checkedWaves = 0;
+        m_firstDifference = 0;
         Restart(match);
         if (scanAhead)
             m_scan = std::make_unique<Scan>(m_journal, match.GetContext().pResources);
@@ -150,8 +170,45 @@ namespace Zorva
         return count;
     }
 
+    void ReplayPlayback::NoteDifference(int wave)
+    {
+        if (wave > 0 && (m_firstDifference == 0 || wave < m_firstDifference))
+            m_firstDifference = wave;
+    }
+
+    void ReplayPlayback::CheckWaves(const Match& match)
+    {
+        const std::vector<WaveMark>& played = match.GetJournal().waves;
+        const std::vector<WaveMark>& recorded = m_journal.waves;
+        // A jump back leaves fewer waves played than checked.
+        m_checkedWaves = std::min(m_checkedWaves, played.size());
+        for (; m_checkedWaves < played.size(); ++m_checkedWaves)
+        {
+            const size_t i = m_checkedWaves;
+            if (i >= recorded.size() || played[i].step != recorded[i].step || played[i].hash != recorded[i].hash)
+                NoteDifference(i < recorded.size() ? recorded[i].wave : played[i].wave);
+        }
+        // The recorded start of the next wave has passed without it.
+        if (m_checkedWaves < recorded.size() && match.GetStepCount() > recorded[m_checkedWaves].step)
+            NoteDifference(recorded[m_checkedWaves].wave);
+    }
+
+    int ReplayPlayback::GetFirstDifferingWave(const Match& match)
+    {
+        if (m_scan)
+            NoteDifference(m_scan->DifferingWave());
+        if (m_firstDifference == 0 && !IsStepDue(match) && !EndMatchesRecording(match))
+        {
+            // Every wave began as recorded but the end did not come as recorded.
+            const std::vector<WaveMark>& played = match.GetJournal().waves;
+            NoteDifference(played.empty() ? 1 : played.back().wave);
+        }
+        return m_firstDifference;
+    }
+
     void ReplayPlayback::NoteWaves(const Match& match)
     {
+        CheckWaves(match);
         const std::vector<WaveMark>& played = match.GetJournal().waves;
         if (played.empty())
             return;

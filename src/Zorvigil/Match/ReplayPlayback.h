@@ -43,6 +43,10 @@ namespace Zorva
         bool Step(Match& match);
         // The match has come to the journal's end with the recorded state, step and outcome.
         bool EndMatchesRecording(const Match& match) const;
+        // The first recorded wave the match was found to start otherwise (another step or state,
+        // or not at all), by play or by the scan ahead; 0 while none is known. At the journal's
+        // end, an end not as recorded counts against the last wave begun.
+        int GetFirstDifferingWave(const Match& match);
 
         // The recorded waves, 1 to GetWaveCount(), in the order they began.
         int GetWaveCount() const { return static_cast<int>(m_journal.waves.size()); }
@@ -60,6 +64,9 @@ namespace Zorva
         // Starts the match over from the journal's settings with every command scheduled.
         void Restart(Match& match);
         void NoteWaves(const Match& match);
+        // Compares the waves played so far with the recorded ones.
+        void CheckWaves(const Match& match);
+        void NoteDifference(int wave);
         // The scan's keyframes into m_keyframes where none is yet.
         void TakeScanned();
         void StopScan();
@@ -71,5 +78,7 @@ namespace Zorva
         // One per recorded wave, at its start; empty where none was taken.
         std::vector<std::string> m_keyframes;
         int64_t m_lastJumpSteps = 0;
+        size_t m_checkedWaves = 0;
+        int m_firstDifference = 0;
     };
 }

@@ -4,6 +4,8 @@
 
 #include "Zorvigil/Layers/ControlInput.h"
 
+#include <imgui_internal.h>
+
 #include <cstdio>
 
 namespace Zorva
@@ -17,6 +19,7 @@ namespace Zorva
     void ControlsPanel::Open()
     {
         m_waiting = ControlAction::Count;
+        m_keepFocusId = 0;
         m_status.clear();
     }
 
@@ -68,6 +71,17 @@ namespace Zorva
             TakeInput(controls);
 
         BeginMenuWindow("ControlsMenu", 430.0f, 520.0f);
+        if (m_keepFocusId != 0)
+        {
+            ImGuiContext& g = *ImGui::GetCurrentContext();
+            if (g.NavId == 0)
+            {
+                ImGui::SetFocusID(m_keepFocusId, ImGui::GetCurrentWindow());
+                g.NavDisableHighlight = false;
+            }
+            if (!wasWaiting)
+                m_keepFocusId = 0;
+        }
         ImGui::TextUnformatted("Controls:");
         MenuSeparator();
         if (ImGui::BeginTable("ControlsTable", 3, ImGuiTableFlags_SizingFixedFit))
@@ -104,6 +118,7 @@ namespace Zorva
                         m_waiting = action;
                         m_waitingForPad = pad == 1;
                         m_waitFrames = 0;
+                        m_keepFocusId = ImGui::GetCurrentContext()->NavDisableHighlight ? 0 : ImGui::GetItemID();
                         m_status = std::string("Press a ") + (pad ? "gamepad button" : "key") + " for " +
                                    ControlInfoFor(action).label + (pad ? " (Escape cancels)" : " (a gamepad button cancels)");
                     }

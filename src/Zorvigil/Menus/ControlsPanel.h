@@ -34,6 +34,9 @@ namespace Zorva
         bool m_waitingForPad = false;
         // Input is taken from the frame after the press that started the wait.
         int m_waitFrames = 0;
+        // The button that waits, when it had the shown navigation focus: Escape, an answer to
+        // the wait, would also clear the focus, which comes back to it.
+        unsigned m_keepFocusId = 0;
         std::string m_status;
     };
 }

@@ -2,6 +2,7 @@
 
 #include "MenuWindow.h"
 #include "Zorvigil/Layers/LayerState.h"
+#include "Zorvigil/User/UserProfile.h"
 #include "Engine/Core/Log.h"
 
 namespace Zorva
@@ -47,14 +48,26 @@ namespace Zorva
     {
         Log(nullptr, "Switched to GameSettingsLayer");
         EnableMenuNavigation();
-        m_winCondition = MatchLength::TwoWaves;
-        m_portalLocations = 16;
+        if (m_pProfile != nullptr)
+        {
+            m_winCondition = m_pProfile->GetSettings().matchLength;
+            m_portalLocations = m_pProfile->GetSettings().matchPortals;
+        }
     }
 
     void GameSettingsLayer::Leave(LayerSwitch& change)
     {
         change.settings.winCondition = m_winCondition;
         change.settings.portalLocations = m_portalLocations;
+        // Kept whether a match starts or not; a choice without a portal is no choice to keep.
+        UserSettings* pSettings = m_pProfile ? &m_pProfile->GetSettings() : nullptr;
+        if (m_portalLocations != 0 && pSettings != nullptr &&
+            (pSettings->matchLength != m_winCondition || pSettings->matchPortals != m_portalLocations))
+        {
+            pSettings->matchLength = m_winCondition;
+            pSettings->matchPortals = m_portalLocations;
+            m_pProfile->SaveSettings();
+        }
     }
 
     // Drawn inside the red style: an inactive portal swaps in the grey one for its button only.

@@ -6,6 +6,7 @@
 namespace Zorva
 {
     struct LayerState;
+    class UserProfile;
 
     // Chooses the length of the match and its active portals before it starts.
     class GameSettingsLayer : public Layer
@@ -13,10 +14,13 @@ namespace Zorva
     public:
         explicit GameSettingsLayer(LayerState* pLayerState);
 
-        // Every entry starts from the defaults: 2 waves (3) and portal P5 alone.
+        // Each entry starts from the last choice (the profile's, when there is one); the first
+        // from 3 waves and portal P5 alone.
         void Enter(const LayerSwitch& change) override;
-        // Hands the chosen settings to the match about to start.
+        // Hands the chosen settings to the match about to start, and keeps them in the profile.
         void Leave(LayerSwitch& change) override;
+        // Where the last choice is kept between runs; null for this run only.
+        void SetUserProfile(UserProfile* pProfile) { m_pProfile = pProfile; }
         void Render(float dt) override;
 
         // Waves to survive: 3, 5, 10, 20, or 21 for endless.
@@ -29,5 +33,6 @@ namespace Zorva
 
         int m_winCondition = MatchLength::TwoWaves;
         int m_portalLocations = 16;
+        UserProfile* m_pProfile = nullptr;
     };
 }

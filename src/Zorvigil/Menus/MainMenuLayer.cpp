@@ -9,6 +9,8 @@
 
 #include "TitleText.h"
 
+#include <imgui_internal.h>
+
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -40,6 +42,7 @@ namespace Zorva
     {
         Log(nullptr, "Switched to MainMenuLayer");
         EnableMenuNavigation();
+        m_askingNewMatch = false;
         SavedMatchSummary saved;
         m_hasSavedMatch = m_pSavedMatch != nullptr && m_pSavedMatch->FindSavedMatch(saved);
         if (!m_hasSavedMatch)
@@ -48,8 +51,7 @@ namespace Zorva
         if (saved.winCondition == MatchLength::Endless)
             std::snprintf(length, sizeof length, "Endless");
         else
-            std::snprintf(length, sizeof length, "%d waves",
-                          saved.winCondition == MatchLength::TwoWaves ? 2 : saved.winCondition);
+            std::snprintf(length, sizeof length, "%d waves", saved.winCondition);
         const int64_t seconds = saved.steps / 60;
         char line[64];
         std::snprintf(line, sizeof line, "%s, %d portal%s", length, saved.portals, saved.portals == 1 ? "" : "s");
@@ -93,6 +95,29 @@ namespace Zorva
         }
     }
 
+    void MainMenuLayer::DrawNewMatchQuestion()
+    {
+        ImGui::TextUnformatted("A match is kept to continue:");
+        for (const std::string& line : m_continueLines)
+            ImGui::BulletText("%s", line.c_str());
+        ImGui::TextUnformatted("A new match replaces it.");
+        MenuSeparator();
+        const ImVec2 buttonSize(ButtonWidth, ButtonHeight / 2.0f);
+        if (ImGui::Button("Start a new match", buttonSize))
+        {
+            m_askingNewMatch = false;
+            m_pLayerState->SetState(GameSettings);
+        }
+        // The keys land on the choice that loses nothing.
+        if (!m_questionFocused)
+        {
+            ImGui::SetFocusID(ImGui::GetID("Keep it"), ImGui::GetCurrentWindow());
+            m_questionFocused = true;
+        }
+        if (ImGui::Button("Keep it", buttonSize) || BackPressed())
+            m_askingNewMatch = false;
+    }
+
     void MainMenuLayer::DrawTitle()
     {
         // Between the top of the display and the menu, as large as fits there.
@@ -132,10 +157,21 @@ namespace Zorva
 
         const ImVec2 buttonSize(ButtonWidth, RowHeight());
         BeginMenuWindow("MainMenu", MenuWidth, MenuWindowHeight());
+        if (m_askingNewMatch)
+        {
+            DrawNewMatchQuestion();
+            ImGui::End();
+            return;
+        }
         if (m_hasSavedMatch)
             DrawContinue();
         if (ImGui::Button("Start Game", buttonSize))
-            m_pLayerState->SetState(GameSettings);
+        {
+            m_askingNewMatch = m_hasSavedMatch;
+            m_questionFocused = false;
+            if (!m_askingNewMatch)
+                m_pLayerState->SetState(GameSettings);
+        }
         if (ImGui::Button("Replays", buttonSize))
             m_pLayerState->SetState(ReplayList);
         if (ImGui::Button("Options", buttonSize))

@@ -32,6 +32,8 @@ namespace Zorva
         void DrawTitle();
         // "Continue" and what it continues, over the other choices.
         void DrawContinue();
+        // "Start Game" while a match is kept: a new match would replace it, so ask first.
+        void DrawNewMatchQuestion();
         // The menu window's nominal height, with "Continue" when it shows.
         float MenuWindowHeight() const;
         // The buttons' height: lower while "Continue" shows.
@@ -42,6 +44,8 @@ namespace Zorva
         MenuBackdrop m_backdrop;
         SavedMatchOffer* m_pSavedMatch = nullptr;
         bool m_hasSavedMatch = false;
+        bool m_askingNewMatch = false;
+        bool m_questionFocused = false;
         // Under "Continue": the kept match's length and portals, its wave and match time.
         std::string m_continueLines[2];
     };

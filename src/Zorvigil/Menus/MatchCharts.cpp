@@ -412,7 +412,9 @@ namespace Zorva
                 char order[16];
                 std::snprintf(order, sizeof(order), "%d", row.index + 1);
                 const bool selected = state.selectedTower == row.index;
-                if (ImGui::Selectable(order, selected, ImGuiSelectableFlags_SpanAllColumns))
+                if (!state.rowsSelect)
+                    ImGui::TextUnformatted(order);
+                else if (ImGui::Selectable(order, selected, ImGuiSelectableFlags_SpanAllColumns))
                     state.selectedTower = selected ? -1 : row.index;
                 ImGui::TableSetColumnIndex(1);
                 ImGui::Text(row.sold ? "%s (sold)" : "%s", KindName(row.kind));
@@ -455,7 +457,7 @@ namespace Zorva
         const ChartSeries lives[] = {{"Lives", &series.lives, SkyBlue, Marker::Circle, false}};
         DrawChart("##lives", series.waves, lives, 1, plotHeight);
         const ChartSeries coins[] = {{"Coins held", &series.coinsHeld, Yellow, Marker::Square, false},
-                                     {"Coins earned", &series.coinsEarned, BluishGreen, Marker::Diamond, true}};
+                                     {"Coins earned for kills", &series.coinsEarned, BluishGreen, Marker::Diamond, true}};
         DrawChart("##coins", series.waves, coins, 2, plotHeight);
         const ChartSeries ships[] = {{"Ships destroyed", &series.shipsDestroyed, SkyBlue, Marker::Circle, true},
                                      {"Reached the core", &series.shipsReachedCore, Orange, Marker::Triangle, true}};
@@ -464,7 +466,8 @@ namespace Zorva
         ImGui::Spacing();
         ImGui::Separator();
         ImGui::Spacing();
-        ImGui::Text("Towers built: %d (click a heading to sort, a row to select)",
+        ImGui::Text(state.rowsSelect ? "Towers built: %d (click a heading to sort, a row to select)"
+                                     : "Towers built: %d (click a heading to sort)",
                     static_cast<int>(statistics.towers.size()));
         if (statistics.towers.empty())
             return;

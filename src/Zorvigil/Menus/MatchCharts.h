@@ -70,6 +70,9 @@ namespace Zorva
     struct MatchChartsState
     {
         int selectedTower = -1; // line in MatchStatistics::towers, -1 for none
+        // A row picked is ringed on the map behind; where no map of the match stands behind
+        // (the results), rows are not for picking and the table does not offer it.
+        bool rowsSelect = true;
         TowerColumn sortColumn = TowerColumn::Order;
         bool ascending = true;
         WaveSeries series;

@@ -81,17 +81,20 @@ namespace Zorva
 namespace Zorva
 {
     // Content shared by the game-over and victory screens, in the one "GameOverMenu" window.
-    // `ending` completes "You had ... coins when you ...". `extraLine`, when given, follows the
-    // figures. True when the player asks to go back. `left` as for BeginMenuWindow.
+    // `ending` completes "You had ... coins when you ...". `cause`, when given, says what ended
+    // the match, under the heading. `extraLine`, when given, follows the figures. True when the
+    // player asks to go back. `left` as for BeginMenuWindow.
     inline bool DrawMatchResults(const char* heading, const char* ending, const MatchResults& results,
-                                 const char* extraLine = nullptr, float left = 0.0f)
+                                 const char* extraLine = nullptr, float left = 0.0f, const char* cause = nullptr)
     {
         BeginMenuWindow("GameOverMenu", 310.0f, 190.0f, left);
         ImGui::TextUnformatted(heading);
         MenuSeparator();
+        if (cause)
+            ImGui::TextUnformatted(cause);
         ImGui::Text("You have reached wave %i", results.maxWave);
         ImGui::Text("You had %0.2f coins when you %s", results.coins, ending);
-        ImGui::Text("You have earned %0.0f coins in total", results.totalCoins);
+        ImGui::Text("You have earned %0.0f coins for kills", results.coinsEarned);
         ImGui::Text("You have placed %i towers in total", results.towers);
         if (extraLine)
             ImGui::TextUnformatted(extraLine);

@@ -37,6 +37,7 @@ namespace Zorva
         Log(nullptr, "Switched to OptionsLayer");
         EnableMenuNavigation();
         m_showControls = false;
+        m_dropdownWasOpen = false;
     }
 
     void OptionsLayer::Save() { m_pProfile->SaveSettings(); }
@@ -129,8 +130,11 @@ namespace Zorva
             m_controlsPanel.Open();
             m_showControls = true;
         }
-        if (ImGui::Button("Go Back", ImVec2(300.0f, 40.0f)) || BackPressed())
+        // Escape or B with a dropdown open closes the dropdown (the library does, before this
+        // frame's widgets), not the options.
+        if (ImGui::Button("Go Back", ImVec2(300.0f, 40.0f)) || (BackPressed() && !m_dropdownWasOpen))
             m_pLayerState->SetState(MainMenu);
+        m_dropdownWasOpen = ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
         ImGui::End();
     }
 }

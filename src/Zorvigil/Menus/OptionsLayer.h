@@ -38,6 +38,8 @@ namespace Zorva
         // Options -> Controls, drawn instead of the options while open.
         ControlsPanel m_controlsPanel;
         bool m_showControls = false;
+        // A dropdown was open at the end of the last frame: this frame's Escape closed it.
+        bool m_dropdownWasOpen = false;
         Application* m_pApplication;
         UserProfile* m_pProfile;
         // What the window shows now, which --fullscreen or --windowed may have set against the saved choice.

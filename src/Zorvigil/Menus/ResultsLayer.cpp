@@ -27,6 +27,8 @@ namespace Zorva
     ResultsLayer::ResultsLayer(LayerState* pLayerState, Outcome outcome)
         : Layer(pLayerState), m_outcome(outcome)
     {
+        // Behind the results turns the menus' map, not the match: nothing to ring a tower on.
+        m_charts.rowsSelect = false;
     }
 
     void ResultsLayer::Enter(const LayerSwitch& change)
@@ -62,7 +64,12 @@ namespace Zorva
             DrawMatchChartsWindow(m_statistics, m_charts);
             left = MatchChartsPanel::For(ImGui::GetIO().DisplaySize).Right();
         }
-        if (DrawMatchResults(texts.heading, texts.ending, m_results, m_recordLine[0] ? m_recordLine : nullptr, left) ||
+        // A lost match says what ended it: the boss ends it whatever the lives left.
+        const char* cause = nullptr;
+        if (m_outcome == Lost)
+            cause = m_results.bossReachedCore ? "The boss reached the core." : "Your lives ran out.";
+        if (DrawMatchResults(texts.heading, texts.ending, m_results, m_recordLine[0] ? m_recordLine : nullptr, left,
+                             cause) ||
             BackPressed())
             m_pLayerState->SetState(MainMenu);
     }

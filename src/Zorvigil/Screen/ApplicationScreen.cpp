@@ -61,6 +61,7 @@ namespace Zorva
     {
         m_pProfile = pProfile ? pProfile : &m_ownProfile;
         m_optionsLayer.SetProfile(m_pProfile);
+        m_gameSettingsLayer.SetUserProfile(m_pProfile);
         m_gameLayer.SetUserProfile(m_pProfile);
         m_gameLayer.SetControls(&m_pProfile->GetSettings().controls);
         m_pauseLayer.SetControls(&m_pProfile->GetSettings().controls);

@@ -57,7 +57,10 @@ namespace Zorva
         if (body.HasCollision(CollisionCategory::Core))
         {
             if (ship->isBoss)
+            {
                 m_context.pWorld->lives = -1;
+                m_context.pWorld->bossReachedCore = true;
+            }
             else
                 m_context.pWorld->lives -= 1;
             m_context.pWorld->statistics.Current().shipsReachedCore += 1;

@@ -45,10 +45,24 @@ namespace Zorva
             }
         }
         if (!dataOption.empty())
+        {
             paths.dataDir = Clean(dataOption);
+            paths.dataFrom = "the --data option";
+        }
         else if (dataEnv && dataEnv[0] != '\0')
+        {
             paths.dataDir = Clean(dataEnv);
+            paths.dataFrom = "ZORVIGIL_DATA";
+        }
         return paths;
+    }
+
+    std::string DataFolderProblem(const GamePaths& paths, const std::function<bool(const std::string&)>& isDirectory)
+    {
+        if (isDirectory(paths.dataDir + "/Models"))
+            return "";
+        return "the data folder was not found: looked in " + paths.dataDir + " (from " + paths.dataFrom +
+               ") for its Models folder; name the folder with --data DIR";
     }
 
     std::string ExecutableDir(const char* fallback)

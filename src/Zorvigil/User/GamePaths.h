@@ -10,6 +10,8 @@ namespace Zorva
     {
         std::string dataDir;   // models and sounds ("/Models/...", "/Audio/..." are appended)
         std::string shaderDir; // the two compiled shader files
+        // What named the data folder: "the --data option", "ZORVIGIL_DATA" or "the game's own place".
+        const char* dataFrom = "the game's own place";
     };
 
     // Finds the folders from the executable's own folder, so the game runs from any working
@@ -22,6 +24,10 @@ namespace Zorva
     // folder. `isDirectory` is the file-system test (tests give a table).
     GamePaths ResolveGamePaths(const std::string& exeDir, const std::string& dataOption, const char* dataEnv,
                                const std::function<bool(const std::string&)>& isDirectory);
+
+    // Empty when the data folder holds its Models folder; else the one line that says the data
+    // folder was not found, where it was looked for, and how to name it (--data).
+    std::string DataFolderProblem(const GamePaths& paths, const std::function<bool(const std::string&)>& isDirectory);
 
     // The folder of the running executable (from /proc/self/exe), or `fallback`'s folder when
     // that cannot be read. Empty when neither gives one.

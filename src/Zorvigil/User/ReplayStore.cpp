@@ -74,9 +74,7 @@ namespace Zorva
     {
         if (winCondition == MatchLength::Endless)
             return "Endless";
-        // The shortest match is won after its third wave begins but counts as two waves.
-        const int waves = winCondition == MatchLength::TwoWaves ? 2 : winCondition;
-        return std::to_string(waves) + " waves";
+        return std::to_string(winCondition) + " waves";
     }
 
     const char* ReplayResultText(MatchOutcome result) { return TextOf(result).label; }

@@ -27,7 +27,7 @@ namespace Zorva
         int64_t steps = 0; // the match's length in steps of 1/60 s
     };
 
-    // "2 waves", "10 waves", "Endless".
+    // "3 waves", "10 waves", "Endless".
     std::string MatchLengthText(int winCondition);
     // "Won", "Lost", or "Left" for an endless match the player left.
     const char* ReplayResultText(MatchOutcome result);

@@ -60,7 +60,8 @@ namespace Zorva
         const char* BoolText(bool value) { return value ? "true" : "false"; }
 
         constexpr const char* SettingKeys[] = {"fullscreen", "vsync", "music_volume", "effects_volume", "ui_scale",
-                                               "colour_vision", "show_hints", "hints_seen"};
+                                               "colour_vision", "show_hints", "hints_seen", "match_length",
+                                               "match_portals"};
 
         // The action a "key_..." or "pad_..." setting binds, Count when `key` is not one.
         ControlAction BindingSetting(const std::string& key, bool* pad)
@@ -288,6 +289,15 @@ namespace Zorva
                 ok = ParseBool(value, &settings.showHints);
             else if (key == "hints_seen")
                 ok = ParseInt(value, 0, MaxHintsSeen, &settings.hintsSeen);
+            else if (key == "match_length")
+            {
+                int length = 0;
+                ok = ParseInt(value, 1, MatchLength::Endless, &length) && FindMatchLength(length) != nullptr;
+                if (ok)
+                    settings.matchLength = length;
+            }
+            else if (key == "match_portals")
+                ok = ParseInt(value, 1, 255, &settings.matchPortals);
             else if (bool pad = false; BindingSetting(key, &pad) != ControlAction::Count)
             {
                 int parsed = 0;
@@ -314,6 +324,8 @@ namespace Zorva
         text += std::string("colour_vision = ") + ColourVisionKey(settings.colourVision) + "\n";
         text += std::string("show_hints = ") + BoolText(settings.showHints) + "\n";
         text += "hints_seen = " + std::to_string(settings.hintsSeen) + "\n";
+        text += "match_length = " + std::to_string(settings.matchLength) + "\n";
+        text += "match_portals = " + std::to_string(settings.matchPortals) + "\n";
         for (int i = 0; i < ControlActionCount; ++i)
         {
             const ControlAction action = static_cast<ControlAction>(i);

@@ -2,6 +2,7 @@
 
 #include "ColourVision.h"
 #include "KeyValueLines.h"
+#include "Zorvigil/Entities/MatchLengths.h"
 #include "Zorvigil/Layers/Controls.h"
 
 #include <string>
@@ -19,6 +20,9 @@ namespace Zorva
         ColourVision colourVision = ColourVision::Default;
         bool showHints = true;      // the first-match hints not yet seen are shown
         int hintsSeen = 0;          // bit i: hint i was shown and is done with
+        // The match settings last chosen: the length's stored value and the portal places.
+        int matchLength = MatchLength::TwoWaves;
+        int matchPortals = 16;
         Controls controls;          // "key_<action>" and "pad_<action>" lines
 
         bool operator==(const UserSettings&) const = default;
