@@ -83,12 +83,12 @@ namespace Zorva
             Save();
 
         // Heard at once; written when the slider is let go, not on every step of a drag.
-        ImGui::SetNextItemWidth(150.0f);
+        ImGui::SetNextItemWidth(Scaled(150.0f));
         if (ImGui::SliderInt("Music volume", &settings.musicVolume, 0, 100, "%d%%", ImGuiSliderFlags_AlwaysClamp))
             ApplyVolumes();
         if (ImGui::IsItemDeactivatedAfterEdit())
             Save();
-        ImGui::SetNextItemWidth(150.0f);
+        ImGui::SetNextItemWidth(Scaled(150.0f));
         if (ImGui::SliderInt("Effects volume", &settings.effectsVolume, 0, 100, "%d%%", ImGuiSliderFlags_AlwaysClamp))
             ApplyVolumes();
         if (ImGui::IsItemDeactivatedAfterEdit())
@@ -98,7 +98,7 @@ namespace Zorva
         for (int i = 0; i < ScaleChoiceCount; ++i)
             if (ScaleChoices[i] == settings.uiScalePercent)
                 choice = i;
-        ImGui::SetNextItemWidth(150.0f);
+        ImGui::SetNextItemWidth(Scaled(150.0f));
         if (ImGui::Combo("Interface scale", &choice, ScaleLabels, ScaleChoiceCount))
         {
             settings.uiScalePercent = ScaleChoices[choice];
@@ -107,7 +107,7 @@ namespace Zorva
         ImGui::TextUnformatted("Vertical sync and interface scale\napply at the next start.");
 
         int vision = static_cast<int>(settings.colourVision);
-        ImGui::SetNextItemWidth(150.0f);
+        ImGui::SetNextItemWidth(Scaled(150.0f));
         if (ImGui::Combo("Colour vision", &vision, &VisionLabel, nullptr, ColourVisionCount))
         {
             settings.colourVision = static_cast<ColourVision>(vision);
@@ -124,12 +124,12 @@ namespace Zorva
         }
 
         MenuSeparator();
-        if (ImGui::Button("Controls", ImVec2(300.0f, 40.0f)))
+        if (ImGui::Button("Controls", Scaled(300.0f, 40.0f)))
         {
             m_controlsPanel.Open();
             m_showControls = true;
         }
-        if (ImGui::Button("Go Back", ImVec2(300.0f, 40.0f)) || BackPressed())
+        if (ImGui::Button("Go Back", Scaled(300.0f, 40.0f)) || BackPressed())
             m_pLayerState->SetState(MainMenu);
         ImGui::End();
     }
