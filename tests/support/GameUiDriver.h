@@ -39,9 +39,10 @@ namespace Zorva::Test
     class GameUiDriver : public UiDriver
     {
     public:
-        explicit GameUiDriver(int portalMask = 16, float displayWidth = 1024.0f, float displayHeight = 768.0f)
+        explicit GameUiDriver(int portalMask = 16, float displayWidth = 1024.0f, float displayHeight = 768.0f,
+                              float uiScale = 1.0f)
             : UiDriver([this](float) { m_match.Step(); }, MatchClickPacing(displayWidth, displayHeight)),
-              m_match(displayWidth, displayHeight)
+              m_match(displayWidth, displayHeight, uiScale)
         {
             ImGuiIO& io = IO();
             // As the main menu and the GLFW backend leave them with a gamepad plugged in.

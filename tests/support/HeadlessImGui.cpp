@@ -1,10 +1,11 @@
 #include "HeadlessImGui.h"
 
+#include "Engine/InterfaceScale.h"
 #include "Zorvigil/Layers/InputKeys.h"
 
 namespace Zorva::Test
 {
-    HeadlessImGui::HeadlessImGui(float width, float height)
+    HeadlessImGui::HeadlessImGui(float width, float height, float scale)
     {
         m_pContext = ImGui::CreateContext();
         ImGui::SetCurrentContext(m_pContext);
@@ -29,6 +30,8 @@ namespace Zorva::Test
         io.KeyMap[ImGuiKey_Space] = InputKeys::Space;
         io.KeyMap[ImGuiKey_Enter] = InputKeys::Enter;
         io.KeyMap[ImGuiKey_Escape] = InputKeys::Escape;
+        if (scale != 1.0f)
+            ApplyUiScale(scale);
         unsigned char* pixels = nullptr;
         int w = 0;
         int h = 0;

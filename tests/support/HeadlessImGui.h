@@ -10,7 +10,8 @@ namespace Zorva::Test
     class HeadlessImGui
     {
     public:
-        explicit HeadlessImGui(float width = 1920.0f, float height = 1080.0f);
+        // `scale`: the interface scale, with its font and style sizes, as the game applies it.
+        explicit HeadlessImGui(float width = 1920.0f, float height = 1080.0f, float scale = 1.0f);
         ~HeadlessImGui();
 
         HeadlessImGui(const HeadlessImGui&) = delete;

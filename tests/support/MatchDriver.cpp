@@ -15,8 +15,8 @@ namespace Zorva::Test
         return config;
     }
 
-    MatchDriver::MatchDriver(float displayWidth, float displayHeight)
-        : m_ui(displayWidth, displayHeight),
+    MatchDriver::MatchDriver(float displayWidth, float displayHeight, float uiScale)
+        : m_ui(displayWidth, displayHeight, uiScale),
           m_services(1, false),
           m_application(Config(), m_services.Services()),
           m_resources(StartupResources()),

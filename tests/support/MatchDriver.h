@@ -30,7 +30,8 @@ namespace Zorva::Test
     public:
         static constexpr float Dt = Match::StepSeconds;
 
-        MatchDriver(float displayWidth = 1024.0f, float displayHeight = 768.0f);
+        // `uiScale`: the interface scale (see HeadlessImGui).
+        MatchDriver(float displayWidth = 1024.0f, float displayHeight = 768.0f, float uiScale = 1.0f);
 
         MatchDriver(const MatchDriver&) = delete;
         MatchDriver& operator=(const MatchDriver&) = delete;

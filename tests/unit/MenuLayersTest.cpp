@@ -16,6 +16,9 @@
 
 #include "Engine/Application.h"
 #include "Zorvigil/Layers/InputKeys.h"
+#include "Engine/InterfaceLayout.h"
+#include "Engine/InterfaceScale.h"
+#include "Zorvigil/Menus/ControlsPanel.h"
 #include "Zorvigil/Menus/CreditsLayer.h"
 #include "Zorvigil/Menus/GameSettingsLayer.h"
 #include "Zorvigil/Menus/MainMenuLayer.h"
@@ -144,6 +147,8 @@ namespace
                     pause.Update(0.0f);
                     pause.Render(0.0f);
                 };
+            if (layer == "ControlsPanel")
+                return [this] { controlsPanel.Draw(controls); };
             if (layer == "CreditsLayer")
                 return [this] { credits.Render(0.0f); };
             if (layer == "GameOverLayer")
@@ -168,6 +173,8 @@ namespace
         ResultsLayer win;
         UserProfile profile; // no files unless a test gives it a folder
         OptionsLayer options;
+        Controls controls;
+        ControlsPanel controlsPanel{[] {}};
     };
 }
 
@@ -644,9 +651,13 @@ struct MenuFitCase
     MenuWindowCase menu;
     float width;
     float height;
+    float scale = 1.0f;
 };
 
-void PrintTo(const MenuFitCase& c, std::ostream* os) { *os << c.menu.layer << " at " << c.width << "x" << c.height; }
+void PrintTo(const MenuFitCase& c, std::ostream* os)
+{
+    *os << c.menu.layer << " at " << c.width << "x" << c.height << ", scale " << c.scale;
+}
 
 class MenuFitTest : public testing::TestWithParam<MenuFitCase>
 {
@@ -656,7 +667,7 @@ TEST_P(MenuFitTest, ShowsInItsFirstFrameAndFitsTheDisplay)
 {
     const MenuFitCase& c = GetParam();
     AllMenus menus;
-    HeadlessImGui ui(c.width, c.height);
+    HeadlessImGui ui(c.width, c.height, c.scale);
     const std::function<void()> draw = menus.Draw(c.menu.layer);
 
     ui.BeginFrame();
@@ -678,13 +689,18 @@ TEST_P(MenuFitTest, ShowsInItsFirstFrameAndFitsTheDisplay)
     EXPECT_GE(pWindow->Pos.y, 0.0f);
     EXPECT_LE(pWindow->Pos.x + pWindow->Size.x, c.width);
     EXPECT_LE(pWindow->Pos.y + pWindow->Size.y, c.height);
+    // No label wider than its button or column, no line wider than its window. (At 640 x 400 the
+    // longest menus are cut at the display's bottom: only their windows are checked there.)
+    for (const LayoutFault& fault : FindLayoutFaults())
+        if (c.height >= 600.0f)
+            ADD_FAILURE() << DescribeLayoutFault(fault);
 
     // The main menu's title, behind the windows, stays on the display and clear of the menu; it
     // is left out where there is no room above the menu.
     if (std::string(c.menu.layer) != "MainMenuLayer")
         return;
     const ImDrawList* pBackground = ImGui::GetBackgroundDrawList();
-    if (c.height >= 600.0f)
+    if (c.height >= 600.0f * c.scale)
     {
         EXPECT_GT(pBackground->VtxBuffer.Size, 100) << "the title";
     }
@@ -705,15 +721,21 @@ namespace
                                       {"CreditsLayer", "CreditsMenu", 403, 130},
                                       {"OptionsLayer", "OptionsMenu", 310, 340},
                                       {"GameOverLayer", "GameOverMenu", 310, 190},
-                                      {"WinLayer", "GameOverMenu", 310, 190}};
+                                      {"WinLayer", "GameOverMenu", 310, 190},
+                                      {"ControlsPanel", "ControlsMenu", 430, 520}};
 
     std::vector<MenuFitCase> FitCases()
     {
         std::vector<MenuFitCase> cases;
         for (const MenuWindowCase& menu : s_menus)
+        {
             for (ImVec2 size : {ImVec2(800.0f, 600.0f), ImVec2(1024.0f, 768.0f), ImVec2(640.0f, 400.0f),
                                 ImVec2(1280.0f, 800.0f), ImVec2(3840.0f, 2160.0f)})
                 cases.push_back(MenuFitCase{menu, size.x, size.y});
+            // The interface scales a player picks on a 4K display and on a handheld.
+            cases.push_back(MenuFitCase{menu, 3840.0f, 2160.0f, 2.0f});
+            cases.push_back(MenuFitCase{menu, 1280.0f, 800.0f, 1.5f});
+        }
         return cases;
     }
 }
@@ -722,7 +744,8 @@ INSTANTIATE_TEST_SUITE_P(AllMenus, MenuFitTest, testing::ValuesIn(FitCases()),
                          [](const testing::TestParamInfo<MenuFitCase>& info) {
                              return std::string(info.param.menu.layer) + "_" +
                                     std::to_string(static_cast<int>(info.param.width)) + "x" +
-                                    std::to_string(static_cast<int>(info.param.height));
+                                    std::to_string(static_cast<int>(info.param.height)) + "_at" +
+                                    std::to_string(static_cast<int>(info.param.scale * 100.0f));
                          });
 
 // The pause menu lays a dark veil over the frozen match behind it.
@@ -1017,4 +1040,42 @@ TEST(Options, F11LeavesAFullscreenThatTheCommandLineChoseAgainstTheSavedSetting)
     EXPECT_EQ(LoadUserSettings(profile.GetSettingsPath(), &saved, &error), FileLoad::Loaded) << error;
     EXPECT_FALSE(saved.fullscreen);
     std::filesystem::remove_all(folder);
+}
+
+// [SECTION] The interface scale a setting gives: "Monitor" (0) follows the monitor's content
+// scale, and a tall window on a monitor that reports none still gets larger text.
+
+TEST(InterfaceScale, ChosenFromTheSettingTheMonitorAndTheWindowHeight)
+{
+    struct Row
+    {
+        const char* what;
+        int percent;
+        float contentScale;
+        float windowHeight;
+        float expected;
+    };
+    const Row rows[] = {
+        {"a chosen scale is kept", 150, 1.0f, 800.0f, 1.5f},
+        {"a chosen scale ignores the monitor", 100, 2.0f, 2160.0f, 1.0f},
+        {"the setting's range", 400, 1.0f, 800.0f, MaxUiScale},
+        {"Monitor: an ordinary display", 0, 1.0f, 1024.0f, 1.0f},
+        {"Monitor: a HiDPI monitor", 0, 2.0f, 1080.0f, 2.0f},
+        {"Monitor: 4K that reports no scale", 0, 1.0f, 2160.0f, 2.0f},
+        {"Monitor: 1440 rows, a quarter step down", 0, 1.0f, 1440.0f, 1.25f},
+        {"Monitor: the larger of the two", 0, 2.5f, 2160.0f, 2.5f},
+        {"Monitor: never below 100 % for a small window", 0, 1.0f, 600.0f, 1.0f},
+    };
+    for (const Row& row : rows)
+        EXPECT_FLOAT_EQ(ChooseUiScale(row.percent, row.contentScale, row.windowHeight), row.expected) << row.what;
+}
+
+// The font is rasterised at the scale's size, and sizes given at 100 % follow it.
+TEST(InterfaceScale, FontAndSizesFollowTheScale)
+{
+    HeadlessImGui ui(1280.0f, 800.0f, 1.5f);
+    EXPECT_FLOAT_EQ(ImGui::GetIO().Fonts->Fonts[0]->FontSize, 20.0f);
+    EXPECT_FLOAT_EQ(UiScale(), 20.0f / 13.0f);
+    EXPECT_FLOAT_EQ(Scaled(13.0f), 20.0f);
+    EXPECT_FLOAT_EQ(ImGui::GetStyle().FramePadding.x, std::floor(4.0f * 20.0f / 13.0f));
 }

@@ -18,11 +18,14 @@
 #include "Zorvigil/User/ReplayStore.h"
 #include "Zorvigil/User/UserProfile.h"
 
+#include "Engine/InterfaceLayout.h"
 #include "Engine/NullAudioEngine.h"
+#include "Zorvigil/Hud/HudLayout.h"
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -76,8 +79,9 @@ namespace
             Layer* pLayer;
         };
 
-        Viewing()
-            : viewer(&driver.App(), &driver.State(), &driver.Layer()), screen(&driver.App(), &viewer)
+        explicit Viewing(float width = 1024.0f, float height = 768.0f, float uiScale = 1.0f)
+            : driver(width, height, uiScale), viewer(&driver.App(), &driver.State(), &driver.Layer()),
+              screen(&driver.App(), &viewer)
         {
             driver.App().SetScreen(&screen);
             driver.State().requested = driver.State().active = ReplayViewer;
@@ -428,6 +432,64 @@ TEST(ReplayViewer, StatisticsShowTheMatchSoFarBesideThePanel)
     EXPECT_FALSE(ImGui::FindWindowByName("MatchCharts")->Active);
 }
 
+// With the charts open the panel keeps clear of them and of the minimap, and the heads-up windows
+// keep clear of the charts, down to a 1024 x 768 display and at the scales a player picks.
+struct ViewerLayoutCase
+{
+    float width;
+    float height;
+    float scale;
+};
+
+void PrintTo(const ViewerLayoutCase& c, std::ostream* os) { *os << c.width << "x" << c.height << " at " << c.scale; }
+
+class ViewerLayoutTest : public testing::TestWithParam<ViewerLayoutCase>
+{
+};
+
+TEST_P(ViewerLayoutTest, ChartsPanelAndHeadsUpWindowsDoNotCoverEachOther)
+{
+    const ViewerLayoutCase& c = GetParam();
+    Viewing v(c.width, c.height, c.scale);
+    Zorva::Test::UiDriver ui([&](float dt) { v.Frame(dt); },
+                             Zorva::Test::ClickPacing{1, 1, true, ImVec2(c.width / 2.0f, c.height / 3.0f)});
+    v.viewer.Watch(RecordedMatch(), "recorded");
+    ASSERT_TRUE(v.viewer.JumpToWave(2));
+    v.viewer.SetPaused(true);
+    ui.Frames(2);
+    ASSERT_TRUE(ui.Click("Statistics"));
+    ui.Frames(3);
+
+    auto rectOf = [](const char* name) {
+        ImGuiWindow* pWindow = ImGui::FindWindowByName(name);
+        EXPECT_TRUE(pWindow && pWindow->Active && !pWindow->Hidden) << name;
+        return pWindow && pWindow->Active ? pWindow->Rect() : ImRect();
+    };
+    const ImRect charts = rectOf("MatchCharts");
+    const ImRect panel = rectOf("Replay");
+    const ImRect minimap = rectOf("Minimap");
+    EXPECT_FALSE(panel.Overlaps(charts));
+    EXPECT_FALSE(panel.Overlaps(minimap));
+    for (const char* hud : {"InGame Menu", "Next wave", "Game speed"})
+        EXPECT_FALSE(rectOf(hud).Overlaps(charts)) << hud;
+    EXPECT_FALSE(rectOf("Next wave").Overlaps(rectOf("InGame Menu")));
+    for (const LayoutFault& fault : FindLayoutFaults())
+        ADD_FAILURE() << DescribeLayoutFault(fault);
+    // Both buttons whole, and the panel's own click on them works.
+    ASSERT_TRUE(ui.Click("Back to replays"));
+    EXPECT_EQ(v.driver.State().requested, ReplayList);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, ViewerLayoutTest,
+                         testing::Values(ViewerLayoutCase{1024.0f, 768.0f, 1.0f}, ViewerLayoutCase{1280.0f, 800.0f, 1.0f},
+                                         ViewerLayoutCase{1280.0f, 800.0f, 1.5f},
+                                         ViewerLayoutCase{3840.0f, 2160.0f, 2.0f}),
+                         [](const testing::TestParamInfo<ViewerLayoutCase>& info) {
+                             return std::to_string(static_cast<int>(info.param.width)) + "x" +
+                                    std::to_string(static_cast<int>(info.param.height)) + "_at" +
+                                    std::to_string(static_cast<int>(info.param.scale * 100.0f));
+                         });
+
 TEST(ReplayViewer, EscapeGoesBackToTheListAndLeavingFreesTheGameLayer)
 {
     Viewing v;
@@ -546,4 +608,63 @@ TEST(ReplayList, WatchesKeepsAndDeletesAndRefusesToWatchADamagedFile)
     ASSERT_TRUE(list.Delete(1));
     ASSERT_EQ(list.GetRows().size(), 1u);
     EXPECT_EQ(list.GetRows()[0].fileName, name);
+}
+
+// A damaged file's reason runs over the row's empty figure columns, but no further than the
+// list: the rows scrolled out of view show none of theirs, below the list or anywhere.
+TEST(ReplayList, ReasonsOfRowsScrolledOutOfViewAreNotDrawn)
+{
+    StoreFolder f("zorvigil-replays-many-damaged");
+    std::filesystem::create_directories(f.folder);
+    for (int day = 1; day <= 20; ++day)
+    {
+        char name[64];
+        std::snprintf(name, sizeof name, "/replay-200001%02d-000000.journal", day);
+        std::ofstream(f.folder + name) << "zorvigil-journal 1\n";
+    }
+    LayerState state;
+    ReplayListLayer list(&state, &f.store);
+    LayerSwitch enter;
+    enter.to = ReplayList;
+    list.Enter(enter);
+    ASSERT_EQ(list.GetRows().size(), 20u);
+
+    Zorva::Test::HeadlessImGui ui(1280.0f, 800.0f);
+    ui.Frames(3, [&] { list.Render(0.0f); });
+    ImGuiWindow* pWindow = ImGui::FindWindowByName("ReplayList");
+    ASSERT_NE(pWindow, nullptr);
+    // The table's scrolling region: the list window's child.
+    ImGuiWindow* pRows = nullptr;
+    for (ImGuiWindow* pChild : ImGui::GetCurrentContext()->Windows)
+        if (pChild->ParentWindow == pWindow && (pChild->Flags & ImGuiWindowFlags_ChildWindow) != 0)
+            pRows = pChild;
+    ASSERT_NE(pRows, nullptr);
+    ASSERT_GT(pRows->ScrollMax.y, 0.0f) << "more rows than the list shows";
+
+    const ImU32 reasonColour = ImGui::ColorConvertFloat4ToU32(ImVec4(1.0f, 0.55f, 0.45f, 1.0f));
+    const ImRect view = pRows->Rect();
+    int seen = 0;
+    const ImDrawData* pData = ImGui::GetDrawData();
+    for (int l = 0; l < pData->CmdListsCount; ++l)
+    {
+        const ImDrawList* pList = pData->CmdLists[l];
+        for (const ImDrawCmd& cmd : pList->CmdBuffer)
+        {
+            for (unsigned int k = cmd.IdxOffset; k + 2 < cmd.IdxOffset + cmd.ElemCount; k += 3)
+            {
+                const ImDrawVert& a = pList->VtxBuffer[pList->IdxBuffer[k] + cmd.VtxOffset];
+                if (a.col != reasonColour)
+                    continue;
+                // What of the glyph's triangle its clip rectangle lets through.
+                const ImVec2 p = a.pos;
+                const bool visible = p.x >= cmd.ClipRect.x && p.x < cmd.ClipRect.z && p.y >= cmd.ClipRect.y &&
+                                     p.y < cmd.ClipRect.w;
+                if (!visible)
+                    continue;
+                ++seen;
+                EXPECT_TRUE(view.Contains(p)) << "reason text at " << p.x << ", " << p.y;
+            }
+        }
+    }
+    EXPECT_GT(seen, 0) << "the rows in view show their reasons";
 }

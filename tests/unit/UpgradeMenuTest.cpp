@@ -3,6 +3,8 @@
 
 #include "GameUiDriver.h"
 
+#include "Engine/InterfaceLayout.h"
+
 #include "Zorvigil/Entities/GameWorld.h"
 #include "Zorvigil/Hud/HudLayout.h"
 #include "Zorvigil/Entities/MapGrid.h"
@@ -410,3 +412,75 @@ TEST(Selection, NoClickSelectsWhilePlacing)
     EXPECT_FALSE(MenuOpen(game));
     EXPECT_EQ(game.World().towers.Count(), 1);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The heads-up windows at the interface scales a player picks (a 4K display at 200 %, a handheld
+// at 150 %) and at 100 %: each on the display, no label cut, the upgrade menu on the bottom edge.
+
+struct HudScaleCase
+{
+    float width;
+    float height;
+    float scale;
+};
+
+void PrintTo(const HudScaleCase& c, std::ostream* os) { *os << c.width << "x" << c.height << " at " << c.scale; }
+
+class HudScaleTest : public testing::TestWithParam<HudScaleCase>
+{
+};
+
+namespace
+{
+    void ExpectNothingCutOff(const char* what)
+    {
+        for (const LayoutFault& fault : FindLayoutFaults())
+            ADD_FAILURE() << what << ": " << DescribeLayoutFault(fault);
+    }
+}
+
+TEST_P(HudScaleTest, EveryWindowFitsAndNoLabelIsCut)
+{
+    const HudScaleCase& c = GetParam();
+    GameUiDriver game(16, c.width, c.height, c.scale);
+    game.World().coins = 1000.0f;
+    game.Frames(2);
+    ExpectNothingCutOff("the match");
+
+    ASSERT_TRUE(game.Click(FindTowerKind(TowerKind::Canon)->buyLabel));
+    game.Frames(2);
+    EXPECT_TRUE(game.Shows("Info about the Canon Tower:"));
+    ExpectNothingCutOff("placing");
+    ASSERT_TRUE(game.Click("Cancel Canon Tower"));
+
+    BuildTower(game, TowerKind::Archer, CellA, 2);
+    game.ClickCell(CellA);
+    game.MoveMouseAway();
+    game.Frames(2);
+    ASSERT_TRUE(MenuOpen(game));
+    ASSERT_NE(Menu(), nullptr);
+    EXPECT_FLOAT_EQ(Menu()->Pos.x, 0.0f);
+    EXPECT_FLOAT_EQ(Menu()->Pos.y + Menu()->Size.y, c.height) << "on the bottom edge";
+    ExpectNothingCutOff("the upgrade menu");
+
+    // Alt: the debug section under the figures.
+    game.HoldAlt(true);
+    game.Frames(3);
+    game.HoldAlt(false);
+    ExpectNothingCutOff("the debug section");
+
+    // The final wave's boss and its bar.
+    game.World().wave = 3;
+    game.Frames(3);
+    ASSERT_TRUE(game.Shows("Boss health"));
+    ExpectNothingCutOff("the boss bar");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, HudScaleTest,
+                         testing::Values(HudScaleCase{3840.0f, 2160.0f, 2.0f}, HudScaleCase{1280.0f, 800.0f, 1.5f},
+                                         HudScaleCase{1024.0f, 768.0f, 1.0f}),
+                         [](const testing::TestParamInfo<HudScaleCase>& info) {
+                             return std::to_string(static_cast<int>(info.param.width)) + "x" +
+                                    std::to_string(static_cast<int>(info.param.height)) + "_at" +
+                                    std::to_string(static_cast<int>(info.param.scale * 100.0f));
+                         });

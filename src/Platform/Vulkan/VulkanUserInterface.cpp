@@ -3,6 +3,8 @@
 
 #include "CommandQueue.h"
 #include "Engine/Core/Log.h"
+#include "Engine/InterfaceLayout.h"
+#include "Engine/InterfaceScale.h"
 
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
@@ -66,6 +68,8 @@ namespace Zorva
         ImGui::StyleColorsDark();
         // Every menu window is fixed and unsaved: no layout file, beside the binary or anywhere.
         ImGui::GetIO().IniFilename = nullptr;
+        if (const char* pLayoutLog = std::getenv("ZORVA_UI_LAYOUT_LOG"))
+            m_layoutLog.open(pLayoutLog, std::ios::out | std::ios::trunc);
         ApplyUiScale();
 
         glfwSetKeyCallback(m_frames->pWindow, KeyTapCallback);
@@ -101,30 +105,49 @@ namespace Zorva
     void VulkanUserInterface::BeforeSwapchainRecreate() { ImGui_ImplVulkan_DestroyDeviceObjects(); }
 
     // The rebuild allocates the font texture's descriptor set again, so the pool is emptied first;
-    // dropping the device objects also dropped the font texture.
+    // dropping the device objects also dropped the font texture. The "Monitor" scale follows the
+    // window's new height.
     void VulkanUserInterface::AfterSwapchainRecreate()
     {
+        ApplyUiScale();
         vkResetDescriptorPool(m_frames->device->GetDevice(), m_descriptorPool, 0);
         ImGui_ImplVulkan_CreateDeviceObjects();
         UploadFonts();
     }
 
-    void VulkanUserInterface::ApplyUiScale()
+    bool VulkanUserInterface::ApplyUiScale()
     {
-        float scale = m_uiScalePercent / 100.0f;
-        if (m_uiScalePercent <= 0)
-        {
-            // A HiDPI monitor reports 2.0 or so; the user interface grows with it.
-            float scaleY = 1.0f;
-            glfwGetWindowContentScale(m_frames->pWindow, &scale, &scaleY);
-        }
-        if (!(scale >= 0.5f && scale <= 3.0f) || std::fabs(scale - 1.0f) < 0.01f)
-            return;
-        // The default font drawn at the scaled size stays sharp, unlike a stretched one.
-        ImFontConfig font;
-        font.SizePixels = std::round(13.0f * scale);
-        ImGui::GetIO().Fonts->AddFontDefault(&font);
-        ImGui::GetStyle().ScaleAllSizes(scale);
+        // A HiDPI monitor reports 2.0 or so; the user interface grows with it, and with a tall
+        // window on one that does not.
+        float scaleX = 1.0f;
+        float scaleY = 1.0f;
+        glfwGetWindowContentScale(m_frames->pWindow, &scaleX, &scaleY);
+        int width = 0;
+        int height = 0;
+        glfwGetWindowSize(m_frames->pWindow, &width, &height);
+        const float scale = ChooseUiScale(m_uiScalePercent, scaleY, static_cast<float>(height));
+        if (scale == m_appliedScale)
+            return false;
+        m_appliedScale = scale;
+        Zorva::ApplyUiScale(scale);
+        if (m_layoutLog.is_open())
+            m_layoutLog << "scale " << UiScale() << std::endl;
+        return true;
+    }
+
+    // Each window the first time it shows, and each fault once; bounded, as a run may be long.
+    void VulkanUserInterface::WriteLayoutLog()
+    {
+        constexpr size_t MaxLines = 2000;
+        auto write = [this](const std::string& line) {
+            if (m_layoutLines.size() < MaxLines && m_layoutLines.insert(line).second)
+                m_layoutLog << line << std::endl;
+        };
+        for (ImGuiWindow* pWindow : ImGui::GetCurrentContext()->Windows)
+            if (pWindow->Active && !pWindow->Hidden && (pWindow->Flags & ImGuiWindowFlags_ChildWindow) == 0)
+                write(std::string("window ") + pWindow->Name);
+        for (const LayoutFault& fault : FindLayoutFaults())
+            write(DescribeLayoutFault(fault));
     }
 
     void VulkanUserInterface::Shutdown()
@@ -176,6 +199,8 @@ namespace Zorva
     void VulkanUserInterface::Render()
     {
         ImGui::Render();
+        if (m_layoutLog.is_open())
+            WriteLayoutLog();
         // The user interface goes into the render pass the scene was drawn in; its pipeline has
         // no depth test, so it lies on top.
         VkCommandBuffer commandBuffer = m_frames->commandBuffer;

@@ -6,7 +6,10 @@
 
 #include <vulkan/vulkan.h>
 
+#include <fstream>
 #include <memory>
+#include <set>
+#include <string>
 
 namespace Zorva
 {
@@ -34,13 +37,20 @@ namespace Zorva
         void ReadGamepadExtras();
         // A key pressed and let go between two frames is held down for one frame.
         void HoldTappedKeys();
-        void ApplyUiScale();
+        // Builds the fonts and style for the scale the setting and the window ask for; false
+        // when that is the scale already in force.
+        bool ApplyUiScale();
         void UploadFonts();
+        // With ZORVA_UI_LAYOUT_LOG set: the windows shown and what they show cut off (tests).
+        void WriteLayoutLog();
         void BeforeSwapchainRecreate() override;
         void AfterSwapchainRecreate() override;
 
         std::shared_ptr<FrameTarget> m_frames;
         int m_uiScalePercent = 0;
+        float m_appliedScale = 0.0f;
+        std::ofstream m_layoutLog;
+        std::set<std::string> m_layoutLines;
         bool m_heldForTap[512] = {};
         // Holds the font texture's descriptor set, the only one the renderer allocates.
         VkDescriptorPool m_descriptorPool = VK_NULL_HANDLE;

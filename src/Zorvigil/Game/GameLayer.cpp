@@ -214,7 +214,7 @@ namespace Zorva
             DrawPlacementPreview();
         DrawSceneMarks(dt);
 
-        m_bossBar.Draw(m_match, GetPalette());
+        m_bossBar.Draw(m_match, GetPalette(), m_hudLeft);
 
         // The heads-up windows, in the order they take the mouse.
         if (!m_viewing)
@@ -228,7 +228,7 @@ namespace Zorva
         m_keyboardNavFrame = false;
         // The line at the top keeps clear of the windows drawn so far, the hint of those and the line.
         const HudBox top[] = {m_inGameMenu.GetBox(), m_speedControl.GetBox(), m_bossBar.GetBox()};
-        m_waveLine.Draw(m_match, top, 3);
+        m_waveLine.Draw(m_match, top, 3, m_hudLeft);
         UpdateHints(dt);
         m_minimap.Draw(m_world);
         if (m_showHelp)
@@ -255,6 +255,12 @@ namespace Zorva
             changed = m_hints.Dismiss(settings) || changed;
         if (changed)
             m_pProfile->SaveSettings();
+    }
+
+    void GameLayer::SetHudLeft(float left)
+    {
+        m_hudLeft = left;
+        m_inGameMenu.SetLeft(left);
     }
 
     void GameLayer::DrawCore()

@@ -70,6 +70,8 @@ namespace Zorva
         // key and the match's end are left to the viewer.
         void SetViewing(bool viewing);
         bool IsViewing() const { return m_viewing; }
+        // The heads-up windows keep right of this x (a panel the viewer shows on the left).
+        void SetHudLeft(float left);
         // The player's colour-vision palette and first-match hints come from the profile; with
         // none, the default palette and no hints.
         void SetUserProfile(UserProfile* pProfile) { m_pProfile = pProfile; }
@@ -203,6 +205,7 @@ namespace Zorva
         std::string m_journalPath;
         ReplayStore* m_pReplays = nullptr;
         bool m_viewing = false;
+        float m_hudLeft = 0.0f;
         MatchKeeper m_keeper;
     };
 }

@@ -2,6 +2,7 @@
 
 #include "GameLayer.h"
 
+#include "Zorvigil/Hud/HudLayout.h"
 #include "Zorvigil/Layers/ControlInput.h"
 #include "Zorvigil/Layers/LayerState.h"
 #include "Zorvigil/Menus/MenuWindow.h"
@@ -11,6 +12,7 @@
 #include "Engine/AudioEngine.h"
 #include "Engine/Core/Log.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 
@@ -21,10 +23,42 @@ namespace Zorva
     namespace
     {
         constexpr int Speeds[] = {1, 2, 3, 10};
-        constexpr int WaveButtonsPerRow = 10;
+        constexpr int MaxWaveButtonsPerRow = 10;
+        // The panel's distance from the display's bottom edge.
+        constexpr float PanelMargin = 8.0f;
         constexpr float WaveButtonWidth = 40.0f;
         constexpr float WideButtonWidth = 150.0f;
         const ImVec4 DifferenceColour(1.0f, 0.55f, 0.45f, 1.0f);
+    }
+
+    ReplayViewerLayer::PanelLayout ReplayViewerLayer::LayOutPanel(ImVec2 display, float left, float width)
+    {
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const float spacing = style.ItemSpacing.x;
+        const float padding = 2.0f * style.WindowPadding.x;
+        const float room = std::max(display.x - left, 0.0f);
+        // Pause and the four speeds, then the statistics and back buttons: on one row where the
+        // room allows, else on two.
+        const float controls = Scaled(WideButtonWidth / 2.0f) + 4.0f * (Scaled(WaveButtonWidth) + spacing);
+        const float links = 2.0f * Scaled(WideButtonWidth) + spacing;
+        PanelLayout layout;
+        layout.wrapped = controls + spacing + links + padding > room;
+        const float fit = (room - padding + spacing) / (Scaled(WaveButtonWidth) + spacing);
+        layout.waveButtonsPerRow = std::clamp(static_cast<int>(fit), 1, MaxWaveButtonsPerRow);
+
+        // Centred in the room the charts leave, moved left of the minimap while it fits there,
+        // else over the minimap; never past the room's edges.
+        const MinimapFrame minimap = MinimapFrame::For(display.x, display.y);
+        const float besideMinimap = minimap.pos.x - HudGap;
+        float centre = (left + display.x) / 2.0f;
+        float bottom = display.y - PanelMargin;
+        if (left + width <= besideMinimap)
+            centre = std::min(centre, besideMinimap - width / 2.0f);
+        else
+            bottom = minimap.pos.y - HudGap;
+        centre = std::max(std::min(centre, display.x - width / 2.0f), left + width / 2.0f);
+        layout.bottomCentre = ImVec2(centre, bottom);
+        return layout;
     }
 
     ReplayViewerLayer::ReplayViewerLayer(Application* pApplication, LayerState* pLayerState, GameLayer* pGame)
@@ -71,6 +105,7 @@ namespace Zorva
         if (!m_watching)
             return;
         m_watching = false;
+        m_pGame->SetHudLeft(0.0f);
         m_pGame->Reset();
         m_pGame->SetViewing(false);
     }
@@ -162,6 +197,8 @@ namespace Zorva
     {
         if (!m_watching)
             return;
+        // The heads-up windows keep clear of the charts on the left.
+        m_pGame->SetHudLeft(m_showCharts ? MatchChartsPanel::For(ImGui::GetIO().DisplaySize).Right() : 0.0f);
         // Frozen while paused: the systems' render passes step their animations by dt.
         m_pGame->Render(m_paused || IsFinished() ? 0.0f : dt);
         DrawPanel();
@@ -183,10 +220,11 @@ namespace Zorva
         const Match& match = m_pGame->GetMatch();
         const Journal& journal = m_playback.GetJournal();
         const ImVec2 display = ImGui::GetIO().DisplaySize;
-        // Centred in the room the charts leave.
-        const float left = m_showCharts ? MatchChartsPanel::For(display).Right() : 0.0f;
-        ImGui::SetNextWindowPos(ImVec2((left + display.x) / 2.0f, display.y - 8.0f), 0, ImVec2(0.5f, 1.0f));
+        const PanelLayout layout = LayOutPanel(display, m_showCharts ? MatchChartsPanel::For(display).Right() : 0.0f,
+                                               m_panelWidth);
+        ImGui::SetNextWindowPos(layout.bottomCentre, 0, ImVec2(0.5f, 1.0f));
         ImGui::Begin("Replay", nullptr, MenuWindowFlags);
+        m_panelWidth = ImGui::GetWindowSize().x;
 
         const int portals = std::popcount(static_cast<unsigned>(journal.settings.portalLocations) & 0xFFu);
         ImGui::Text("Replay: %s, %d %s   %s / %s", MatchLengthText(journal.settings.winCondition).c_str(), portals,
@@ -206,8 +244,13 @@ namespace Zorva
             ImGui::TextUnformatted("Paused");
 
         StepPacer& pacer = m_pGame->GetPacer();
-        if (ImGui::Button(m_paused ? "Play" : "Pause", ImVec2(WideButtonWidth / 2.0f, 0.0f)))
+        // At the end there is nothing to pause until a wave button goes back.
+        const bool ended = IsFinished();
+        ImGui::BeginDisabled(ended);
+        if (ImGui::Button(ended ? "Ended###Pause" : m_paused ? "Play###Pause" : "Pause###Pause",
+                          Scaled(WideButtonWidth / 2.0f, 0.0f)))
             m_paused = !m_paused;
+        ImGui::EndDisabled();
         for (int speed : Speeds)
         {
             ImGui::SameLine();
@@ -216,16 +259,17 @@ namespace Zorva
             const bool current = pacer.GetSpeed() == speed;
             if (current)
                 ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
-            if (ImGui::Button(label, ImVec2(WaveButtonWidth, 0.0f)))
+            if (ImGui::Button(label, Scaled(WaveButtonWidth, 0.0f)))
                 pacer.SetSpeed(speed);
             if (current)
                 ImGui::PopStyleColor();
         }
-        ImGui::SameLine();
-        if (ImGui::Button(m_showCharts ? "Hide statistics" : "Statistics", ImVec2(WideButtonWidth, 0.0f)))
+        if (!layout.wrapped)
+            ImGui::SameLine();
+        if (ImGui::Button(m_showCharts ? "Hide statistics" : "Statistics", Scaled(WideButtonWidth, 0.0f)))
             m_showCharts = !m_showCharts;
         ImGui::SameLine();
-        if (ImGui::Button("Back to replays", ImVec2(WideButtonWidth, 0.0f)))
+        if (ImGui::Button("Back to replays", Scaled(WideButtonWidth, 0.0f)))
             GoBack();
 
         if (m_playback.GetWaveCount() > 0)
@@ -234,14 +278,14 @@ namespace Zorva
             for (int i = 0; i < m_playback.GetWaveCount(); ++i)
             {
                 const int wave = journal.waves[static_cast<size_t>(i)].wave;
-                if (i % WaveButtonsPerRow != 0)
+                if (i % layout.waveButtonsPerRow != 0)
                     ImGui::SameLine();
                 char label[16];
                 std::snprintf(label, sizeof label, "%d", wave);
                 const bool current = match.GetWorld().wave == wave;
                 if (current)
                     ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
-                if (ImGui::Button(label, ImVec2(WaveButtonWidth, 0.0f)))
+                if (ImGui::Button(label, Scaled(WaveButtonWidth, 0.0f)))
                     m_pendingJump = wave;
                 if (current)
                     ImGui::PopStyleColor();

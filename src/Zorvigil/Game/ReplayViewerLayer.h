@@ -46,6 +46,15 @@ namespace Zorva
 
     private:
         void DrawPanel();
+        // Where the panel goes for a display, the room's left edge and the panel's last width;
+        // whether its buttons take two rows and how many wave buttons share a row.
+        struct PanelLayout
+        {
+            ImVec2 bottomCentre;
+            bool wrapped = false;
+            int waveButtonsPerRow = 1;
+        };
+        static PanelLayout LayOutPanel(ImVec2 display, float left, float width);
         // The match's charts so far, on the left, when asked for; the tower picked in their table
         // is ringed on the map.
         void DrawCharts();
@@ -63,5 +72,6 @@ namespace Zorva
         bool m_endReported = false;
         std::string m_differenceLine;
         int m_pendingJump = 0; // a wave button pressed in the last frame
+        float m_panelWidth = 0.0f; // as last drawn
     };
 }

@@ -132,14 +132,16 @@ namespace Zorva
     // Top-left corner for a window of `size` that belongs centred at `top`, covering none of the
     // `taken` windows: slid sideways between the windows left and right of the centre when it
     // would touch one, and moved down, past one window at a time, when there is no room between. A window across
-    // the centre (the boss bar) always sends it below.
-    inline glm::vec2 PlaceClearOf(float displayWidth, glm::vec2 size, float top, const HudBox* taken, int count)
+    // the centre (the boss bar) always sends it below. `leftEdge`: the room starts there (a panel
+    // along the display's left side), and its centre is the centre.
+    inline glm::vec2 PlaceClearOf(float displayWidth, glm::vec2 size, float top, const HudBox* taken, int count,
+                                  float leftEdge = 0.0f)
     {
-        const float centre = displayWidth / 2.0f;
+        const float centre = (leftEdge + displayWidth) / 2.0f;
         float y = top;
         for (int pass = 0; pass <= count; ++pass)
         {
-            float left = 0.0f;
+            float left = leftEdge > 0.0f ? leftEdge + HudGap : 0.0f;
             float right = displayWidth;
             float below = -1.0f; // the nearest bottom edge in this row: try just below it next
             bool across = false;

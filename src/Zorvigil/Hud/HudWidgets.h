@@ -25,9 +25,10 @@ namespace Zorva::HudWidgets
         return stats.fireInterval > 0.0f ? std::roundf(1.0f / stats.fireInterval) : 0.0f;
     }
 
-    inline void BeginHudWindow(const char* name, ImVec2 position)
+    // `pivot`: the point of the window put at `position`, (0, 0) its top left, (1, 1) its bottom right.
+    inline void BeginHudWindow(const char* name, ImVec2 position, ImVec2 pivot = ImVec2(0.0f, 0.0f))
     {
-        ImGui::SetNextWindowPos(position, 0, ImVec2(0.0f, 0.0f));
+        ImGui::SetNextWindowPos(position, 0, pivot);
         ImGui::Begin(name, nullptr, MenuWindowFlags);
     }
 

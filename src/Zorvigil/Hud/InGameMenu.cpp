@@ -28,7 +28,7 @@ namespace Zorva
         if (world.showDebugInfo && !world.gamepadMode)
             DrawTowerTooltip(view);
 
-        BeginHudWindow("InGame Menu", ImVec2(0.0f, 0.0f));
+        BeginHudWindow("InGame Menu", ImVec2(m_left, 0.0f));
         ImGui::Text("Coins: %0.2f", world.coins);
         ImGui::Text("Wave:  %i", world.wave);
         ImGui::Text("Lives: %i", world.ShownLives());
@@ -60,7 +60,7 @@ namespace Zorva
             MenuSeparator();
             char label[64];
             std::snprintf(label, sizeof label, "Cancel %s Tower", KindName(placingKind));
-            if (ImGui::Button(label, ImVec2(CancelButtonWidth, 0.0f)))
+            if (ImGui::Button(label, ImVec2(Scaled(CancelButtonWidth), 0.0f)))
                 sink.Submit(PlayerCommand{PlayerCommand::Type::Cancel});
         }
 
@@ -88,7 +88,7 @@ namespace Zorva
         char label[96];
         ControlInput::PadLabel(label, sizeof label, pEntry ? pEntry->buyLabel : "", binding.pad, world.gamepadMode,
                                pEntry ? pEntry->buyLabel : "");
-        const float width = ControlInput::FittedWidth(label, BuyButtonWidth);
+        const float width = ControlInput::FittedWidth(label, Scaled(BuyButtonWidth));
 
         if (live)
         {
@@ -124,7 +124,7 @@ namespace Zorva
         {
             if (tower->gridCell != view.hoveredCell)
                 continue;
-            BeginHudWindow("Debug info Tower", ImVec2(io.MousePos.x + 5.0f, io.MousePos.y + 5.0f));
+            BeginHudWindow("Debug info Tower", ImVec2(io.MousePos.x + Scaled(5.0f), io.MousePos.y + Scaled(5.0f)));
             ImGui::AlignTextToFramePadding();
             ImGui::TextUnformatted("Cooldown:");
             ImGui::SameLine(0.0f, -1.0f);

@@ -17,6 +17,8 @@ namespace Zorva
         // A watched replay shows the figures only: no buy or cancel buttons.
         void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
         bool IsReadOnly() const { return m_readOnly; }
+        // The window's left edge: right of a panel along the display's left side.
+        void SetLeft(float left) { m_left = left; }
         // Where the window was drawn last.
         const HudBox& GetBox() const { return m_box; }
 
@@ -31,5 +33,6 @@ namespace Zorva
         float m_fpsTimer = 0.0f;
         float m_fps = 0.0f;
         HudBox m_box;
+        float m_left = 0.0f;
     };
 }

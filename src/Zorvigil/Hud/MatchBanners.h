@@ -14,7 +14,8 @@ namespace Zorva
     class NextWaveLine
     {
     public:
-        void Draw(Match& match, const HudBox* taken, int count);
+        // Wider than the room right of `left` (a panel's edge), the line wraps.
+        void Draw(Match& match, const HudBox* taken, int count, float left = 0.0f);
         // Empty when the line was not shown.
         const HudBox& GetBox() const { return m_box; }
 
@@ -27,7 +28,8 @@ namespace Zorva
     class BossBar
     {
     public:
-        void Draw(Match& match, const SignalPalette& palette);
+        // Centred between `left` (a panel's edge) and the display's right edge.
+        void Draw(Match& match, const SignalPalette& palette, float left = 0.0f);
         const HudBox& GetBox() const { return m_box; }
 
     private:

@@ -23,7 +23,7 @@ namespace Zorva
         const Binding& binding = controls.Get(ControlAction::Speed);
         char label[64];
         ControlInput::PadLabel(label, sizeof label, text, binding.pad, gamepadMode, "speed");
-        if (ImGui::Button(label, ImVec2(ControlInput::FittedWidth(label, SpeedButtonWidth), 0.0f)))
+        if (ImGui::Button(label, ImVec2(ControlInput::FittedWidth(label, Scaled(SpeedButtonWidth)), 0.0f)))
             pacer.CycleSpeed();
         ControlInput::HotkeyTooltip(binding);
         // Below the speed asked for, the machine cannot keep up: show what it reaches.

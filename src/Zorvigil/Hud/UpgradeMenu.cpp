@@ -17,11 +17,6 @@ namespace Zorva
 {
     using namespace HudWidgets;
 
-    namespace
-    {
-        constexpr float UpgradeMenuHeight = 191.0f;
-    }
-
     void UpgradeMenu::Draw(const HudView& view, CommandSink& sink, const Controls& controls)
     {
         GameWorld& world = view.match.GetWorld();
@@ -31,13 +26,14 @@ namespace Zorva
         if (m_cell != shop.GetSelectedTowerCell())
         {
             m_cell = shop.GetSelectedTowerCell();
-            m_pos = glm::vec2(0.0f, ImGui::GetIO().DisplaySize.y - UpgradeMenuHeight);
+            m_pos = glm::vec2(0.0f, ImGui::GetIO().DisplaySize.y);
             m_showFocus = world.gamepadMode;
             if (world.gamepadMode)
                 ImGui::SetNextWindowFocus();
         }
         const glm::vec2 menuPos = m_pos;
-        BeginHudWindow("Tower Upgrade Menu", ImVec2(menuPos.x, menuPos.y));
+        // Its bottom left corner there, whatever height the interface scale gives it.
+        BeginHudWindow("Tower Upgrade Menu", ImVec2(menuPos.x, menuPos.y), ImVec2(0.0f, 1.0f));
         // Once the window has the focus it got on opening, the pad player sees where it is.
         if (m_showFocus && ImGui::IsWindowFocused())
         {
@@ -52,7 +48,7 @@ namespace Zorva
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(UpgradeMenuHeading);
         ImGui::SameLine(0.0f, -1.0f);
-        if (ImGui::Button("X", ImVec2(18.0f, 0.0f)))
+        if (ImGui::Button("X", Scaled(18.0f, 0.0f)))
         {
             sink.Submit(PlayerCommand{PlayerCommand::Type::Deselect});
             pDrawList->PopClipRect();
@@ -77,7 +73,7 @@ namespace Zorva
             BarBox bars[StatRowCount];
             for (int row = 0; row < StatRowCount; ++row)
                 bars[row] = StatBar(StatRows[row].label, nextValues[row] / StatRows[row].scale,
-                                    ImVec2(UpgradeBarWidth, 0.0f));
+                                    Scaled(UpgradeBarWidth, 0.0f));
 
             // The gain, from the value in force to the next one, in green over each bar.
             if (tower.level < 3)
@@ -110,7 +106,7 @@ namespace Zorva
         const Binding sellBinding = controls.Get(ControlAction::Sell);
         char sellLabel[64];
         ControlInput::PadLabel(sellLabel, sizeof sellLabel, "Sell Tower", sellBinding.pad, world.gamepadMode, "sell");
-        const bool sell = ImGui::Button(sellLabel, ImVec2(UpgradeButtonWidth, 0.0f));
+        const bool sell = ImGui::Button(sellLabel, Scaled(UpgradeButtonWidth, 0.0f));
         ControlInput::HotkeyTooltip(sellBinding);
         ImGui::PopStyleColor(3);
         ImGui::PopID();
@@ -133,7 +129,7 @@ namespace Zorva
                                    "upgrade");
             if (world.coins >= price)
             {
-                const bool upgrade = ImGui::Button(buttonText, ImVec2(UpgradeButtonWidth, 0.0f));
+                const bool upgrade = ImGui::Button(buttonText, Scaled(UpgradeButtonWidth, 0.0f));
                 ControlInput::HotkeyTooltip(upgradeBinding);
                 if (upgrade)
                     sink.Submit(PlayerCommand{PlayerCommand::Type::Upgrade, 0, shop.GetSelectedTowerCell()});
@@ -141,14 +137,14 @@ namespace Zorva
             else
             {
                 PushGreyedStyle();
-                ImGui::Button(buttonText, ImVec2(UpgradeButtonWidth, 0.0f));
+                ImGui::Button(buttonText, Scaled(UpgradeButtonWidth, 0.0f));
                 PopGreyedStyle();
             }
         }
         else
         {
             PushGreyedStyle();
-            ImGui::Button("Tower is already max level", ImVec2(UpgradeButtonWidth, 0.0f));
+            ImGui::Button("Tower is already max level", Scaled(UpgradeButtonWidth, 0.0f));
             PopGreyedStyle();
         }
 

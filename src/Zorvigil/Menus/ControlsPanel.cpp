@@ -86,9 +86,9 @@ namespace Zorva
         MenuSeparator();
         if (ImGui::BeginTable("ControlsTable", 3, ImGuiTableFlags_SizingFixedFit))
         {
-            ImGui::TableSetupColumn("Action", ImGuiTableColumnFlags_WidthFixed, 150.0f);
-            ImGui::TableSetupColumn("Key", ImGuiTableColumnFlags_WidthFixed, 110.0f);
-            ImGui::TableSetupColumn("Gamepad", ImGuiTableColumnFlags_WidthFixed, 110.0f);
+            ImGui::TableSetupColumn("Action", ImGuiTableColumnFlags_WidthFixed, Scaled(150.0f));
+            ImGui::TableSetupColumn("Key", ImGuiTableColumnFlags_WidthFixed, Scaled(110.0f));
+            ImGui::TableSetupColumn("Gamepad", ImGuiTableColumnFlags_WidthFixed, Scaled(110.0f));
             // Plain headings: the library's header cells would take the navigation focus.
             ImGui::TableNextRow();
             for (const char* heading : {"Action", "Key", "Gamepad"})
@@ -128,14 +128,14 @@ namespace Zorva
         }
         ImGui::TextUnformatted(m_status.empty() ? " " : m_status.c_str());
         MenuSeparator();
-        if (ImGui::Button("Reset to defaults", ImVec2(200.0f, 40.0f)) && !wasWaiting)
+        if (ImGui::Button("Reset to defaults", Scaled(200.0f, 40.0f)) && !wasWaiting)
         {
             controls = Controls();
             m_save();
             Finish("Every binding is back to its default");
         }
         ImGui::SameLine();
-        bool back = ImGui::Button("Go Back", ImVec2(200.0f, 40.0f)) && !wasWaiting;
+        bool back = ImGui::Button("Go Back", Scaled(200.0f, 40.0f)) && !wasWaiting;
         ImGui::End();
         // Escape and B go back, unless they were the answer to a wait.
         back = back || (!wasWaiting && !IsWaiting() && BackPressed());

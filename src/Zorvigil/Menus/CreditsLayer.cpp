@@ -30,7 +30,7 @@ namespace Zorva
         for (const ThirdPartyCredit& credit : ThirdPartyCredits)
             ImGui::Text("%-24s%s", credit.name, credit.licence);
         MenuSeparator();
-        if (ImGui::Button("Go back", ImVec2(393.0f, 40.0f)) || BackPressed())
+        if (ImGui::Button("Go back", Scaled(393.0f, 40.0f)) || BackPressed())
             m_pLayerState->SetState(MainMenu);
         ImGui::End();
     }

@@ -39,7 +39,7 @@ namespace Zorva
         }
 
         const char* const s_portalLabels[8] = {"P##1", "P##2", "P##3", "P##4", "P##5", "P##6", "P##7", "P##8"};
-        const ImVec2 s_gridButtonSize(25.0f, 25.0f);
+        constexpr float GridButtonSide = 25.0f;
     }
 
     GameSettingsLayer::GameSettingsLayer(LayerState* pLayerState) : Layer(pLayerState) {}
@@ -77,7 +77,7 @@ namespace Zorva
         const bool active = (m_portalLocations & bit) != 0;
         if (!active)
             PushStyle(s_greyStyle);
-        if (ImGui::Button(s_portalLabels[portal - 1], s_gridButtonSize))
+        if (ImGui::Button(s_portalLabels[portal - 1], Scaled(GridButtonSide, GridButtonSide)))
             m_portalLocations ^= bit;
         if (!active)
             PopStyle();
@@ -104,7 +104,7 @@ namespace Zorva
         PortalButton(4);
         ImGui::SameLine(0.0f, -1.0f);
         PopStyle();
-        ImGui::Button("C", s_gridButtonSize);
+        ImGui::Button("C", Scaled(GridButtonSide, GridButtonSide));
         PushStyle(s_redStyle);
         ImGui::SameLine(0.0f, -1.0f);
         PortalButton(5);
@@ -121,7 +121,7 @@ namespace Zorva
             ImGui::Text("You need to select at least\n1 portal to start the game");
         MenuSeparator();
 
-        const ImVec2 buttonSize(200.0f, 40.0f);
+        const ImVec2 buttonSize = Scaled(200.0f, 40.0f);
         if (!canStart)
             PushStyle(s_greyStyle);
         if (ImGui::Button("Start Game", buttonSize) && canStart)

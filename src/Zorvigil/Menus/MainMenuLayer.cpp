@@ -70,16 +70,17 @@ namespace Zorva
     {
         if (!m_hasSavedMatch)
             return MenuHeight;
-        const float spacing = ImGui::GetStyle().ItemSpacing.y;
+        // At 100 %, as BeginMenuWindow takes it.
+        const float spacing = ImGui::GetStyle().ItemSpacing.y / UiScale();
         return MenuHeight - 5.0f * (ButtonHeight + spacing) + 6.0f * (ContinueButtonHeight + spacing) +
-               2.0f * ImGui::GetTextLineHeightWithSpacing();
+               2.0f * ImGui::GetTextLineHeightWithSpacing() / UiScale();
     }
 
-    float MainMenuLayer::RowHeight() const { return m_hasSavedMatch ? ContinueButtonHeight : ButtonHeight; }
+    float MainMenuLayer::RowHeight() const { return Scaled(m_hasSavedMatch ? ContinueButtonHeight : ButtonHeight); }
 
     void MainMenuLayer::DrawContinue()
     {
-        if (ImGui::Button("Continue", ImVec2(ButtonWidth, RowHeight())))
+        if (ImGui::Button("Continue", ImVec2(Scaled(ButtonWidth), RowHeight())))
         {
             // Restored paused: the pause menu opens over it, as the player left it.
             if (m_pSavedMatch->ContinueSavedMatch())
@@ -90,7 +91,7 @@ namespace Zorva
         for (const std::string& line : m_continueLines)
         {
             const float width = ImGui::CalcTextSize(line.c_str()).x;
-            ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::fmax(0.0f, (ButtonWidth - width) / 2.0f));
+            ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::fmax(0.0f, (Scaled(ButtonWidth) - width) / 2.0f));
             ImGui::TextUnformatted(line.c_str());
         }
     }
@@ -122,21 +123,23 @@ namespace Zorva
     {
         // Between the top of the display and the menu, as large as fits there.
         const ImVec2 display = ImGui::GetIO().DisplaySize;
-        const float menuTop = (display.y - MenuWindowHeight()) / 2.0f;
+        const float menuTop = (display.y - Scaled(MenuWindowHeight())) / 2.0f;
         const float lineHeight = ImGui::GetTextLineHeight();
-        const float room = menuTop - 2.0f * lineHeight;
+        // Under the title: a line's gap, the subtitle and its plate's margins.
+        const float pad = std::floor(lineHeight * 0.4f);
+        const float below = 2.0f * lineHeight + 2.0f * pad;
+        const float room = menuTop - below;
         float cell = std::floor(std::fmin(room / 10.0f, display.x * 0.7f / BlockTitleWidth(Title)));
         if (cell < 3.0f)
             return; // no room above the menu
-        cell = std::fmin(cell, 16.0f);
+        cell = std::fmin(cell, Scaled(16.0f));
         ImDrawList* pDrawList = ImGui::GetBackgroundDrawList();
         const float titleHeight = 7.0f * cell;
-        const float top = std::floor((menuTop - titleHeight - 2.0f * lineHeight) / 2.0f);
+        const float top = std::floor((menuTop - titleHeight - below) / 2.0f);
         DrawBlockTitle(pDrawList, Title, display.x / 2.0f, top, cell);
         const ImVec2 size = ImGui::CalcTextSize(Subtitle);
         const ImVec2 at(std::floor((display.x - size.x) / 2.0f), top + titleHeight + lineHeight);
         // A dark plate behind the line: a bright portal turning behind thin text would wash it out.
-        const float pad = std::floor(lineHeight * 0.4f);
         pDrawList->AddRectFilled(ImVec2(at.x - 2.0f * pad, at.y - pad), ImVec2(at.x + size.x + 2.0f * pad, at.y + size.y + pad),
                                  SubtitlePlateColour, pad);
         pDrawList->AddText(ImVec2(at.x + 1.0f, at.y + 1.0f), IM_COL32(0, 0, 0, 255), Subtitle);
@@ -155,7 +158,7 @@ namespace Zorva
         RenderBackdrop(dt);
         DrawTitle();
 
-        const ImVec2 buttonSize(ButtonWidth, RowHeight());
+        const ImVec2 buttonSize(Scaled(ButtonWidth), RowHeight());
         BeginMenuWindow("MainMenu", MenuWidth, MenuWindowHeight());
         if (m_askingNewMatch)
         {

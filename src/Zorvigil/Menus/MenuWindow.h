@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Engine/InterfaceScale.h"
 #include "Zorvigil/Layers/InputKeys.h"
 #include "Zorvigil/Match/MatchResults.h"
 
@@ -14,7 +15,8 @@ namespace Zorva
                                                  ImGuiWindowFlags_NoBringToFrontOnFocus;
     static_assert(MenuWindowFlags == 0x214D);
 
-    // Opens a menu window centred for its nominal size; the real size follows the content.
+    // Opens a menu window centred for its nominal size (pixels at 100 %, scaled here); the real
+    // size follows the content.
     // The nominal size is also the window's size in its very first frame, so the library does
     // not hide it that frame while it measures the content (a menu would flash empty). A window
     // that would reach past the display's bottom or right edge moves in just enough to fit.
@@ -23,6 +25,8 @@ namespace Zorva
     inline void BeginMenuWindow(const char* name, float width, float height, float left = 0.0f)
     {
         const ImVec2 display = ImGui::GetIO().DisplaySize;
+        width = Scaled(width);
+        height = Scaled(height);
         const float centred = (display.x - width) / 2.0f;
         const ImVec2 nominal(centred < left ? left : centred, (display.y - height) / 2.0f);
         ImGui::SetNextWindowPos(nominal, 0, ImVec2(0.0f, 0.0f));
@@ -99,7 +103,7 @@ namespace Zorva
         if (extraLine)
             ImGui::TextUnformatted(extraLine);
         MenuSeparator();
-        const bool goBack = ImGui::Button("Go back to main menu", ImVec2(300.0f, 40.0f));
+        const bool goBack = ImGui::Button("Go back to main menu", Scaled(300.0f, 40.0f));
         ImGui::End();
         return goBack;
     }

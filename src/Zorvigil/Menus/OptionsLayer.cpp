@@ -84,12 +84,12 @@ namespace Zorva
             Save();
 
         // Heard at once; written when the slider is let go, not on every step of a drag.
-        ImGui::SetNextItemWidth(150.0f);
+        ImGui::SetNextItemWidth(Scaled(150.0f));
         if (ImGui::SliderInt("Music volume", &settings.musicVolume, 0, 100, "%d%%", ImGuiSliderFlags_AlwaysClamp))
             ApplyVolumes();
         if (ImGui::IsItemDeactivatedAfterEdit())
             Save();
-        ImGui::SetNextItemWidth(150.0f);
+        ImGui::SetNextItemWidth(Scaled(150.0f));
         if (ImGui::SliderInt("Effects volume", &settings.effectsVolume, 0, 100, "%d%%", ImGuiSliderFlags_AlwaysClamp))
             ApplyVolumes();
         if (ImGui::IsItemDeactivatedAfterEdit())
@@ -99,7 +99,7 @@ namespace Zorva
         for (int i = 0; i < ScaleChoiceCount; ++i)
             if (ScaleChoices[i] == settings.uiScalePercent)
                 choice = i;
-        ImGui::SetNextItemWidth(150.0f);
+        ImGui::SetNextItemWidth(Scaled(150.0f));
         if (ImGui::Combo("Interface scale", &choice, ScaleLabels, ScaleChoiceCount))
         {
             settings.uiScalePercent = ScaleChoices[choice];
@@ -108,7 +108,7 @@ namespace Zorva
         ImGui::TextUnformatted("Vertical sync and interface scale\napply at the next start.");
 
         int vision = static_cast<int>(settings.colourVision);
-        ImGui::SetNextItemWidth(150.0f);
+        ImGui::SetNextItemWidth(Scaled(150.0f));
         if (ImGui::Combo("Colour vision", &vision, &VisionLabel, nullptr, ColourVisionCount))
         {
             settings.colourVision = static_cast<ColourVision>(vision);
@@ -125,14 +125,14 @@ namespace Zorva
         }
 
         MenuSeparator();
-        if (ImGui::Button("Controls", ImVec2(300.0f, 40.0f)))
+        if (ImGui::Button("Controls", Scaled(300.0f, 40.0f)))
         {
             m_controlsPanel.Open();
             m_showControls = true;
         }
         // Escape or B with a dropdown open closes the dropdown (the library does, before this
         // frame's widgets), not the options.
-        if (ImGui::Button("Go Back", ImVec2(300.0f, 40.0f)) || (BackPressed() && !m_dropdownWasOpen))
+        if (ImGui::Button("Go Back", Scaled(300.0f, 40.0f)) || (BackPressed() && !m_dropdownWasOpen))
             m_pLayerState->SetState(MainMenu);
         m_dropdownWasOpen = ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
         ImGui::End();

@@ -54,9 +54,9 @@ namespace Zorva
         if (ShowsCharts())
         {
             DrawMatchChartsWindow(*m_pStatistics, m_charts);
-            left = display.x - PauseWidth - MatchChartsPanel::Margin;
+            left = display.x - Scaled(PauseWidth) - MatchChartsPanel::Margin;
         }
-        const ImVec2 buttonSize(300.0f, 100.0f);
+        const ImVec2 buttonSize = Scaled(300.0f, 100.0f);
         BeginMenuWindow("PauseMenu", PauseWidth,
                         PauseHeight + (m_pStatistics != nullptr ? StatisticsButtonHeight : 0.0f), left);
         if (ImGui::Button("Continue", buttonSize))
@@ -69,7 +69,7 @@ namespace Zorva
         ImGui::TextColored(ImVec4(0.8f, 0.85f, 0.95f, 1.0f), "%s", QuitTooltip);
         if (m_pStatistics != nullptr &&
             ImGui::Button(m_showCharts ? "Hide statistics###Statistics" : "Statistics###Statistics",
-                          ImVec2(300.0f, 40.0f)))
+                          Scaled(300.0f, 40.0f)))
             m_showCharts = !m_showCharts;
         ImGui::End();
     }

@@ -7,6 +7,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 namespace Zorva
 {
     namespace
@@ -114,19 +116,19 @@ namespace Zorva
         {
             const float rowHeight = ImGui::GetFrameHeightWithSpacing();
             const size_t shown = m_rows.size() < size_t(VisibleRows) ? m_rows.size() : size_t(VisibleRows);
-            const ImVec2 outer(ListWidth - 16.0f, rowHeight * float(shown + 1) + 4.0f);
+            const ImVec2 outer(Scaled(ListWidth - 16.0f), rowHeight * float(shown + 1) + Scaled(4.0f));
             const ImGuiTableFlags flags = ImGuiTableFlags_ScrollY | ImGuiTableFlags_RowBg |
                                           ImGuiTableFlags_BordersInnerH | ImGuiTableFlags_SizingFixedFit;
             if (ImGui::BeginTable("Replays", 8, flags, outer))
             {
                 ImGui::TableSetupScrollFreeze(0, 1);
-                ImGui::TableSetupColumn("Date", ImGuiTableColumnFlags_WidthFixed, 120.0f);
-                ImGui::TableSetupColumn("Length", ImGuiTableColumnFlags_WidthFixed, 70.0f);
-                ImGui::TableSetupColumn("Portals", ImGuiTableColumnFlags_WidthFixed, 55.0f);
-                ImGui::TableSetupColumn("Result", ImGuiTableColumnFlags_WidthFixed, 50.0f);
-                ImGui::TableSetupColumn("Wave", ImGuiTableColumnFlags_WidthFixed, 40.0f);
-                ImGui::TableSetupColumn("Duration", ImGuiTableColumnFlags_WidthFixed, 60.0f);
-                ImGui::TableSetupColumn("Kept", ImGuiTableColumnFlags_WidthFixed, 35.0f);
+                ImGui::TableSetupColumn("Date", ImGuiTableColumnFlags_WidthFixed, Scaled(120.0f));
+                ImGui::TableSetupColumn("Length", ImGuiTableColumnFlags_WidthFixed, Scaled(70.0f));
+                ImGui::TableSetupColumn("Portals", ImGuiTableColumnFlags_WidthFixed, Scaled(55.0f));
+                ImGui::TableSetupColumn("Result", ImGuiTableColumnFlags_WidthFixed, Scaled(50.0f));
+                ImGui::TableSetupColumn("Wave", ImGuiTableColumnFlags_WidthFixed, Scaled(40.0f));
+                ImGui::TableSetupColumn("Duration", ImGuiTableColumnFlags_WidthFixed, Scaled(60.0f));
+                ImGui::TableSetupColumn("Kept", ImGuiTableColumnFlags_WidthFixed, Scaled(35.0f));
                 ImGui::TableSetupColumn("", ImGuiTableColumnFlags_WidthStretch);
                 ImGui::TableHeadersRow();
                 for (size_t row = 0; row < m_rows.size(); ++row)
@@ -138,7 +140,7 @@ namespace Zorva
         if (!m_status.empty())
             ImGui::TextColored(DamagedColor, "%s", m_status.c_str());
         MenuSeparator();
-        if (ImGui::Button("Go back", ImVec2(ListWidth - 16.0f, 40.0f)))
+        if (ImGui::Button("Go back", Scaled(ListWidth - 16.0f, 40.0f)))
             m_pLayerState->SetState(MainMenu);
         ImGui::End();
     }
@@ -177,8 +179,15 @@ namespace Zorva
             if (shown.size() > ReasonChars)
                 shown = shown.substr(0, ReasonChars - 3) + "...";
             // Over the empty figure columns: a column's own clip would cut the line at its edge.
+            // Only its rows' stretch is the list's, though: a row scrolled out of view shows nothing.
             const ImVec2 at = ImGui::GetCursorScreenPos();
-            ImGui::PushClipRect(at, ImVec2(at.x + ReasonWidth, at.y + ImGui::GetFrameHeight()), false);
+            ImDrawList* pDrawList = ImGui::GetWindowDrawList();
+            const ImVec2 listMin = pDrawList->GetClipRectMin();
+            const ImVec2 listMax = pDrawList->GetClipRectMax();
+            const ImVec2 from(at.x, std::max(at.y, listMin.y));
+            const ImVec2 to(std::max(from.x, at.x + Scaled(ReasonWidth)),
+                            std::max(from.y, std::min(at.y + ImGui::GetFrameHeight(), listMax.y)));
+            ImGui::PushClipRect(from, to, false);
             ImGui::TextColored(DamagedColor, "%s", shown.c_str());
             ImGui::PopClipRect();
             if (ImGui::IsItemHovered())
@@ -192,26 +201,26 @@ namespace Zorva
         ImGui::TableNextColumn();
         if (replay.playable)
         {
-            if (ImGui::Button("Watch", ImVec2(60.0f, 0.0f)))
+            if (ImGui::Button("Watch", Scaled(60.0f, 0.0f)))
                 Watch(row);
             ImGui::SameLine();
         }
         else
         {
-            ImGui::Dummy(ImVec2(60.0f, 0.0f));
+            ImGui::Dummy(Scaled(60.0f, 0.0f));
             ImGui::SameLine();
         }
-        if (ImGui::Button(replay.kept ? "Unkeep" : "Keep", ImVec2(60.0f, 0.0f)))
+        if (ImGui::Button(replay.kept ? "Unkeep" : "Keep", Scaled(60.0f, 0.0f)))
             ToggleKept(row);
         ImGui::SameLine();
         if (m_confirmDelete == replay.fileName)
         {
             ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.65f, 0.15f, 0.15f, 1.0f));
-            if (ImGui::Button("Sure?", ImVec2(60.0f, 0.0f)))
+            if (ImGui::Button("Sure?", Scaled(60.0f, 0.0f)))
                 Delete(row);
             ImGui::PopStyleColor();
         }
-        else if (ImGui::Button("Delete", ImVec2(60.0f, 0.0f)))
+        else if (ImGui::Button("Delete", Scaled(60.0f, 0.0f)))
             m_confirmDelete = replay.fileName;
         ImGui::PopID();
     }
