@@ -82,9 +82,12 @@ namespace Zorva
 {
     // Content shared by the game-over and victory screens, in the one "GameOverMenu" window.
     // `ending` completes "You had ... coins when you ...". `extraLine`, when given, follows the
-    // figures. True when the player asks to go back. `left` as for BeginMenuWindow.
+    // figures. True when the player asks to go back. `left` as for BeginMenuWindow. With
+    // `pPlayAgain`, "Play this match again" follows the way back and sets it when pressed;
+    // `footerLine`, when given, ends the window.
     inline bool DrawMatchResults(const char* heading, const char* ending, const MatchResults& results,
-                                 const char* extraLine = nullptr, float left = 0.0f)
+                                 const char* extraLine = nullptr, float left = 0.0f, bool* pPlayAgain = nullptr,
+                                 const char* footerLine = nullptr)
     {
         BeginMenuWindow("GameOverMenu", 310.0f, 190.0f, left);
         ImGui::TextUnformatted(heading);
@@ -97,6 +100,10 @@ namespace Zorva
             ImGui::TextUnformatted(extraLine);
         MenuSeparator();
         const bool goBack = ImGui::Button("Go back to main menu", ImVec2(300.0f, 40.0f));
+        if (pPlayAgain != nullptr)
+            *pPlayAgain = ImGui::Button("Play this match again", ImVec2(300.0f, 40.0f));
+        if (footerLine)
+            ImGui::TextUnformatted(footerLine);
         ImGui::End();
         return goBack;
     }
