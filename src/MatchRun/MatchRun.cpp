@@ -4,7 +4,7 @@
 // determinism are checked without a display.
 //
 //   MatchRun [--seed N] [--portals MASK] [--waves N] [--script FILE] [--fps N] [--jitter]
-//            [--speed 1|2|3|10] [--seconds T] [--record FILE]
+//            [--speed 1|2|3|10] [--seconds T] [--targets KIND=PRIORITY,...] [--record FILE]
 //   MatchRun --replay FILE
 //
 // A script holds one command a line, "STEP COMMAND ARGUMENTS", applied at the start of that
@@ -12,6 +12,10 @@
 //   0 place archer 12 1 shift     build (shift: stay in placement mode while affordable)
 //   0 buy canon                   enter placement mode
 //   900 upgrade 12 1 | sell 12 1 | select 12 1 | deselect | cancel
+//   900 target 12 1 strongest     the tower's target priority: nearest, first, strongest, weakest
+// --targets archer=first,canon=strongest gives every tower the script places the priority of its
+// kind as it is built (a "target" command right after each "place"), to compare priorities on
+// one script.
 // A journal (--record) is such a script with the match's settings before it, the state at the
 // start of every wave and the end state after it; --replay plays it again and exits 1, naming
 // the first wave that differs, when the simulation no longer gives the recorded match.
@@ -22,6 +26,8 @@
 #include "Zorvigil/Match/Replay.h"
 #include "Zorvigil/Match/StepPacer.h"
 #include "Zorvigil/Entities/Resources.h"
+#include "Zorvigil/Entities/TargetPriority.h"
+#include "Zorvigil/Entities/TowerKinds.h"
 
 #include "Engine/NullAudioEngine.h"
 #include "Engine/Physics/PhysicsEngine.h"
@@ -61,7 +67,8 @@ namespace
     void Usage()
     {
         std::fprintf(stderr, "usage: MatchRun [--seed N] [--portals 1-255] [--waves 3|5|10|20|21] [--script FILE] "
-                             "[--fps N] [--jitter] [--speed 1|2|3|10] [--seconds T] [--record FILE]\n"
+                             "[--fps N] [--jitter] [--speed 1|2|3|10] [--seconds T] [--targets KIND=PRIORITY,...] "
+                             "[--record FILE]\n"
                              "       MatchRun --replay FILE\n");
     }
 
@@ -83,6 +90,37 @@ namespace
         if (end == text || *end != '\0' || !(value >= min && value <= max))
             return false;
         out = value;
+        return true;
+    }
+
+    // "archer=first,canon=strongest": a priority per tower kind (Nearest for a kind not named).
+    bool ParseTargets(const char* text, int (&byKind)[TowerKindCount])
+    {
+        for (int& priority : byKind)
+            priority = TargetPriority::Nearest;
+        std::string rest = text;
+        while (!rest.empty())
+        {
+            const size_t comma = rest.find(',');
+            const std::string item = rest.substr(0, comma);
+            rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+            const size_t equals = item.find('=');
+            if (equals == std::string::npos)
+                return false;
+            const std::string kindWord = item.substr(0, equals);
+            const std::string priorityWord = item.substr(equals + 1);
+            int kind = TowerKind::None;
+            for (int k = TowerKind::None + 1; k < TowerKindCount; ++k)
+                if (kindWord == TowerKinds[k].journalWord)
+                    kind = k;
+            int priority = -1;
+            for (int p = 0; p < TargetPriorityCount; ++p)
+                if (priorityWord == TargetPriorities[p].journalWord)
+                    priority = p;
+            if (kind == TowerKind::None || priority < 0)
+                return false;
+            byKind[kind] = priority;
+        }
         return true;
     }
 
@@ -143,6 +181,8 @@ int main(int argc, char** argv)
     const char* scriptPath = nullptr;
     const char* recordPath = nullptr;
     const char* replayPath = nullptr;
+    bool withTargets = false;
+    int targets[TowerKindCount] = {};
 
     for (int i = 1; i < argc; ++i)
     {
@@ -170,6 +210,8 @@ int main(int argc, char** argv)
             ok = ParseFloat(value, 0.0, JournalLimits::MaxStep / 60.0, seconds);
         else if (std::strcmp(arg, "--script") == 0)
             scriptPath = value;
+        else if (std::strcmp(arg, "--targets") == 0)
+            ok = withTargets = ParseTargets(value, targets);
         else if (std::strcmp(arg, "--record") == 0)
             recordPath = value;
         else if (std::strcmp(arg, "--replay") == 0)
@@ -220,7 +262,12 @@ int main(int argc, char** argv)
     Match& match = headless->match;
     match.Start(MatchSettings{static_cast<int>(waves), static_cast<int>(portals), static_cast<unsigned>(seed)});
     for (const TimedCommand& timed : script)
+    {
         match.Schedule(timed.step, timed.command);
+        if (withTargets && timed.command.type == PlayerCommand::Type::Place)
+            match.Schedule(timed.step, PlayerCommand{PlayerCommand::Type::Target, 0, timed.command.cell, false,
+                                                     targets[timed.command.kind]});
+    }
 
     // Frames as the game runs them: the pacer decides how many steps each one holds.
     StepPacer pacer;

@@ -2,7 +2,7 @@
 # A whole "3   Waves    (Super Easy)" match played with the keyboard alone: the pointer never
 # moves and no mouse button is pressed. The menus by the arrow keys and Enter; in the match the
 # hotkeys: 1 and 2 buy, the arrow keys and WASD step the placement cursor, Enter places, Tab
-# walks through the towers, U upgrades, F fast-forwards, Escape pauses and resumes, F1 shows the
+# walks through the towers, T steps the target priority, U upgrades, F fast-forwards, Escape pauses and resumes, F1 shows the
 # bindings. The results screen comes, Enter goes back to the main menu, and "Quit Game" by the
 # keys ends the game with exit code 0. Screenshots: the main menu's focus, Options -> Controls,
 # the F1 overlay, the match and the results.
@@ -80,7 +80,8 @@ start_cell() {
 
 ARCHER_Y=80
 CANON_Y=103
-upgrade_y() { echo $((E2E_WIN_H - 18)); }
+# The upgrade button, the row above the target priority at the menu's foot.
+upgrade_y() { echo $((E2E_WIN_H - 41)); }
 
 CURSOR_X=0
 CURSOR_Y=0
@@ -157,8 +158,10 @@ e2e_check "Escape pauses" press_until Escape '^Switched to PauseLayer$'
 press Escape
 sleep 0.5
 
-# Tab selects the first tower, U upgrades it twice as the coins come.
+# Tab selects the first tower, T steps its target priority twice (Nearest, First, Strongest),
+# U upgrades it twice as the coins come.
 press Tab
+press t 2
 for level in 2 3; do
   match_over && break
   wait_screen 240 button_live "$(upgrade_y)" || break
@@ -185,6 +188,7 @@ e2e_wait_exit 60
 e2e_check "exit code 0 after Quit Game (got ${E2E_EXIT:-none})" test "${E2E_EXIT:-none}" = 0
 e2e_check "the pointer never moved" test "$(pointer_at)" = "$POINTER_BEFORE"
 e2e_check "the match's journal was written" test -s "$JOURNAL"
+e2e_check "T set the tower's target priority" grep -Eq '^[0-9]+ target -?[0-9]+ -?[0-9]+ (first|strongest)$' "$JOURNAL"
 replay_same() {
   local line
   line=$("$(dirname "$E2E_EXE")/MatchRun" --replay "$JOURNAL" 2>>"$E2E_LOG") || return 1

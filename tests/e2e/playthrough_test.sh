@@ -117,7 +117,7 @@ buy() { # <Archer|Canon> <cell x> <cell y>
 # filled (yellow) at level 3.
 level_is() { # <level>
   local r g b
-  read -r r g b <<<"$(pixel_rgb 160 $((E2E_WIN_H - 191 + 69)))"
+  read -r r g b <<<"$(pixel_rgb 160 $((E2E_WIN_H - 214 + 69)))"
   case $1 in
   1) [ "$r" -lt 90 ] && [ "$g" -lt 120 ] ;;
   2) [ "$g" -gt 150 ] && [ "$r" -lt 150 ] ;;
@@ -237,7 +237,7 @@ xdotool keydown alt sleep 0.2 keyup alt
 upgrade 11 1 2
 convert "$SHOT" "$E2E_WORK/upgrade-menu-level2.png"
 # The upgrade menu and the minimap, for the README.
-convert "$SHOT" -crop "288x191+${E2E_WIN_X}+$((E2E_WIN_Y + E2E_WIN_H - 191))" +repage "$E2E_WORK/upgrade-menu.png"
+convert "$SHOT" -crop "288x214+${E2E_WIN_X}+$((E2E_WIN_Y + E2E_WIN_H - 214))" +repage "$E2E_WORK/upgrade-menu.png"
 side=$((E2E_WIN_H * 2 / 7 + 1))
 convert "$SHOT" -crop "${side}x${side}+$((E2E_WIN_X + E2E_WIN_W - side))+$((E2E_WIN_Y + E2E_WIN_H - side))" +repage \
   "$E2E_WORK/minimap.png"

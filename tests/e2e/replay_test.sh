@@ -61,7 +61,7 @@ sleep 2
 list=$(e2e_screenshot list)
 [ -n "${E2E_SCREENSHOTS:-}" ] && crop_window "$list" "$E2E_SCREENSHOTS/replay-list.png"
 # The damaged file's reason is drawn in red over the figure columns of the third row.
-menu_origin 740 440
+menu_origin 808 440
 red=$(convert "$list" -crop "300x20+$((E2E_WIN_X + MENU_X + 130))+$((E2E_WIN_Y + MENU_Y + 120))" +repage \
   -fx '(r > 0.8 && g < 0.7 && b < 0.6) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:)
 e2e_check "the damaged replay shows its reason ($red reddish pixels)" test "$red" -gt 30

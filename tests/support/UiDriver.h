@@ -123,6 +123,16 @@ namespace Zorva::Test
             Frame();
         }
 
+        // Characters typed into the text field being edited, one a frame.
+        void Type(const std::string& text)
+        {
+            for (char c : text)
+            {
+                IO().AddInputCharacter(static_cast<unsigned char>(c));
+                Frame();
+            }
+        }
+
         void HoldNav(int input, float value) { m_nav[input] = value; }
         void ReleaseNav()
         {

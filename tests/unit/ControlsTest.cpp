@@ -159,14 +159,14 @@ TEST(ControlsFile, RebindingsRoundTripThroughTheSettingsFile)
     ASSERT_TRUE(settings.controls.BindKey(ControlAction::Upgrade, 'I', &refusal)) << refusal;
     ASSERT_TRUE(settings.controls.BindKey(ControlAction::Sell, 'U', &refusal)) << refusal;
     ASSERT_TRUE(settings.controls.BindKey(ControlAction::Upgrade, InputKeys::Delete, &refusal)) << refusal;
-    ASSERT_TRUE(settings.controls.BindPad(ControlAction::Sell, PadButton::DpadLeft, &refusal)) << refusal;
+    ASSERT_TRUE(settings.controls.BindPad(ControlAction::Sell, PadButton::DpadUp, &refusal)) << refusal;
     ASSERT_TRUE(settings.controls.BindKey(ControlAction::Help, InputKeys::F1 + 1, &refusal)) << refusal;
     settings.controls.Get(ControlAction::CameraLeft).key = 0;
 
     std::string error;
     ASSERT_TRUE(SaveUserSettings(file.Path(), settings, &error)) << error;
     const std::string text = file.Read();
-    for (const char* line : {"key_upgrade = Delete\n", "key_sell = U\n", "pad_sell = DpadLeft\n", "key_help = F2\n",
+    for (const char* line : {"key_upgrade = Delete\n", "key_sell = U\n", "pad_sell = DpadUp\n", "key_help = F2\n",
                              "key_camera_left = None\n", "pad_pause = Start\n", "music_volume = 40\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "in\n" << text;
 
@@ -636,8 +636,8 @@ TEST_F(OneDeviceTest, ControlsAreReboundInOptionsRefusedWhenTakenAndSaved)
     EXPECT_TRUE(driver.Text().Contains("X is taken by Buy Archer Tower"));
     driver.PressNav(ImGuiNavInput_Activate);
     driver.Frame();
-    driver.PressNav(ImGuiNavInput_DpadLeft);
-    EXPECT_EQ(profile.GetSettings().controls.Get(ControlAction::Pause).pad, PadButton::DpadLeft);
+    driver.PressNav(ImGuiNavInput_DpadUp);
+    EXPECT_EQ(profile.GetSettings().controls.Get(ControlAction::Pause).pad, PadButton::DpadUp);
 
     // Saved at once, with the other settings.
     UserSettings saved;

@@ -26,6 +26,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Zorva;
 
@@ -37,8 +38,8 @@ namespace
 
     using Command = PlayerCommand::Type;
 
-    // A two-wave match with purchases, an upgrade, a sale and the menu commands, played until it
-    // ends or maxSteps.
+    // A two-wave match with purchases, an upgrade, a sale, target priorities and the menu commands,
+    // played until it ends or maxSteps.
     std::unique_ptr<Headless> PlayScripted(int64_t maxSteps)
     {
         auto h = std::make_unique<Headless>();
@@ -50,6 +51,9 @@ namespace
         match.Schedule(0, {Command::Place, TowerKind::Archer, {8, -1}, true});
         match.Schedule(700, {Command::Select, 0, {8, 1}});
         match.Schedule(700, {Command::Cancel});
+        match.Schedule(800, {Command::Target, 0, {8, 1}, false, TargetPriority::Strongest});
+        match.Schedule(800, {Command::Target, 0, {12, 0}, false, TargetPriority::First});
+        match.Schedule(900, {Command::Target, 0, {5, 5}, false, TargetPriority::Weakest}); // no tower there
         match.Schedule(1500, {Command::Upgrade, 0, {8, 1}});
         match.Schedule(1501, {Command::Deselect});
         match.Schedule(2000, {Command::Sell, 0, {12, 0}});
@@ -84,7 +88,7 @@ TEST(Journal, WritesAReadableRecordOfEveryCommandWaveAndTheEnd)
 {
     auto played = PlayScripted(4000);
     const Journal& journal = played->match.GetJournal();
-    ASSERT_EQ(10u, journal.commands.size());
+    ASSERT_EQ(13u, journal.commands.size());
     ASSERT_GE(journal.waves.size(), 1u);
     EXPECT_EQ(300, journal.waves[0].step);
 
@@ -100,7 +104,9 @@ TEST(Journal, WritesAReadableRecordOfEveryCommandWaveAndTheEnd)
         EXPECT_EQ(journal.commands[i].step, read.commands[i].step);
         EXPECT_EQ(FormatCommand(journal.commands[i].command), FormatCommand(read.commands[i].command));
         EXPECT_EQ(journal.commands[i].command.keepPlacing, read.commands[i].command.keepPlacing);
+        EXPECT_EQ(journal.commands[i].command.priority, read.commands[i].command.priority);
     }
+    EXPECT_NE(std::string::npos, WriteJournal(journal).find("\n800 target 8 1 strongest\n800 target 12 0 first\n"));
     ASSERT_EQ(journal.waves.size(), read.waves.size());
     EXPECT_EQ(journal.waves.back().hash, read.waves.back().hash);
     EXPECT_EQ(4000, read.endStep);
@@ -125,6 +131,12 @@ TEST(Journal, AReplayOfItsOwnJournalMatchesAndAChangedCommandNamesTheWave)
     const ReplayCheck differs = ReplayJournal(changed, h.match);
     EXPECT_FALSE(differs.matches);
     EXPECT_EQ(1, differs.wave) << differs.what;
+
+    // Without its target priorities the towers shoot the nearest ships: another match.
+    Journal nearest = journal;
+    std::erase_if(nearest.commands, [](const TimedCommand& timed) { return timed.command.type == Command::Target; });
+    ASSERT_EQ(nearest.commands.size() + 3, journal.commands.size());
+    EXPECT_FALSE(ReplayJournal(nearest, h.match).matches);
 
     // A command after the last wave mark changes only the end.
     Journal late = journal;
@@ -235,6 +247,10 @@ namespace
             {"many_commands", manyCommands, "more than"},
             {"unknown_command", Header() + "0 launch rockets\n" + end, "unknown command"},
             {"extra_word", Header() + "0 cancel now\n" + end, "bad arguments"},
+            {"unknown_priority", Header() + "0 target 8 1 furthest\n" + end, "bad arguments"},
+            {"priority_missing", Header() + "0 target 8 1\n" + end, "bad arguments"},
+            {"priority_in_capitals", Header() + "0 target 8 1 Strongest\n" + end, "bad arguments"},
+            {"priority_cell_off_the_grid", Header() + "0 target 8 1001 first\n" + end, "bad arguments"},
             {"wave_skipped", Header() + "300 wave 2 state=0123456789abcdef\n" + end, "follows wave 0"},
             {"short_hash", Header() + "300 wave 1 state=0123\n" + end, "damaged wave line"},
             {"bad_result", Header() + "end 9 state=0123456789abcdef result=maybe\n", "damaged end line"},

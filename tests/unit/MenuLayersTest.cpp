@@ -27,6 +27,7 @@
 #include "Zorvigil/Menus/PauseLayer.h"
 #include "Zorvigil/Menus/ResultsLayer.h"
 #include "Zorvigil/Layers/LayerState.h"
+#include "Zorvigil/Match/MatchSeed.h"
 #include "Zorvigil/User/UserProfile.h"
 
 #include <gtest/gtest.h>
@@ -527,6 +528,54 @@ TEST(GameSettings, StartGameHandsOverExactlyTheChosenSettings)
     f.menus.settings.Leave(change);
     EXPECT_EQ(change.settings.winCondition, 10);
     EXPECT_EQ(change.settings.portalLocations, 1 | 4 | 128);
+}
+
+// A seed typed in is handed to the match; one that is not a seed keeps the match from starting.
+TEST(GameSettings, ATypedSeedIsHandedOverAndABadOneGreysStartGame)
+{
+    SettingsFixture f;
+    LayerSwitch none;
+    f.menus.settings.Leave(none);
+    EXPECT_FALSE(none.seedGiven) << "nothing typed: the screen draws a new seed";
+
+    ASSERT_TRUE(f.driver.Click("a new one"));
+    f.driver.Type("42949672950"); // one digit past the field's room for a seed
+    EXPECT_TRUE(f.driver.Text().Contains("A seed is a whole number"));
+    ASSERT_TRUE(f.driver.Click("Start Game"));
+    EXPECT_NE(f.menus.state.requested, Game);
+
+    f.menus.settings.SetSeedText("  707 ");
+    f.driver.Frame();
+    EXPECT_FALSE(f.driver.Text().Contains("A seed is a whole number"));
+    ASSERT_TRUE(f.driver.Click("Start Game"));
+    ASSERT_EQ(f.menus.state.requested, Game);
+    LayerSwitch change;
+    f.menus.settings.Leave(change);
+    EXPECT_TRUE(change.seedGiven);
+    EXPECT_EQ(change.settings.seed, 707u);
+}
+
+TEST(MatchSeedText, OnlyWholeNumbersThatFitASeedAreSeeds)
+{
+    struct Case
+    {
+        const char* text;
+        bool valid;
+        unsigned seed;
+    };
+    const Case cases[] = {
+        {"0", true, 0u},          {"4294967295", true, 4294967295u}, {" 12 ", true, 12u},
+        {"0012", true, 12u},      {"4294967296", false, 0u},         {"99999999999", false, 0u},
+        {"", false, 0u},          {"   ", false, 0u},                {"-1", false, 0u},
+        {"+5", false, 0u},        {"1.5", false, 0u},                {"1 2", false, 0u},
+        {"12a", false, 0u},
+    };
+    for (const Case& c : cases)
+    {
+        unsigned seed = 99u;
+        EXPECT_EQ(ParseMatchSeed(c.text, seed), c.valid) << '"' << c.text << '"';
+        EXPECT_EQ(seed, c.valid ? c.seed : 99u) << '"' << c.text << '"';
+    }
 }
 
 TEST(GameSettings, GoBackReturnsToTheMainMenu)

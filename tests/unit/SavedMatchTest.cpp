@@ -154,7 +154,10 @@ namespace
         GoldenJournals, SnapshotPlaysOn,
         ::testing::Values(SnapshotCase{"lost-20-waves-8-portals.journal", {1, 350, 1499, 4460, 8000}},
                           SnapshotCase{"endless-upgrades-and-sales.journal", {0, 6500, 12000}},
-                          SnapshotCase{"won-2-waves.journal", {10, 3000}}));
+                          SnapshotCase{"won-2-waves.journal", {10, 3000}},
+                          // Target priorities in the towers, their statistics, the journal and,
+                          // at step 3000, a change of priority still waiting.
+                          SnapshotCase{"won-2-waves-target-priorities.journal", {1, 3000, 6000}}));
 
     // Files kept by an earlier build: their keyframes load, save back to the very same bytes and
     // restore to the state they were saved with, so the byte layout has not moved.
@@ -234,7 +237,8 @@ namespace
         const std::vector<DamagedSnapshot> cases = {
             {"empty", "", "not a match snapshot"},
             {"another file", "zorvigil-journal 1\n", "not a match snapshot"},
-            {"newer version", With<int32_t>(good, VersionAt, 2), "snapshot version 2"},
+            {"newer version", With<int32_t>(good, VersionAt, 3), "snapshot version 3"},
+            {"version 0", With<int32_t>(good, VersionAt, 0), "snapshot version 0"},
             {"other simulation", With<int32_t>(good, SimulationAt, 7), "simulation version 7"},
             {"unknown length", With<int32_t>(good, LengthAt, 7), "match length"},
             {"portal places", With<int32_t>(good, PortalsAt, 256), "portal places"},

@@ -23,6 +23,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -542,6 +543,108 @@ TEST_F(ScreenTest, StartGameHandsTheChosenSettingsToANewMatch)
     ASSERT_EQ(audio.played.size(), 1u);
     EXPECT_EQ(audio.played[0].clipId, MusicClip);
     EXPECT_TRUE(audio.played[0].loop);
+}
+
+// A seed typed in the settings is the match's; the results show it and "Play this match again"
+// starts the very same match (settings and seed) once more.
+TEST_F(ScreenTest, ATypedSeedIsPlayedAndPlayThisMatchAgainPlaysItOnceMore)
+{
+    InitScreen();
+    testing::internal::CaptureStdout();
+    OpenSettings();
+    Click("10  Waves    (Medium)");
+    driver.ClickAt(driver.Text().FindAll("P").at(0).Centre()); // P1 besides P5
+    Click("a new one");
+    driver.Type("4000000123");
+    Click("Start Game");
+    Frame();
+    testing::internal::GetCapturedStdout();
+    const Match& match = screen->GetGameLayer().GetMatch();
+    const MatchSettings played{10, 1 | 16, 4000000123u};
+    auto same = [](const MatchSettings& a, const MatchSettings& b) {
+        return a.winCondition == b.winCondition && a.portalLocations == b.portalLocations && a.seed == b.seed;
+    };
+    ASSERT_TRUE(same(match.GetSettings(), played)) << match.GetSettings().seed;
+    Frames(120);
+    const int64_t steps = match.GetStepCount();
+    const uint64_t hash = match.StateHash();
+
+    World().lives = 0;
+    Frames(3); // the window grows to its content in its second frame
+    ASSERT_TRUE(driver.Text().Contains("Seed: 4000000123"));
+    testing::internal::CaptureStdout();
+    Click("Play this match again");
+    Frame();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Switched to GameLayer, with a win condition of 10 waves\n");
+    EXPECT_TRUE(same(match.GetSettings(), played)) << match.GetSettings().seed;
+    testing::internal::CaptureStdout();
+    while (match.GetStepCount() < steps)
+        Frame();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(match.StateHash(), hash) << "the same match, step for step";
+
+    // A match started from the settings with the field left empty gets a seed of its own.
+    World().lives = 0;
+    Frames(2);
+    Click("Go back to main menu");
+    Frames(2);
+    testing::internal::CaptureStdout();
+    OpenSettings();
+    Click("Start Game");
+    Frame();
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(match.GetSettings().seed, played.seed);
+}
+
+// The main menu's daily challenge plays the day's settings and seed; its end keeps the day's
+// best, shown on the results and under the button.
+TEST_F(ScreenTest, TheDailyChallengePlaysTheDaysMatchAndKeepsItsBest)
+{
+    const std::string folder = testing::TempDir() + "zorvigil-screen-daily";
+    std::filesystem::remove_all(folder);
+    UserProfile profile("", folder);
+    screen->SetUserProfile(&profile);
+    screen->GetMainMenuLayer().SetClock(static_cast<std::time_t>(20800) * 86400 + 3600); // 2026-12-13, 01:00 UTC
+    InitScreen();
+    driver.Frames(2);
+
+    auto playAndLoseAt = [&](int wave) {
+        testing::internal::CaptureStdout();
+        Click("Daily challenge: 10 waves, 3 portals");
+        Frame();
+        const MatchSettings& settings = screen->GetGameLayer().GetMatch().GetSettings();
+        EXPECT_EQ(settings.winCondition, 10);
+        EXPECT_EQ(settings.portalLocations, 1 | 8 | 64);
+        EXPECT_EQ(settings.seed, 20261213u);
+        World().wave = wave;
+        World().lives = 0;
+        for (int i = 0; i < 3; ++i)
+            Frame(); // the end, the results, their window grown to its content
+        testing::internal::GetCapturedStdout();
+    };
+    playAndLoseAt(4);
+    EXPECT_TRUE(driver.Text().Contains("Daily challenge 2026-12-13 best: lost at wave 4 (new!)"));
+    Click("Go back to main menu");
+    Frames(2);
+    EXPECT_TRUE(driver.Text().Contains("Today's best: lost at wave 4"));
+
+    playAndLoseAt(3);
+    EXPECT_TRUE(driver.Text().Contains("Daily challenge 2026-12-13 best: lost at wave 4"));
+    EXPECT_FALSE(driver.Text().Contains("(new!)"));
+    // The same match again is not the day's try: only the menu's button starts one.
+    Click("Play this match again");
+    Frame();
+    World().wave = 9;
+    World().lives = 0;
+    Frames(2);
+    ASSERT_NE(profile.GetDailyBest("2026-12-13"), nullptr);
+    EXPECT_EQ(profile.GetDailyBest("2026-12-13")->wave, 4);
+
+    UserProfile reloaded("", folder);
+    reloaded.Load();
+    ASSERT_NE(reloaded.GetDailyBest("2026-12-13"), nullptr);
+    EXPECT_EQ(reloaded.GetDailyBest("2026-12-13")->wave, 4) << "kept on disk for the next run";
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ScreenTest, EverySettingsVisitStartsFromTheLastChoice)

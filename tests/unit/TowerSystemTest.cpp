@@ -2,6 +2,7 @@
 
 #include "SystemFixture.h"
 
+#include "Zorvigil/Systems/TargetChoice.h"
 #include "Zorvigil/Systems/TowerSystem.h"
 
 #include <gtest/gtest.h>
@@ -232,9 +233,105 @@ TEST_F(TowerSystemTest, ATowerThatNeverFiredKeepsItsOrientation)
     EXPECT_NEAR(0.0f, glm::length(tower.transform.rotation * glm::vec3(0.0f, 0.0f, 1.0f) - glm::vec3(0.0f, 0.0f, 1.0f)), 1e-5f);
 }
 
+// Each target priority in small scenes: the ship it picks, ties falling to the nearest rule (the
+// nearer ship, then the lower slot), and ships outside the range never picked, however strong,
+// weak or far along they are.
+namespace
+{
+    struct PlacedShip
+    {
+        glm::vec3 offset; // from the gun
+        float health;
+        int waypoint;
+        float left; // distance to its current waypoint
+    };
+
+    struct PriorityScene
+    {
+        const char* name;
+        std::vector<PlacedShip> ships;
+        int expected[TargetPriorityCount]; // index of the ship each priority picks, -1: none
+    };
+
+    void PrintTo(const PriorityScene& scene, std::ostream* os) { *os << scene.name; }
+
+    const glm::vec3 X(1.0f, 0.0f, 0.0f), Y(0.0f, 1.0f, 0.0f), Z(0.0f, 0.0f, 1.0f);
+
+    std::vector<PriorityScene> PriorityScenes()
+    {
+        //                      nearest first strongest weakest
+        return {
+            {"each_priority_its_own_ship",
+             {{100.0f * X, 60.0f, 0, 50.0f},
+              {200.0f * -X, 90.0f, 1, 800.0f},
+              {300.0f * Z, 30.0f, 0, 10.0f},
+              {400.0f * -Z, 70.0f, 1, 300.0f},
+              // Out of range (500): the strongest and furthest along, the weakest.
+              {600.0f * Y, 500.0f, 2, 5.0f},
+              {500.0f * -Y, 1.0f, 2, 1.0f}},
+             {0, 3, 1, 2}},
+            {"equal_figures_fall_to_the_nearest",
+             {{300.0f * X, 50.0f, 1, 100.0f}, {200.0f * Z, 50.0f, 1, 100.0f}, {250.0f * -X, 50.0f, 1, 100.0f}},
+             {1, 1, 1, 1}},
+            {"equal_figures_and_distances_fall_to_the_lower_slot",
+             {{300.0f * Z, 50.0f, 1, 100.0f}, {300.0f * X, 50.0f, 1, 100.0f}, {300.0f * -X, 50.0f, 1, 100.0f}},
+             {0, 0, 0, 0}},
+            {"first_ranks_the_waypoint_before_the_distance_left",
+             {{100.0f * X, 50.0f, 1, 1.0f}, {450.0f * Z, 50.0f, 2, 700.0f}, {200.0f * -Z, 50.0f, 0, 0.5f}},
+             {0, 1, 0, 0}},
+            {"strongest_and_weakest_tie_on_health_then_nearest",
+             {{400.0f * X, 80.0f, 0, 10.0f}, {350.0f * Z, 80.0f, 0, 10.0f}, {100.0f * -X, 20.0f, 0, 10.0f},
+              {300.0f * -Z, 20.0f, 0, 10.0f}},
+             {2, 2, 1, 2}},
+            {"nothing_in_range", {{500.0f * X, 50.0f, 0, 10.0f}, {700.0f * Z, 10.0f, 2, 1.0f}}, {-1, -1, -1, -1}},
+        };
+    }
+
+    class TargetPriorityTest : public TowerSystemTest, public ::testing::WithParamInterface<PriorityScene>
+    {
+    };
+}
+
+TEST_P(TargetPriorityTest, EachPriorityShootsItsShip)
+{
+    const PriorityScene& scene = GetParam();
+    std::vector<Ship*> ships;
+    for (const PlacedShip& placed : scene.ships)
+    {
+        Ship& ship = AddShip(Gun + placed.offset);
+        ship.health = placed.health;
+        ship.steering.waypointIndex = placed.waypoint;
+        ship.steering.target = ship.transform.position + glm::vec3(0.0f, placed.left, 0.0f);
+        ships.push_back(&ship);
+    }
+    // One tower per priority, all on the gun's place: each fires its first shot at its pick.
+    std::vector<Tower*> towers;
+    for (int priority = 0; priority < TargetPriorityCount; ++priority)
+    {
+        Tower& tower = AddTower();
+        tower.targetPriority = priority;
+        tower.stats[0].cooldown = 0.0f;
+        towers.push_back(&tower);
+    }
+    m_towers.Run(0.01f, 0);
+    for (int priority = 0; priority < TargetPriorityCount; ++priority)
+    {
+        const int expected = scene.expected[priority];
+        const Tower& tower = *towers[size_t(priority)];
+        const Ship* pChosen = ChooseTarget(World(), tower, tower.stats[0].range);
+        EXPECT_EQ(pChosen, expected < 0 ? nullptr : ships[size_t(expected)]) << TargetPriorities[priority].label;
+        // The update pass's grid search shot the same ship: the gun aims straight at it.
+        const glm::vec3 aim = expected < 0 ? glm::vec3(0.0f) : glm::normalize(scene.ships[size_t(expected)].offset);
+        EXPECT_LT(glm::length(tower.aim - aim), 1e-6f) << TargetPriorities[priority].label;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, TargetPriorityTest, ::testing::ValuesIn(PriorityScenes()),
+                         [](const ::testing::TestParamInfo<PriorityScene>& info) { return std::string(info.param.name); });
+
 // The update pass finds targets through a grid of ships; every tower must still get the ship
 // the plain rule gives: the nearest strictly inside its range, the first in pool order on equal
-// distances. Random fields with lattice ties, coincident ships, far and non-finite positions,
+// distances, or for another priority the ship a scan of every ship picks. Random fields with lattice ties, coincident ships, far and non-finite positions,
 // removed ships and ranges from zero to the whole field.
 namespace
 {
@@ -285,6 +382,10 @@ TEST_P(TowerGridTargets, SameAsScanningEveryShip)
         ship->Init(glm::vec3(1500.0f, -15.0f, 0.0f), 1, ShipKind::Normal, 1, World().random);
         ship->transform.position = p;
         ship->physics.SetVelocity(glm::vec3(unit(random) - 0.5f, unit(random) - 0.5f, unit(random) - 0.5f) * 200.0f);
+        // Few values, so the priorities tie often and fall back to the nearest rule.
+        ship->health = float(1 + random() % 4) * 20.0f;
+        ship->steering.waypointIndex = int(random() % 3);
+        ship->steering.target = point();
         ships.push_back(ship);
     }
     for (Handle<Ship>& ship : ships)
@@ -301,6 +402,7 @@ TEST_P(TowerGridTargets, SameAsScanningEveryShip)
         tower.stats[0].range = ranges[random() % 6];
         tower.stats[0].cooldown = 0.0f;
         tower.aim = glm::vec3(7.0f);
+        tower.targetPriority = int(random() % TargetPriorityCount);
     }
 
     // The rule, scanning every ship in pool order.
@@ -317,17 +419,26 @@ TEST_P(TowerGridTargets, SameAsScanningEveryShip)
         float best = s.range * s.range;
         bool found = false;
         glm::vec3 targetPos(0.0f), targetVel(0.0f);
-        for (Handle<Ship> ship : World().ships)
+        if (tower->targetPriority == TargetPriority::Nearest)
         {
-            glm::vec3 d = ship->transform.position - tower->transform.position;
-            float distance2 = glm::dot(d, d);
-            if (best > distance2)
+            for (Handle<Ship> ship : World().ships)
             {
-                best = distance2;
-                targetPos = d;
-                targetVel = ship->physics.GetVelocity();
-                found = true;
+                glm::vec3 d = ship->transform.position - tower->transform.position;
+                float distance2 = glm::dot(d, d);
+                if (best > distance2)
+                {
+                    best = distance2;
+                    targetPos = d;
+                    targetVel = ship->physics.GetVelocity();
+                    found = true;
+                }
             }
+        }
+        else if (const Ship* pShip = ChooseTarget(World(), *tower, s.range))
+        {
+            targetPos = pShip->transform.position - tower->transform.position;
+            targetVel = pShip->physics.GetVelocity();
+            found = true;
         }
         Expected e{tower->aim, s.cooldown};
         if (found)

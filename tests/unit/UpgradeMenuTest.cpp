@@ -27,6 +27,8 @@ using Zorva::Test::ScreenTextRun;
 namespace
 {
     constexpr float H = 768.0f;
+    // The whole menu, with the target priority's row under the upgrade button.
+    constexpr float MenuHeight = 214.0f;
     constexpr GridCell CellA{-2, 2};
     constexpr GridCell CellB{2, 2};
 
@@ -111,9 +113,9 @@ TEST_P(UpgradeMenuTest, ShowsTheTowerItsNextLevelAndTheGain)
     ASSERT_NE(pWindow, nullptr);
     EXPECT_EQ(pWindow->Flags, 0x214D);
     EXPECT_FLOAT_EQ(pWindow->Pos.x, 0.0f);
-    EXPECT_FLOAT_EQ(pWindow->Pos.y, H - 191.0f);
+    EXPECT_FLOAT_EQ(pWindow->Pos.y, H - MenuHeight);
     // The window's height is exactly what it was opened for: it sits on the bottom edge.
-    EXPECT_FLOAT_EQ(pWindow->Size.y, 191.0f);
+    EXPECT_FLOAT_EQ(pWindow->Size.y, MenuHeight);
 
     EXPECT_TRUE(game.Shows(c.title)) << c.title;
     ScreenTextRun run;
@@ -210,7 +212,7 @@ TEST(UpgradeMenu, OnATallerDisplayItStillSitsOnTheBottomEdge)
     game.ClickCell(CellA);
     ImGuiWindow* pWindow = Menu();
     ASSERT_NE(pWindow, nullptr);
-    EXPECT_FLOAT_EQ(pWindow->Pos.y, 1000.0f - 191.0f);
+    EXPECT_FLOAT_EQ(pWindow->Pos.y, 1000.0f - MenuHeight);
     EXPECT_FLOAT_EQ(pWindow->Pos.y + pWindow->Size.y, 1000.0f);
 }
 
@@ -255,6 +257,47 @@ TEST(UpgradeMenu, AMaxLevelTowerOffersNoUpgrade)
     EXPECT_EQ(game.TowerAt(CellA)->level, 3);
     EXPECT_FLOAT_EQ(game.World().coins, 5000.0f);
     EXPECT_FALSE(game.Shows("Upgrade Tower"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The target priority: the button, its key and its pad button step through the four, each a
+// journaled command; an upgrade keeps the choice.
+
+TEST(UpgradeMenu, TheTargetButtonItsKeyAndItsPadButtonCycleThePriority)
+{
+    GameUiDriver game;
+    BuildTower(game, TowerKind::Archer, CellA);
+    BuildTower(game, TowerKind::Canon, CellB);
+    game.ClickCell(CellA);
+    ASSERT_TRUE(MenuOpen(game));
+    ASSERT_TRUE(game.Click("Target: Nearest"));
+    EXPECT_EQ(game.TowerAt(CellA)->targetPriority, TargetPriority::First);
+    EXPECT_TRUE(game.Shows("Target: First"));
+
+    game.MoveMouse(ImVec2(600.0f, 300.0f));
+    game.PressKey('T');
+    EXPECT_EQ(game.TowerAt(CellA)->targetPriority, TargetPriority::Strongest);
+    game.World().coins = 1000.0f;
+    ASSERT_TRUE(game.Click("Upgrade Tower (200 Coins)"));
+    EXPECT_EQ(game.TowerAt(CellA)->level, 2);
+    EXPECT_TRUE(game.Shows("Target: Strongest"));
+
+    game.PressNav(ImGuiNavInput_DpadLeft);
+    EXPECT_EQ(game.TowerAt(CellA)->targetPriority, TargetPriority::Weakest);
+    game.PressKey('T');
+    EXPECT_EQ(game.TowerAt(CellA)->targetPriority, TargetPriority::Nearest);
+    // Only the selected tower changed.
+    EXPECT_EQ(game.TowerAt(CellB)->targetPriority, TargetPriority::Nearest);
+
+    std::string targets;
+    for (const TimedCommand& timed : game.Match().Game().GetJournal().commands)
+        if (timed.command.type == PlayerCommand::Type::Target)
+            targets += FormatCommand(timed.command) + ";";
+    EXPECT_EQ(targets, "target -2 2 first;target -2 2 strongest;target -2 2 weakest;target -2 2 nearest;");
+    // Without a selection the key does nothing.
+    game.ClickCell(CellA, 1);
+    game.PressKey('T');
+    EXPECT_EQ(game.TowerAt(CellA)->targetPriority, TargetPriority::Nearest);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -35,6 +35,7 @@ namespace Zorva
         int hits = 0;       // bullets that reached a ship
         int kills = 0;      // ships its bullets finished
         float damage = 0.0f;
+        int targetPriority = 0; // as it stands (sold: as it was sold)
     };
 
     // What a match keeps of its course as it runs. Its vectors grow only when a wave starts or a

@@ -24,6 +24,7 @@ namespace Zorva
         kind = kind_;
         meshId = meshId_;
         SetStats();
+        targetPriority = TargetPriority::Nearest;
         // A new tower waits one full interval before its first shot.
         stats[0].cooldown = stats[0].fireInterval;
     }

@@ -3,6 +3,7 @@
 #include "Entity.h"
 
 #include "GridCell.h"
+#include "TargetPriority.h"
 
 #include <glm/vec4.hpp>
 
@@ -49,5 +50,6 @@ namespace Zorva
         int statistics = -1; // its line in the match's tower statistics
         bool pulseRising = false;
         float brightness = 1.0f;
+        int targetPriority = TargetPriority::Nearest; // which ship in range it shoots
     };
 }

@@ -58,6 +58,7 @@ namespace Zorva
         {
             // Taken before EndMatch resets the match.
             change.statistics = m_match.GetStatistics();
+            change.settings = m_match.GetSettings();
             change.results = EndMatch();
         }
         else

@@ -23,6 +23,10 @@
 #include <cstdint>
 #include <string>
 
+#include <glm/vec2.hpp>
+
+struct ImDrawList;
+
 namespace Zorva
 {
     class Application;
@@ -163,6 +167,8 @@ namespace Zorva
 
         // [SECTION] Picture (GameLayerVisuals.cpp)
         void DrawSceneMarks(float dt);
+        // The ship the selected tower shoots now, under its target priority.
+        void DrawSelectedTowerTarget(ImDrawList* pOverlay, glm::vec2 display);
         // The backdrop stars and the glows under the portals and the core, live or frozen.
         void DrawStarsAndGlows(const SceneCanvas& canvas);
         // The tower being placed on the hovered cell: white where it can stand, red where it

@@ -312,6 +312,9 @@ namespace Zorva
             Submit(PlayerCommand{PlayerCommand::Type::Upgrade, 0, selected});
         else if (Pressed(controls, ControlAction::Sell))
             Submit(PlayerCommand{PlayerCommand::Type::Sell, 0, selected});
+        else if (Pressed(controls, ControlAction::TargetPriority))
+            Submit(PlayerCommand{PlayerCommand::Type::Target, 0, selected, false,
+                                 NextTargetPriority(m_shop.GetSelectedTower().targetPriority)});
         else if (Pressed(controls, ControlAction::Cancel))
             Submit(PlayerCommand{PlayerCommand::Type::Deselect});
     }

@@ -8,6 +8,7 @@
 #include "Zorvigil/Scene/RangeRing.h"
 #include "Zorvigil/Scene/SceneShapes.h"
 #include "Zorvigil/Scene/SceneView.h"
+#include "Zorvigil/Scene/TargetMarker.h"
 
 #include "Zorvigil/Entities/MapGrid.h"
 #include "Zorvigil/Entities/Resources.h"
@@ -50,6 +51,7 @@ namespace Zorva
                        RangeRingsFor(placingKind, m_hoveredCell, m_placementBlocked,
                                      m_shop.HasSelection(), m_shop.GetSelectedTower(), GetPalette()),
                        m_visuals.time);
+        DrawSelectedTowerTarget(pOverlay, display);
 
         m_visuals.effects.SetCoreHitColour(GetPalette().coreHit);
         m_visuals.effects.Spawn(m_world.events);
@@ -57,6 +59,21 @@ namespace Zorva
         m_visuals.effects.Update(dt);
         m_visuals.effects.Draw(canvas);
 
+    }
+
+    void GameLayer::DrawSelectedTowerTarget(ImDrawList* pOverlay, glm::vec2 display)
+    {
+        if (!m_shop.HasSelection())
+            return;
+        for (Handle<Tower> tower : m_world.towers)
+        {
+            if (tower->gridCell != m_shop.GetSelectedTowerCell())
+                continue;
+            if (const Ship* pShip = m_match.CurrentTarget(*tower))
+                DrawTargetMarker(pOverlay, m_world.camera, display, pShip->transform.position,
+                                 pShip->transform.scale.x, m_visuals.time);
+            return;
+        }
     }
 
     const SignalPalette& GameLayer::GetPalette() const

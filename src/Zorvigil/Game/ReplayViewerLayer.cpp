@@ -95,8 +95,14 @@ namespace Zorva
         m_playback.Begin(journal, m_pGame->GetMatch());
     }
 
-    void ReplayViewerLayer::Leave(LayerSwitch&)
+    void ReplayViewerLayer::Leave(LayerSwitch& change)
     {
+        // "Play this match": the replay's settings and seed, played from the start.
+        if (change.to == Game && m_watching)
+        {
+            change.settings = m_playback.GetJournal().settings;
+            change.seedGiven = true;
+        }
         Close();
     }
 
@@ -272,8 +278,14 @@ namespace Zorva
         if (ImGui::Button("Back to replays", Scaled(WideButtonWidth, 0.0f)))
             GoBack();
 
+        if (ImGui::Button("Play this match", ImVec2(WideButtonWidth, 0.0f)))
+            m_pLayerState->SetState(Game);
+        if (ImGui::IsItemHovered())
+            ImGui::SetTooltip("A new match with this one's length, portals and seed, from the start");
         if (m_playback.GetWaveCount() > 0)
         {
+            ImGui::SameLine();
+            ImGui::AlignTextToFramePadding();
             ImGui::TextUnformatted("Jump to the start of wave:");
             for (int i = 0; i < m_playback.GetWaveCount(); ++i)
             {

@@ -14,8 +14,9 @@ namespace Zorva
 
     // Watching a replay: the recorded match plays again in the game's own view (scene, heads-up
     // figures, minimap, free camera) while the game layer takes no commands. A panel at the
-    // bottom pauses, sets the speed (x1, x2, x3, x10), jumps to the start of any recorded wave
-    // and goes back to the replay list; at the end it says so. Space pauses, Escape goes back.
+    // bottom pauses, sets the speed (x1, x2, x3, x10), jumps to the start of any recorded wave,
+    // plays the same match anew ("Play this match") and goes back to the replay list; at the end
+    // it says so. Space pauses, Escape goes back.
     class ReplayViewerLayer : public Layer
     {
     public:

@@ -17,6 +17,12 @@ namespace Zorva
 {
     using namespace HudWidgets;
 
+    namespace
+    {
+        // Its size with every row: figures, sell, upgrade and the target priority.
+        constexpr float UpgradeMenuHeight = 214.0f;
+    }
+
     void UpgradeMenu::Draw(const HudView& view, CommandSink& sink, const Controls& controls)
     {
         GameWorld& world = view.match.GetWorld();
@@ -147,6 +153,19 @@ namespace Zorva
             ImGui::Button("Tower is already max level", Scaled(UpgradeButtonWidth, 0.0f));
             PopGreyedStyle();
         }
+
+        // Each press steps to the next priority, as the bound key and button do.
+        char targetText[64];
+        std::snprintf(targetText, sizeof targetText, "Target: %s", TargetPriorityOf(tower.targetPriority).label);
+        const Binding targetBinding = controls.Get(ControlAction::TargetPriority);
+        char targetLabel[96];
+        ControlInput::PadLabel(targetLabel, sizeof targetLabel, targetText, targetBinding.pad, world.gamepadMode,
+                               "target");
+        const bool target = ImGui::Button(targetLabel, ImVec2(UpgradeButtonWidth, 0.0f));
+        ControlInput::HotkeyTooltip(targetBinding);
+        if (target)
+            sink.Submit(PlayerCommand{PlayerCommand::Type::Target, 0, shop.GetSelectedTowerCell(), false,
+                                      NextTargetPriority(tower.targetPriority)});
 
         pDrawList->PopClipRect();
         ImGui::End();

@@ -23,6 +23,7 @@ namespace Zorva
             {"Camera up", "camera_up", {'W', PadButton::None}},
             {"Camera down", "camera_down", {'S', PadButton::None}},
             {"Help", "help", {InputKeys::F1, PadButton::None}},
+            {"Target priority", "target", {'T', PadButton::DpadLeft}},
         };
 
         struct NamedKey

@@ -21,6 +21,7 @@ namespace Zorva
         CameraUp,
         CameraDown,
         Help,
+        TargetPriority,
         Count,
     };
     constexpr int ControlActionCount = static_cast<int>(ControlAction::Count);

@@ -22,6 +22,9 @@ namespace Zorva
         int from = 0;
         int to = 0;
         MatchSettings settings;
+        // settings.seed was chosen (typed in, or the seed of a match played again): the match
+        // plays it instead of a new one.
+        bool seedGiven = false;
         MatchResults results;
         // The ended match's course, for the results screen's charts.
         MatchStatistics statistics;

@@ -2,6 +2,7 @@
 
 #include "Zorvigil/Entities/MatchLengths.h"
 
+#include "Zorvigil/Entities/TargetPriority.h"
 #include "Zorvigil/Entities/TowerKinds.h"
 
 #include "Engine/Core/FileRead.h"
@@ -85,6 +86,16 @@ namespace Zorva
             return TowerKind::None;
         }
 
+        int PriorityByName(std::string_view name)
+        {
+            for (int priority = 0; priority < TargetPriorityCount; ++priority)
+            {
+                if (name == TargetPriorities[priority].journalWord)
+                    return priority;
+            }
+            return -1;
+        }
+
         // A command of no known kind is written as the archer's, as the shop treats it.
         const char* KindName(int kind) { return TowerKindOrArcher(kind).journalWord; }
 
@@ -113,6 +124,12 @@ namespace Zorva
             {
                 command.type = verb == "sell" ? CommandType::Sell : verb == "upgrade" ? CommandType::Upgrade : CommandType::Select;
                 ok = count == 3 && ParseCell(words[1], words[2], command.cell);
+            }
+            else if (verb == "target")
+            {
+                command.type = CommandType::Target;
+                command.priority = count == 4 ? PriorityByName(words[3]) : -1;
+                ok = count == 4 && ParseCell(words[1], words[2], command.cell) && IsTargetPriority(command.priority);
             }
             else if (verb == "deselect" || verb == "cancel")
             {
@@ -235,6 +252,8 @@ namespace Zorva
             return "upgrade " + cell;
         case CommandType::Select:
             return "select " + cell;
+        case CommandType::Target:
+            return "target " + cell + " " + TargetPriorityOf(command.priority).journalWord;
         case CommandType::Deselect:
             return "deselect";
         case CommandType::Cancel:

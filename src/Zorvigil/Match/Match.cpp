@@ -2,6 +2,7 @@
 
 #include "Zorvigil/Entities/Resources.h"
 #include "Zorvigil/Entities/MapGrid.h"
+#include "Zorvigil/Systems/TargetChoice.h"
 
 #include "Engine/AudioEngine.h"
 #include "Engine/Physics/PhysicsEngine.h"
@@ -153,6 +154,11 @@ namespace Zorva
     std::array<ISystem*, 5> Match::GetSystems()
     {
         return {&m_portalController, &m_bulletSystem, &m_towerSystem, &m_shipSystem, &m_asteroidSystem};
+    }
+
+    const Ship* Match::CurrentTarget(const Tower& tower)
+    {
+        return ChooseTarget(m_world, tower, tower.stats[0].range);
     }
 
     const Journal& Match::FinishJournal()

@@ -115,6 +115,8 @@ namespace Zorva
         const TowerShop& GetShop() const { return m_shop; }
         const MatchFlow& GetFlow() const { return m_flow; }
         const MatchContext& GetContext() const { return m_context; }
+        // The ship the tower would shoot now under its target priority; null with none in range.
+        const Ship* CurrentTarget(const Tower& tower);
         // The five systems in the order they run, for the presentation's render passes.
         std::array<ISystem*, 5> GetSystems();
 

@@ -100,6 +100,10 @@ namespace Zorva
             h.Int(t.level);
             h.Float(t.stats[0].cooldown);
             h.Vec(t.aim);
+            // Nearest, every tower's start, adds nothing: hashes of matches that never chose
+            // another priority stay what they were before there was a choice.
+            if (t.targetPriority != TargetPriority::Nearest)
+                h.Int(t.targetPriority);
         });
         HashRecords(h, w.bullets, true, [&](const Bullet& b) {
             h.Body(b.physics);

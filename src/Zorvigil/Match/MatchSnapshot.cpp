@@ -12,6 +12,7 @@
 #include "FloatParts.h"
 
 #include "Zorvigil/Entities/Resources.h"
+#include "Zorvigil/Entities/TargetPriority.h"
 #include "Zorvigil/Entities/TowerKinds.h"
 
 #include "Engine/AudioEngine.h"
@@ -29,7 +30,11 @@ namespace Zorva
     namespace
     {
         constexpr char Magic[8] = {'Z', 'V', 'S', 'N', 'A', 'P', '\n', '\0'};
-        constexpr int32_t SnapshotVersion = 1;
+        // 2: the towers' target priorities (in the towers, their statistics and the commands).
+        // A match where none was ever chosen is written as version 1, byte for byte as before;
+        // version 1 reads with every tower on Nearest.
+        constexpr int32_t SnapshotVersion = 2;
+        constexpr int32_t OldestSnapshotVersion = 1;
         // A full world (every pool at capacity) takes about 2 MB.
         constexpr size_t MaxSnapshotBytes = 32u << 20;
         // Far past any place, speed or sum a match reaches; keeps every later conversion to a
@@ -62,8 +67,8 @@ namespace Zorva
             static constexpr bool Saving = true;
 
             // order: the bodies' places in the engine's list; a body not in it (the core) is 0.
-            Writer(std::string& out, const std::unordered_map<const PhysicsObject*, int>& order)
-                : m_out(out), m_order(order)
+            Writer(std::string& out, const std::unordered_map<const PhysicsObject*, int>& order, int32_t version)
+                : m_out(out), m_order(order), m_version(version)
             {
             }
 
@@ -97,6 +102,8 @@ namespace Zorva
                 const auto it = m_order.find(&body);
                 Raw(static_cast<int32_t>(it != m_order.end() ? it->second : 0));
             }
+            // Whether the fields added in `version` are written.
+            bool Since(int32_t version) const { return m_version >= version; }
             void Require(bool, const char*) {}
             void Line(int, const char*) {}
             void CheckLines(int) {}
@@ -120,6 +127,7 @@ namespace Zorva
 
             std::string& m_out;
             const std::unordered_map<const PhysicsObject*, int>& m_order;
+            int32_t m_version;
         };
 
         // [SECTION] Bytes in
@@ -156,6 +164,9 @@ namespace Zorva
 
             bool Failed() const { return m_failed; }
             const std::string& Why() const { return m_why; }
+            // Whether the snapshot being read has the fields added in `version`.
+            bool Since(int32_t version) const { return m_version >= version; }
+            void SetVersion(int32_t version) { m_version = version; }
             bool AtEnd() const { return m_pos == m_bytes.size(); }
             bool Fail(const std::string& why)
             {
@@ -306,6 +317,7 @@ namespace Zorva
             }
 
             std::string_view m_bytes;
+            int32_t m_version = SnapshotVersion;
             size_t m_pos = 0;
             bool m_failed = false;
             std::string m_why;
@@ -422,6 +434,8 @@ namespace Zorva
             ar(t.statistics, -1, IntMax - 1, "a tower's statistics line");
             ar(t.pulseRising, "a tower's pulse");
             ar(t.brightness, "a tower's brightness");
+            if (ar.Since(2))
+                ar(t.targetPriority, 0, TargetPriorityCount - 1, "a tower's target priority");
         }
 
         template <class Archive>
@@ -445,10 +459,13 @@ namespace Zorva
         void CommandFields(Archive& ar, In<Archive, TimedCommand>& timed, int64_t minStep, int64_t maxStep)
         {
             ar(timed.step, minStep, maxStep, "a command's step");
-            ar.Enum(timed.command.type, 0, static_cast<int32_t>(PlayerCommand::Type::Cancel), "a command");
+            const PlayerCommand::Type last = ar.Since(2) ? PlayerCommand::Type::Target : PlayerCommand::Type::Cancel;
+            ar.Enum(timed.command.type, 0, static_cast<int32_t>(last), "a command");
             ar(timed.command.kind, TowerKind::None, TowerKindCount - 1, "a command's tower kind");
             ar(timed.command.cell, "a command's cell");
             ar(timed.command.keepPlacing, "a command");
+            if (ar.Since(2))
+                ar(timed.command.priority, 0, TargetPriorityCount - 1, "a command's target priority");
         }
 
         template <class Archive>
@@ -478,6 +495,8 @@ namespace Zorva
             ar(s.hits, 0, IntMax, "a tower's statistics");
             ar(s.kills, 0, IntMax, "a tower's statistics");
             ar(s.damage, "a tower's statistics");
+            if (ar.Since(2))
+                ar(s.targetPriority, 0, TargetPriorityCount - 1, "a tower's statistics");
         }
 
         // A list as its length, then its entries. A length outside min ... max is refused.
@@ -664,6 +683,29 @@ namespace Zorva
 
     // [SECTION] Saving
 
+    namespace
+    {
+        bool ChoseAPriority(const std::vector<TimedCommand>& commands)
+        {
+            return std::any_of(commands.begin(), commands.end(), [](const TimedCommand& timed) {
+                return timed.command.type == PlayerCommand::Type::Target;
+            });
+        }
+
+        // The oldest version that holds everything: 1 until a priority is chosen.
+        int32_t VersionFor(GameWorld& w, const Tower& selected, const std::vector<TimedCommand>& pending,
+                           const Journal& journal)
+        {
+            bool chose = selected.targetPriority != TargetPriority::Nearest || ChoseAPriority(pending) ||
+                         ChoseAPriority(journal.commands);
+            for (Handle<Tower> tower : w.towers)
+                chose = chose || tower->targetPriority != TargetPriority::Nearest;
+            for (const TowerStatistics& line : w.statistics.towers)
+                chose = chose || line.targetPriority != TargetPriority::Nearest;
+            return chose ? SnapshotVersion : OldestSnapshotVersion;
+        }
+    }
+
     bool Match::SaveSnapshot(std::string& out) const
     {
         // The pools iterate through handles only; nothing below writes.
@@ -697,12 +739,13 @@ namespace Zorva
         out.clear();
         out.reserve(4096 + 160 * order.size() + 160 * static_cast<size_t>(w.towers.Count()));
         out.append(Magic, sizeof Magic);
-        Writer wr(out, order);
-        wr.Raw(SnapshotVersion);
-        wr.Raw(static_cast<int32_t>(m_journal.simulationVersion));
         const MatchRandom::State random = w.random.GetState();
         const std::vector<TimedCommand> pending(m_commands.begin() + static_cast<std::ptrdiff_t>(m_nextCommand),
                                                 m_commands.end());
+        const int32_t version = VersionFor(w, m_shop.m_selectedTower, pending, m_journal);
+        Writer wr(out, order, version);
+        wr.Raw(version);
+        wr.Raw(static_cast<int32_t>(m_journal.simulationVersion));
         const MatchParts<Writer> parts{m_journal.settings,
                                        m_stepCount,
                                        w,
@@ -755,9 +798,10 @@ namespace Zorva
         void ReadSnapshot(Reader& r, const MatchParts<Reader>& parts, const Resources& resources)
         {
             const int32_t version = r.Raw<int32_t>();
-            if (!r.Failed() && version != SnapshotVersion)
-                r.Fail("snapshot version " + std::to_string(version) + "; this game reads version " +
-                       std::to_string(SnapshotVersion));
+            if (!r.Failed() && (version < OldestSnapshotVersion || version > SnapshotVersion))
+                r.Fail("snapshot version " + std::to_string(version) + "; this game reads versions " +
+                       std::to_string(OldestSnapshotVersion) + " to " + std::to_string(SnapshotVersion));
+            r.SetVersion(version);
             const int32_t simulation = r.Raw<int32_t>();
             if (!r.Failed() && simulation != Journal::SimulationVersion)
                 r.Fail("simulation version " + std::to_string(simulation) + "; this game plays version " +

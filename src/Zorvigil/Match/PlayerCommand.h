@@ -19,12 +19,14 @@ namespace Zorva
             Select,   // select the tower on cell (opens the upgrade menu)
             Deselect, // close the upgrade menu
             Cancel,   // leave placement mode
+            Target,   // set the target priority of the tower on cell
         };
 
         Type type = Type::Cancel;
         int kind = 0;
         GridCell cell{0, 0};
         bool keepPlacing = false;
+        int priority = 0; // Target: a TargetPriority
     };
 
     // Where the player's commands go: the match, which applies them at its next step.

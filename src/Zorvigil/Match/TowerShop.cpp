@@ -103,6 +103,27 @@ namespace Zorva
         case Type::Cancel:
             m_placingKind = 0;
             break;
+        case Type::Target:
+            SetTargetPriorityAt(command.cell, command.priority);
+            break;
+        }
+    }
+
+    void TowerShop::SetTargetPriorityAt(GridCell cell, int priority)
+    {
+        if (!IsTargetPriority(priority))
+            return;
+        GameWorld& world = *m_context.pWorld;
+        for (Handle<Tower> tower : world.towers)
+        {
+            if (tower->gridCell != cell)
+                continue;
+            tower->targetPriority = priority;
+            if (TowerStatistics* pLine = world.statistics.Tower(tower->statistics))
+                pLine->targetPriority = priority;
+            if (m_selectedTowerCell == cell)
+                m_selectedTower.targetPriority = priority;
+            return;
         }
     }
 

@@ -57,6 +57,8 @@ namespace Zorva
         // Upgrade or sale of the tower on cell, selected or not.
         void UpgradeTowerAt(GridCell cell);
         void SellTowerAt(GridCell cell);
+        // Which ship the tower on cell shoots; nothing without a tower there.
+        void SetTargetPriorityAt(GridCell cell, int priority);
 
         MatchContext m_context;
         int m_placingKind = 0;

@@ -3,7 +3,10 @@
 #include "MenuWindow.h"
 #include "Zorvigil/Layers/LayerState.h"
 #include "Zorvigil/User/UserProfile.h"
+#include "Zorvigil/Match/MatchSeed.h"
 #include "Engine/Core/Log.h"
+
+#include <cstdio>
 
 namespace Zorva
 {
@@ -53,6 +56,7 @@ namespace Zorva
             m_winCondition = m_pProfile->GetSettings().matchLength;
             m_portalLocations = m_pProfile->GetSettings().matchPortals;
         }
+        m_seedText[0] = '\0';
     }
 
     void GameSettingsLayer::Leave(LayerSwitch& change)
@@ -68,6 +72,18 @@ namespace Zorva
             pSettings->matchPortals = m_portalLocations;
             m_pProfile->SaveSettings();
         }
+        change.seedGiven = ParseMatchSeed(m_seedText, change.settings.seed);
+    }
+
+    void GameSettingsLayer::SetSeedText(const char* text)
+    {
+        std::snprintf(m_seedText, sizeof m_seedText, "%s", text);
+    }
+
+    bool GameSettingsLayer::SeedIsValid() const
+    {
+        unsigned seed = 0;
+        return m_seedText[0] == '\0' || ParseMatchSeed(m_seedText, seed);
     }
 
     // Drawn inside the red style: an inactive portal swaps in the grey one for its button only.
@@ -116,8 +132,19 @@ namespace Zorva
         PortalButton(8);
         PopStyle();
 
-        const bool canStart = m_portalLocations != 0;
-        if (!canStart)
+        // A seed a friend shares gives their match; empty plays a new one.
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted("Seed:");
+        ImGui::SameLine(0.0f, -1.0f);
+        ImGui::SetNextItemWidth(-1.0f);
+        ImGui::InputTextWithHint("##seed", "a new one", m_seedText, sizeof m_seedText,
+                                 ImGuiInputTextFlags_CharsDecimal);
+        const bool seedValid = SeedIsValid();
+        if (!seedValid)
+            ImGui::TextUnformatted("A seed is a whole number\nfrom 0 to 4294967295");
+
+        const bool canStart = m_portalLocations != 0 && seedValid;
+        if (m_portalLocations == 0)
             ImGui::Text("You need to select at least\n1 portal to start the game");
         MenuSeparator();
 

@@ -27,6 +27,11 @@ namespace Zorva
         int GetWinCondition() const { return m_winCondition; }
         // Bit i set: portal P(i+1) is active.
         int GetPortalLocations() const { return m_portalLocations; }
+        // The seed typed in: empty for a new one; set it as the field would be typed.
+        const char* GetSeedText() const { return m_seedText; }
+        void SetSeedText(const char* text);
+        // False while the typed seed is not one (the match cannot start).
+        bool SeedIsValid() const;
 
     private:
         void PortalButton(int portal);
@@ -34,5 +39,6 @@ namespace Zorva
         int m_winCondition = MatchLength::TwoWaves;
         int m_portalLocations = 16;
         UserProfile* m_pProfile = nullptr;
+        char m_seedText[16] = {};
     };
 }

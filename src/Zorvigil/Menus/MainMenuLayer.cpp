@@ -11,6 +11,7 @@
 
 #include <imgui_internal.h>
 
+#include <bit>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -43,6 +44,12 @@ namespace Zorva
         Log(nullptr, "Switched to MainMenuLayer");
         EnableMenuNavigation();
         m_askingNewMatch = false;
+        m_daily = DailyChallengeAt(m_fixedTime != 0 ? m_fixedTime : std::time(nullptr));
+        const int waves = m_daily.settings.winCondition;
+        const int portals = std::popcount(static_cast<unsigned>(m_daily.settings.portalLocations));
+        // One id whatever the day's figures.
+        m_dailyLabel = "Daily challenge: " + std::to_string(waves) + " waves, " + std::to_string(portals) +
+                       " portals###daily";
         SavedMatchSummary saved;
         m_hasSavedMatch = m_pSavedMatch != nullptr && m_pSavedMatch->FindSavedMatch(saved);
         if (!m_hasSavedMatch)
@@ -64,6 +71,14 @@ namespace Zorva
                           seconds % 60);
         m_continueLines[1] = line;
         Log(nullptr, "Continue offers a match: %s, %s", m_continueLines[0].c_str(), m_continueLines[1].c_str());
+    }
+
+    void MainMenuLayer::Leave(LayerSwitch& change)
+    {
+        if (change.to != Game)
+            return;
+        change.settings = m_daily.settings;
+        change.seedGiven = true;
     }
 
     float MainMenuLayer::MenuWindowHeight() const
@@ -184,6 +199,12 @@ namespace Zorva
         // Closing the window ends the frame loop after this frame, then the normal shut-down runs.
         if (ImGui::Button("Quit Game", buttonSize) && m_pApplication && m_pApplication->GetWindow())
             m_pApplication->GetWindow()->RequestClose();
+        // Below the others, so their places stay; the same match on every machine today.
+        MenuSeparator();
+        if (ImGui::Button(m_dailyLabel.empty() ? "Daily challenge###daily" : m_dailyLabel.c_str(), ImVec2(ButtonWidth, 0.0f)))
+            m_pLayerState->SetState(Game);
+        if (!m_dailyBestLine.empty())
+            ImGui::TextUnformatted(m_dailyBestLine.c_str());
         ImGui::End();
     }
 }

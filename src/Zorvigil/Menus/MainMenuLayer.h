@@ -3,7 +3,9 @@
 #include "MenuBackdrop.h"
 #include "Zorvigil/Layers/Layer.h"
 #include "Zorvigil/Layers/SavedMatchOffer.h"
+#include "Zorvigil/Match/DailyChallenge.h"
 
+#include <ctime>
 #include <string>
 
 namespace Zorva
@@ -12,8 +14,9 @@ namespace Zorva
     struct LayerState;
     struct Resources;
 
-    // The first menu: start a game, change the options, show the credits or quit. The game's
-    // name stands over it, and behind it a map turns slowly (when the assets are at hand).
+    // The first menu: start a game, change the options, show the credits or quit, or play the
+    // day's challenge. The game's name stands over it, and behind it a map turns slowly (when the
+    // assets are at hand).
     class MainMenuLayer : public Layer
     {
     public:
@@ -24,7 +27,15 @@ namespace Zorva
         // Also turns on gamepad navigation of the user interface, for good, and looks for a kept
         // match to continue.
         void Enter(const LayerSwitch& change) override;
+        // The daily challenge chosen: its settings and seed go to the match.
+        void Leave(LayerSwitch& change) override;
         void Render(float dt) override;
+        // The challenge the menu offers: the UTC day of `SetClock`'s time, or of now.
+        const DailyChallenge& GetDailyChallenge() const { return m_daily; }
+        // A fixed time instead of the clock (0: the clock), from the next Enter on.
+        void SetClock(std::time_t now) { m_fixedTime = now; }
+        // Under the daily challenge's button: the day's best so far, empty for none.
+        void SetDailyBestLine(const std::string& line) { m_dailyBestLine = line; }
         // The turning map alone: the other menus (settings, credits, the end screens) show it too.
         void RenderBackdrop(float dt) override;
 
@@ -48,5 +59,9 @@ namespace Zorva
         bool m_questionFocused = false;
         // Under "Continue": the kept match's length and portals, its wave and match time.
         std::string m_continueLines[2];
+        DailyChallenge m_daily;
+        std::string m_dailyLabel;
+        std::string m_dailyBestLine;
+        std::time_t m_fixedTime = 0;
     };
 }

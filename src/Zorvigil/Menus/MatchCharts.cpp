@@ -5,6 +5,7 @@
 
 #include "MatchCharts.h"
 
+#include "Zorvigil/Entities/TargetPriority.h"
 #include "Zorvigil/Entities/TowerKinds.h"
 
 #include <algorithm>
@@ -51,6 +52,7 @@ namespace Zorva
             row.hits = line.hits;
             row.kills = line.kills;
             row.damage = line.damage;
+            row.targetPriority = line.targetPriority;
             rows.push_back(row);
         }
     }
@@ -80,6 +82,8 @@ namespace Zorva
             }
             case TowerColumn::Level:
                 return order(a.level, b.level);
+            case TowerColumn::Target:
+                return order(a.targetPriority, b.targetPriority);
             case TowerColumn::Shots:
                 return order(a.shots, b.shots);
             case TowerColumn::Hits:
@@ -105,7 +109,7 @@ namespace Zorva
 
     const char* TowerColumnName(TowerColumn column)
     {
-        static constexpr const char* Names[] = {"#", "Kind", "Level", "Shots", "Hits", "Destroyed", "Damage"};
+        static constexpr const char* Names[] = {"#", "Kind", "Level", "Target", "Shots", "Hits", "Destroyed", "Damage"};
         const int i = static_cast<int>(column);
         return i >= 0 && i < static_cast<int>(TowerColumn::Count) ? Names[i] : "";
     }
@@ -372,7 +376,7 @@ namespace Zorva
             // Figures sort the largest first at the first click: the best tower is what a player looks for.
             constexpr ImGuiTableColumnFlags Figure = ImGuiTableColumnFlags_PreferSortDescending;
             const ColumnSetup columns[] = {
-                {0.55f, ImGuiTableColumnFlags_DefaultSort}, {1.7f, 0}, {0.8f, Figure}, {0.9f, Figure},
+                {0.55f, ImGuiTableColumnFlags_DefaultSort}, {1.7f, 0}, {0.8f, Figure}, {1.2f, 0}, {0.9f, Figure},
                 {0.8f, Figure}, {1.3f, Figure}, {1.1f, Figure},
             };
             constexpr int ColumnCount = static_cast<int>(TowerColumn::Count);
@@ -421,12 +425,14 @@ namespace Zorva
                 ImGui::TableSetColumnIndex(2);
                 ImGui::Text("%d", row.level);
                 ImGui::TableSetColumnIndex(3);
-                ImGui::Text("%d", row.shots);
+                ImGui::TextUnformatted(TargetPriorityOf(row.targetPriority).label);
                 ImGui::TableSetColumnIndex(4);
-                ImGui::Text("%d", row.hits);
+                ImGui::Text("%d", row.shots);
                 ImGui::TableSetColumnIndex(5);
-                ImGui::Text("%d", row.kills);
+                ImGui::Text("%d", row.hits);
                 ImGui::TableSetColumnIndex(6);
+                ImGui::Text("%d", row.kills);
+                ImGui::TableSetColumnIndex(7);
                 ImGui::Text("%.0f", row.damage);
                 if (row.sold)
                     ImGui::PopStyleColor();

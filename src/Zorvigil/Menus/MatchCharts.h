@@ -39,6 +39,7 @@ namespace Zorva
         Order, // build order, "#"
         Kind,
         Level,
+        Target, // the target priority
         Shots,
         Hits,
         Destroyed,
@@ -58,6 +59,7 @@ namespace Zorva
         int hits = 0;
         int kills = 0;
         float damage = 0.0f;
+        int targetPriority = 0;
     };
 
     // In building order; refills in place like WaveSeries::Fill.

@@ -87,9 +87,11 @@ namespace Zorva
     // Content shared by the game-over and victory screens, in the one "GameOverMenu" window.
     // `ending` completes "You had ... coins when you ...". `cause`, when given, says what ended
     // the match, under the heading. `extraLine`, when given, follows the figures. True when the
-    // player asks to go back. `left` as for BeginMenuWindow.
+    // player asks to go back. `left` as for BeginMenuWindow. With `pPlayAgain`, "Play this match
+    // again" follows the way back and sets it when pressed; `footerLine`, when given, ends the window.
     inline bool DrawMatchResults(const char* heading, const char* ending, const MatchResults& results,
-                                 const char* extraLine = nullptr, float left = 0.0f, const char* cause = nullptr)
+                                 const char* extraLine = nullptr, float left = 0.0f, const char* cause = nullptr,
+                                 bool* pPlayAgain = nullptr, const char* footerLine = nullptr)
     {
         BeginMenuWindow("GameOverMenu", 310.0f, 190.0f, left);
         ImGui::TextUnformatted(heading);
@@ -104,6 +106,10 @@ namespace Zorva
             ImGui::TextUnformatted(extraLine);
         MenuSeparator();
         const bool goBack = ImGui::Button("Go back to main menu", Scaled(300.0f, 40.0f));
+        if (pPlayAgain != nullptr)
+            *pPlayAgain = ImGui::Button("Play this match again", Scaled(300.0f, 40.0f));
+        if (footerLine)
+            ImGui::TextUnformatted(footerLine);
         ImGui::End();
         return goBack;
     }

@@ -13,7 +13,7 @@ namespace Zorva
 {
     namespace
     {
-        constexpr float ListWidth = 740.0f;
+        constexpr float ListWidth = 808.0f;
         constexpr float ListHeight = 440.0f;
         constexpr int VisibleRows = 14;
         // A reason longer than this is cut in the row; the whole of it shows on hover.
@@ -43,6 +43,11 @@ namespace Zorva
     {
         if (change.to == ReplayViewer && !m_chosen.empty())
             change.replayPath = m_pStore->GetFolder() + "/" + m_chosen;
+        if (change.to == Game)
+        {
+            change.settings = m_playSettings;
+            change.seedGiven = true;
+        }
     }
 
     void ReplayListLayer::Update(float)
@@ -64,6 +69,15 @@ namespace Zorva
             return false;
         m_chosen = m_rows[row].fileName;
         m_pLayerState->SetState(ReplayViewer);
+        return true;
+    }
+
+    bool ReplayListLayer::Play(size_t row)
+    {
+        if (row >= m_rows.size() || !m_rows[row].playable)
+            return false;
+        m_playSettings = m_rows[row].settings;
+        m_pLayerState->SetState(Game);
         return true;
     }
 
@@ -204,10 +218,15 @@ namespace Zorva
             if (ImGui::Button("Watch", Scaled(60.0f, 0.0f)))
                 Watch(row);
             ImGui::SameLine();
+            if (ImGui::Button("Play", Scaled(60.0f, 0.0f)))
+                Play(row);
+            if (ImGui::IsItemHovered())
+                ImGui::SetTooltip("Play this match: its length, portals and seed, from the start");
+            ImGui::SameLine();
         }
         else
         {
-            ImGui::Dummy(Scaled(60.0f, 0.0f));
+            ImGui::Dummy(Scaled(128.0f, 0.0f));
             ImGui::SameLine();
         }
         if (ImGui::Button(replay.kept ? "Unkeep" : "Keep", Scaled(60.0f, 0.0f)))

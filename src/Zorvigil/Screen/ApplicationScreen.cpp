@@ -5,6 +5,7 @@
 #include "Engine/Physics/PhysicsEngine.h"
 #include "Zorvigil/Menus/MenuWindow.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace Zorva
@@ -85,6 +86,7 @@ namespace Zorva
         LayerSwitch start;
         start.from = start.to = MainMenu;
         m_mainMenuLayer.Enter(start);
+        ShowDailyBest();
         for (const AssetFile& file : AssetTable)
         {
             if (!LoadAsset(file, &(m_resources.*file.id)))
@@ -127,6 +129,9 @@ namespace Zorva
         // Read before the match is reset by leaving it.
         const bool endless = m_gameLayer.GetMatch().GetFlow().GetWinCondition() == MatchLength::Endless;
         const int portals = m_gameLayer.GetMatch().GetWorld().portals.Count();
+        const MatchRecord played{to == Win, m_gameLayer.GetMatch().GetWorld().wave,
+                                 std::max(0, m_gameLayer.GetMatch().GetWorld().lives),
+                                 m_gameLayer.GetMatch().GetStepCount()};
 
         m_layers[from]->Leave(change);
 
@@ -140,15 +145,38 @@ namespace Zorva
         // for the main menu's "Continue" (and an endless match, which has no other end, as a
         // replay).
         if (from == Pause && to == MainMenu)
+        {
             m_gameLayer.LeaveToMenu();
+            m_dailyDate.clear(); // a daily challenge continued later is no longer the day's try
+        }
         if (to == ReplayViewer && change.replayPath.empty())
             change.replayPath = m_replayToWatch;
         m_replayToWatch.clear();
         // Every match gets a new seed unless one was given (a seed replays a match).
-        if (to == Game)
+        if (to == Game && !change.seedGiven)
             change.settings.seed = m_matchSeed != 0 ? m_matchSeed : static_cast<unsigned>(std::time(nullptr));
+        // The main menu starts only the daily challenge; its result counts for that day.
+        if (to == Game && from != Pause)
+            m_dailyDate = from == MainMenu ? m_mainMenuLayer.GetDailyChallenge().Date() : std::string();
 
         m_layers[to]->Enter(change);
+
+        if (from == Game && (to == GameOver || to == Win) && !m_dailyDate.empty())
+        {
+            const bool isNew = m_pProfile->SubmitDailyResult(m_dailyDate, played);
+            ResultsLayer& results = to == Win ? m_winLayer : m_gameOverLayer;
+            if (const MatchRecord* pBest = m_pProfile->GetDailyBest(m_dailyDate))
+                results.SetDailyRecord(m_dailyDate, *pBest, isNew);
+            m_dailyDate.clear();
+        }
+        if (to == MainMenu)
+            ShowDailyBest();
+    }
+
+    void ApplicationScreen::ShowDailyBest()
+    {
+        const MatchRecord* pBest = m_pProfile->GetDailyBest(m_mainMenuLayer.GetDailyChallenge().Date());
+        m_mainMenuLayer.SetDailyBestLine(pBest ? "Today's best: " + RecordText(*pBest) : std::string());
     }
 
     void ApplicationScreen::Render(float dt)

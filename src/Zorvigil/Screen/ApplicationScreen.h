@@ -38,6 +38,7 @@ namespace Zorva
         GameSettingsLayer& GetGameSettingsLayer() { return m_gameSettingsLayer; }
         const ResultsLayer& GetGameOverLayer() const { return m_gameOverLayer; }
         const ResultsLayer& GetWinLayer() const { return m_winLayer; }
+        MainMenuLayer& GetMainMenuLayer() { return m_mainMenuLayer; }
         // Seed of every following match; 0 (the default) seeds each from the clock.
         void SetMatchSeed(unsigned seed) { m_matchSeed = seed; }
         OptionsLayer& GetOptionsLayer() { return m_optionsLayer; }
@@ -55,6 +56,8 @@ namespace Zorva
         UserProfile& GetUserProfile() { return *m_pProfile; }
 
     protected:
+        // Under the daily challenge's button in the main menu: today's best, if any.
+        void ShowDailyBest();
         // One file of the asset table through the application's loader. Tests override it to
         // see the load order without a data folder.
         virtual bool LoadAsset(const AssetFile& file, uint32_t* id);
@@ -73,6 +76,8 @@ namespace Zorva
         ResultsLayer m_gameOverLayer;
         ResultsLayer m_winLayer;
         unsigned m_matchSeed = 0;
+        // The daily challenge being played ("2026-12-13"), empty for any other match.
+        std::string m_dailyDate;
         UserProfile m_ownProfile;
         UserProfile* m_pProfile = &m_ownProfile;
         OptionsLayer m_optionsLayer;

@@ -1,5 +1,7 @@
 #include "TowerSystem.h"
 
+#include "TargetChoice.h"
+
 #include "Zorvigil/Entities/GameWorld.h"
 #include "Zorvigil/Entities/Resources.h"
 
@@ -33,20 +35,11 @@ namespace Zorva
 
     bool TowerSystem::FindTarget(const Tower& tower, float range, Target& target) const
     {
-        float best = range * range;
-        bool found = false;
-        for (Handle<Ship> ship : m_context.pWorld->ships)
-        {
-            glm::vec3 d = ship->transform.position - tower.transform.position;
-            float distance2 = glm::dot(d, d);
-            if (best > distance2)
-            {
-                best = distance2;
-                target = {d, ship->physics.GetVelocity()};
-                found = true;
-            }
-        }
-        return found;
+        const Ship* pShip = ChooseTarget(*m_context.pWorld, tower, range);
+        if (pShip == nullptr)
+            return false;
+        target = {pShip->transform.position - tower.transform.position, pShip->physics.GetVelocity(), pShip};
+        return true;
     }
 
     void TowerSystem::BuildShipGrid()
@@ -132,8 +125,8 @@ namespace Zorva
     bool TowerSystem::FindTargetInGrid(const Tower& tower, float range, Target& target) const
     {
         const glm::vec3& t = tower.transform.position;
-        const float best0 = range * range;
-        if (!(std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z) && std::isfinite(best0)))
+        const float range2 = range * range;
+        if (!(std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z) && std::isfinite(range2)))
             return FindTarget(tower, range, target);
         if (m_gridDims[0] == 0)
             return false;
@@ -153,9 +146,7 @@ namespace Zorva
             to[axis] = std::min(int(std::floor(std::min(high, float(m_gridDims[axis]) + 1.0f))) + 1, m_gridDims[axis] - 1);
         }
 
-        float best = best0;
-        int bestOrder = -1; // an equal distance wins only against a found ship met later
-        const GridShip* pBest = nullptr;
+        TargetCandidate best{0.0f, -1, nullptr};
         for (int z = from[2]; z <= to[2]; ++z)
             for (int y = from[1]; y <= to[1]; ++y)
             {
@@ -166,18 +157,15 @@ namespace Zorva
                 {
                     const GridShip& ship = m_gridShips[size_t(i)];
                     const glm::vec3 d = ship.position - t;
-                    const float distance2 = glm::dot(d, d);
-                    if (best > distance2 || (distance2 == best && ship.order < bestOrder))
-                    {
-                        best = distance2;
-                        bestOrder = ship.order;
-                        pBest = &ship;
-                    }
+                    const TargetCandidate candidate{glm::dot(d, d), ship.order, ship.pShip};
+                    if (candidate.distance2 < range2 &&
+                        (best.pShip == nullptr || PrefersTarget(tower.targetPriority, candidate, best)))
+                        best = candidate;
                 }
             }
-        if (pBest == nullptr)
+        if (best.pShip == nullptr)
             return false;
-        target = {pBest->position - t, pBest->pShip->physics.GetVelocity()};
+        target = {best.pShip->transform.position - t, best.pShip->physics.GetVelocity(), best.pShip};
         return true;
     }
 

@@ -32,8 +32,9 @@ namespace Zorva
         {
             glm::vec3 offset;   // ship position - tower position
             glm::vec3 velocity;
+            const Ship* pShip;
         };
-        // Nearest ship strictly inside the range; on equal distances the first in pool order.
+        // The ship strictly inside the range that the tower's priority prefers (PrefersTarget).
         bool FindTarget(const Tower& tower, float range, Target& target) const;
         bool FindTargetInGrid(const Tower& tower, float range, Target& target) const;
         void BuildShipGrid();

@@ -103,6 +103,7 @@ namespace Zorva
         summary.result = journal.result;
         summary.waveReached = journal.waves.empty() ? 0 : journal.waves.back().wave;
         summary.steps = journal.endStep;
+        summary.settings = journal.settings;
         return summary;
     }
 

@@ -25,6 +25,7 @@ namespace Zorva
         MatchOutcome result = MatchOutcome::Running;
         int waveReached = 0;
         int64_t steps = 0; // the match's length in steps of 1/60 s
+        MatchSettings settings; // length, portals and seed: "Play" starts the same match
     };
 
     // "3 waves", "10 waves", "Endless".

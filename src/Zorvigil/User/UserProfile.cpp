@@ -47,7 +47,22 @@ namespace Zorva
                 Log("Records", "%s; starting without records", error.c_str());
             else if (load == FileLoad::Partly)
                 LogEachLine("Records", error, "leaving that record out");
+            error.clear();
+            if (m_daily.Load(m_recordsPath, &error) == FileLoad::Partly)
+                LogEachLine("Records", error, "leaving that record out");
         }
+    }
+
+    bool UserProfile::SubmitDailyResult(const std::string& date, const MatchRecord& record)
+    {
+        if (!m_daily.Submit(date, record))
+            return false;
+        SaveOrSay(m_recordsPath, "Records",
+                  "not saved: no folder for them (neither XDG_DATA_HOME nor HOME names one); "
+                  "records last until the game ends",
+                  m_recordsDropReported,
+                  [this](const std::string& path, std::string* error) { return m_daily.Save(path, error); });
+        return true;
     }
 
     template <typename TSave>

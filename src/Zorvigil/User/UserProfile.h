@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DailyRecords.h"
 #include "EndlessRecords.h"
 #include "UserSettings.h"
 
@@ -30,6 +31,9 @@ namespace Zorva
         // Keeps the wave of a finished endless match; true when it is a new record (then saved).
         bool SubmitEndlessWave(int portals, int wave);
         int GetBestEndlessWave(int portals) const { return m_records.GetBestWave(portals); }
+        // Keeps a daily challenge's result if it is that day's best; true when it is (then saved).
+        bool SubmitDailyResult(const std::string& date, const MatchRecord& record);
+        const MatchRecord* GetDailyBest(const std::string& date) const { return m_daily.Get(date); }
 
         const std::string& GetSettingsPath() const { return m_settingsPath; }
         const std::string& GetRecordsPath() const { return m_recordsPath; }
@@ -46,5 +50,7 @@ namespace Zorva
         bool m_reportMissingFolders = false;
         bool m_settingsDropReported = false;
         bool m_recordsDropReported = false;
+        // In the records file too, beside the endless records.
+        DailyRecords m_daily;
     };
 }
