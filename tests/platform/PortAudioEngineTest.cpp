@@ -102,11 +102,11 @@ namespace
 
     void PrintTo(const MixCase& c, std::ostream* out) { *out << c.name; }
 
-    class AudioMixerClipTest : public ::testing::TestWithParam<MixCase>
+    class PortAudioMixerClipTest : public ::testing::TestWithParam<MixCase>
     {
     };
 
-    TEST_P(AudioMixerClipTest, WritesTheClipFrameByFrameAfterTheLookaheadThenSilence)
+    TEST_P(PortAudioMixerClipTest, WritesTheClipFrameByFrameAfterTheLookaheadThenSilence)
     {
         const MixCase& c = GetParam();
         std::vector<float> samples = Ramp(c.values);
@@ -148,7 +148,7 @@ namespace
     }
 
     INSTANTIATE_TEST_SUITE_P(
-        Clips, AudioMixerClipTest,
+        Clips, PortAudioMixerClipTest,
         ::testing::Values(MixCase{"MonoOnceEndingMidBuffer", 1, 100, false, 1.0f, 48000},
                           MixCase{"MonoOnceEndingOnABufferEdge", 1, 128, false, 1.0f, 48000},
                           MixCase{"MonoOneSample", 1, 1, false, 1.0f, 48000},
@@ -174,7 +174,7 @@ namespace
         return values;
     }
 
-    TEST(AudioMixerLimiter, FiftyExplosionsInOneStepNeverPassFullScale)
+    TEST(PortAudioMixerLimiter, FiftyExplosionsInOneStepNeverPassFullScale)
     {
         std::vector<float> explosion = ShippedExplosion();
         ASSERT_FALSE(explosion.empty());
@@ -207,7 +207,7 @@ namespace
             EXPECT_FALSE(mixer.GetVoice(v).playing) << "voice " << v;
     }
 
-    TEST(AudioMixerLimiter, ALoneEffectPassesBitForBitEvenAfterABurst)
+    TEST(PortAudioMixerLimiter, ALoneEffectPassesBitForBitEvenAfterABurst)
     {
         std::vector<float> explosion = ShippedExplosion();
         ASSERT_FALSE(explosion.empty());
@@ -231,7 +231,7 @@ namespace
         }
     }
 
-    TEST(AudioMixerLimiter, GainFallsAheadOfAStepAndComesBackSmoothly)
+    TEST(PortAudioMixerLimiter, GainFallsAheadOfAStepAndComesBackSmoothly)
     {
         // A quiet tone, then ten voices of a loud one at once: the quiet tone leading in must already be
         // turned down a little before the step (look-ahead), and after the loud part ends the gain
@@ -273,7 +273,7 @@ namespace
         EXPECT_FLOAT_EQ(previousGain, 1.0f);     // and back to unity within the second
     }
 
-    TEST(AudioMixerVoices, ElevenLoopsTakeTheTenVoicesAndDropTheEleventh)
+    TEST(PortAudioMixerVoices, ElevenLoopsTakeTheTenVoicesAndDropTheEleventh)
     {
         std::vector<float> loop = Ramp(100);
         AudioMixer mixer;
@@ -296,11 +296,11 @@ namespace
 
     void PrintTo(const StealCase& c, std::ostream* out) { *out << c.name; }
 
-    class AudioMixerStealTest : public ::testing::TestWithParam<StealCase>
+    class PortAudioMixerStealTest : public ::testing::TestWithParam<StealCase>
     {
     };
 
-    TEST_P(AudioMixerStealTest, TakesTheLeastImportantThenTheOldest)
+    TEST_P(PortAudioMixerStealTest, TakesTheLeastImportantThenTheOldest)
     {
         const StealCase& c = GetParam();
         std::vector<float> clip = Ramp(48000);
@@ -316,7 +316,7 @@ namespace
     }
 
     INSTANTIATE_TEST_SUITE_P(
-        Voices, AudioMixerStealTest,
+        Voices, PortAudioMixerStealTest,
         ::testing::Values(
             StealCase{"AFreeVoiceFirst", {1, 1, 1}, 0.1f, 3},
             StealCase{"EqualsGiveUpTheOldest", {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}, 0.5f, 0},
@@ -326,7 +326,7 @@ namespace
             StealCase{"NothingStealsMusic", {Loud, Loud, Loud, Loud, Loud, Loud, Loud, Loud, Loud, Loud}, 1.0f, -1}),
         [](const ::testing::TestParamInfo<StealCase>& info) { return info.param.name; });
 
-    TEST(AudioMixerVoices, StopFadesOnlyTheLowestNumberedVoiceWithoutAClick)
+    TEST(PortAudioMixerVoices, StopFadesOnlyTheLowestNumberedVoiceWithoutAClick)
     {
         std::vector<float> level(1000, 0.25f);
         AudioMixer mixer;
@@ -354,7 +354,7 @@ namespace
         EXPECT_LE(largestStep, 0.5f / AudioMixer::FadeFrames * 1.01f);
     }
 
-    TEST(AudioMixerThreads, PlaysFromOneThreadWhileAnotherMixes)
+    TEST(PortAudioMixerThreads, PlaysFromOneThreadWhileAnotherMixes)
     {
         std::vector<float> effect = Ramp(300);
         std::vector<float> music = Ramp(100);

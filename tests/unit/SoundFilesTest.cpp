@@ -1,6 +1,6 @@
 // Measures the committed sounds under data/Audio, decoded by the game's own loader, with the EBU R128
 // meter of libebur128: the effects share one loudness, the music sits 6 to 10 LU under them, nothing
-// has a true peak above -1 dBTP, and the music lasts a match's stretch before it loops, without a seam.
+// has a true peak above -1 dBTP, and the music lasts minutes before it loops and starts without a click.
 
 #include "Engine/AudioClip.h"
 #include "Engine/Loader.h"
@@ -191,17 +191,14 @@ namespace
         EXPECT_LT(most, 0.8) << "stretches " << mostA << " and " << mostB;
     }
 
-    TEST_F(SoundFilesTest, MusicLoopsWithoutAClick)
+    TEST_F(SoundFilesTest, MusicStartsOnNearSilence)
     {
+        // The loop's seam is LoaderAudioTest's; the very first play must not click in either.
         const std::vector<double>& x = Music().samples;
         std::vector<double> steps(x.size() - 1);
         for (size_t i = 0; i + 1 < x.size(); ++i)
             steps[i] = std::fabs(x[i + 1] - x[i]);
-        std::sort(steps.begin(), steps.end());
-        const double typical = steps[steps.size() * 99 / 100];
-        // The jump from the last sample back to the first is an ordinary step, and the first play
-        // starts from near silence.
-        EXPECT_LE(std::fabs(x.front() - x.back()), typical);
-        EXPECT_LE(std::fabs(x.front()), typical);
+        std::nth_element(steps.begin(), steps.begin() + steps.size() / 10, steps.end());
+        EXPECT_LE(std::fabs(x.front()), steps[steps.size() / 10]);
     }
 }
