@@ -230,7 +230,7 @@ namespace Zorva
         const HudBox top[] = {m_inGameMenu.GetBox(), m_speedControl.GetBox(), m_bossBar.GetBox()};
         m_waveLine.Draw(m_match, top, 3);
         UpdateHints(dt);
-        m_minimap.Draw(m_world);
+        m_minimap.Draw(m_world, m_pProfile ? m_pProfile->GetSettings().colourVision : ColourVision::Default);
         if (m_showHelp)
             DrawHelp();
     }
