@@ -20,8 +20,9 @@ main_menu_continues() {
 
 menu_click() { # <menu> <button>
   # Rows 84 pixels apart; with "Continue", 68 apart below its two lines.
-  local spot main_h=423 main_y0=47 main_row=84
+  local spot main_h=423 main_y0=47 main_row=84 replaces=""
   if [ "$1" = main ] && main_menu_continues; then
+    replaces=1
     main_h=445
     main_y0=142
     main_row=68
@@ -33,6 +34,8 @@ menu_click() { # <menu> <button>
   "main/Options") menu_origin 310 $main_h; spot="158 $((main_y0 + 2 * main_row))" ;;
   "main/Credits") menu_origin 310 $main_h; spot="158 $((main_y0 + 3 * main_row))" ;;
   "main/Quit Game") menu_origin 310 $main_h; spot="158 $((main_y0 + 4 * main_row))" ;;
+  # "Start Game" over a kept match asks first: four lines, a separator, then this button.
+  "main/Start a new match") menu_origin 310 445; spot="158 109" ;;
   # The portal grid reads P1 P2 P3 / P4 C P5 / P6 P7 P8.
   "settings/P1") menu_origin 210 300; spot="20 181" ;;
   "settings/P3") menu_origin 210 300; spot="86 181" ;;
@@ -42,11 +45,17 @@ menu_click() { # <menu> <button>
   "pause/Quit") menu_origin 310 279; spot="158 161" ;;
   *) e2e_fail "no button $2 in the $1 menu"; return 1 ;;
   esac
+  local button=$2
   set -- $spot
   e2e_click $((MENU_X + $1)) $((MENU_Y + $2))
   # Off every button again, so no hover colour shows in later screenshots.
   sleep 0.2
   xdotool mousemove $((E2E_WIN_X + 2)) $((E2E_WIN_Y + 2))
+  # A new match replaces the kept one: the tests that start one say yes.
+  if [ "$button" = "Start Game" ] && [ -n "$replaces" ]; then
+    sleep 0.5
+    menu_click main "Start a new match"
+  fi
 }
 
 # From the main menu to the game settings, shown and settled; ends the test if they never come.

@@ -2,17 +2,26 @@
 // for players with the common colour-vision deficiencies. The rings are drawn by the game's own
 // code into the user interface's draw lists, rasterised here into pixels, each deficiency is
 // simulated on the pixels (Machado, Oliveira and Fernandes 2009, severity 1.0, in linear RGB), and
-// each pair must differ by at least 20 in CIEDE2000 or by a pattern measured on the pixels.
+// each pair must differ by at least 20 in CIEDE2000 or by a pattern measured on the pixels. Every
+// signal also stands out from the ground, and the minimap's marks from the map and from each other
+// where their shapes are alike, by a contrast of at least 3:1 under each deficiency.
 
+#include "GameUiDriver.h"
 #include "HeadlessImGui.h"
 
 #include "Zorvigil/Entities/Camera.h"
+#include "Zorvigil/Entities/GameWorld.h"
 #include "Zorvigil/Entities/TowerKinds.h"
+#include "Zorvigil/Hud/HudLayout.h"
 #include "Zorvigil/Scene/Picking.h"
 #include "Zorvigil/Scene/RangeRing.h"
 #include "Zorvigil/Scene/SignalPalette.h"
+#include "Zorvigil/User/UserProfile.h"
+
+#include "Engine/Application.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -406,3 +415,138 @@ INSTANTIATE_TEST_SUITE_P(
                                 "HighContrast",
                                 {&Deficiencies[0], &Deficiencies[1], &Deficiencies[2], &Deficiencies[3]}}),
     [](const testing::TestParamInfo<PaletteCase>& info) { return std::string(info.param.name); });
+
+// [SECTION] Contrast: every signal against the ground, and the minimap's marks.
+
+namespace
+{
+    // WCAG's contrast ratio of two sRGB colours as a deficiency sees them.
+    double ContrastRatio(const Deficiency& d, const Rgb& a, const Rgb& b)
+    {
+        auto luminance = [&](const Rgb& c) {
+            const Rgb linear = Simulate(d, Rgb{ToLinear(std::clamp(c.r, 0.0, 1.0)), ToLinear(std::clamp(c.g, 0.0, 1.0)),
+                                               ToLinear(std::clamp(c.b, 0.0, 1.0))});
+            return 0.2126 * linear.r + 0.7152 * linear.g + 0.0722 * linear.b;
+        };
+        const double la = luminance(a);
+        const double lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    }
+
+    Rgb RgbOf(const glm::vec4& c) { return Rgb{c.r, c.g, c.b}; }
+    Rgb RgbOf(ImU32 c)
+    {
+        const ImVec4 v = ImGui::ColorConvertU32ToFloat4(c);
+        return Rgb{v.x, v.y, v.z};
+    }
+}
+
+// Each signal of every palette stands out from the dark ground by at least 3:1 under every
+// deficiency (a colour brighter than white, the core-hit shock, counts as white).
+TEST_P(ColourVisionTest, EverySignalStandsOutFromTheGround)
+{
+    const SignalPalette& p = PaletteFor(GetParam().vision);
+    const struct
+    {
+        const char* name;
+        glm::vec4 colour;
+    } signals[] = {{"placing", p.placing}, {"blocked", p.blocked},   {"current", p.current},
+                   {"next level", p.nextLevel}, {"core hit", p.coreHit}, {"boss bar", p.bossFill},
+                   {"blocked preview", p.previewBlocked}};
+    for (const Deficiency& d : Deficiencies)
+        for (const auto& signal : signals)
+            EXPECT_GE(ContrastRatio(d, RgbOf(signal.colour), Ground), 3.0) << signal.name << ", " << d.name;
+}
+
+// The minimap follows the palette: each mark is drawn in the palette's colour and in its shape;
+// marks of one shape differ by at least 3:1 in contrast, and each stands out from the map's
+// background by as much, under every deficiency.
+TEST_P(ColourVisionTest, TheMinimapsMarksStayApartUnderEveryDeficiency)
+{
+    const ColourVision vision = GetParam().vision;
+    UserProfile profile;
+    profile.GetSettings().colourVision = vision;
+    profile.GetSettings().showHints = false;
+    Zorva::Test::GameUiDriver game(16 | 2);
+    game.Layer().SetUserProfile(&profile);
+    game.World().coins = 1000.0f;
+    ASSERT_TRUE(game.Match().BuyTower(TowerKind::Archer, {5, 5}));
+    ASSERT_TRUE(game.Match().BuyTower(TowerKind::Canon, {-6, 2}));
+    Handle<Ship> ship = game.World().ships.Add(game.Match().App().GetPhysicsEngine());
+    ship->Init(glm::vec3(700.0f, 100.0f, -700.0f), 1, ShipKind::Normal, 1, game.World().random);
+    game.Frame();
+    game.Frame();
+
+    enum class Shape
+    {
+        Square,
+        Triangle,
+        Frame,
+        Dot
+    };
+    const MinimapColours& colours = MinimapColoursFor(vision);
+    const MinimapFrame frame = MinimapFrame::For(game.IO().DisplaySize.x, game.IO().DisplaySize.y);
+    auto at = [&](glm::vec3 world) {
+        const glm::vec2 p = frame.ToScreen(world);
+        return ImVec2(p.x, p.y);
+    };
+    ASSERT_GT(game.World().asteroids.Count(), 0);
+    const glm::vec3 asteroid = game.World().asteroids.Get(0)->transform.position;
+    const struct
+    {
+        const char* name;
+        ImU32 colour;
+        ImVec2 near;
+        Shape shape;
+    } marks[] = {
+        {"Archer", colours.archer, at({500.0f, 0.0f, 500.0f}), Shape::Square},
+        {"Canon", colours.canon, at({-600.0f, 0.0f, 200.0f}), Shape::Triangle},
+        {"ship", colours.ship, at(ship->transform.position), Shape::Dot},
+        {"asteroid", colours.asteroid, at(asteroid), Shape::Dot},
+        {"core", colours.core, at(glm::vec3(0.0f)), Shape::Square},
+        {"portal", colours.portal, at({1500.0f, 0.0f, 0.0f}), Shape::Frame},
+    };
+    const ImGuiWindow* pMinimap = ImGui::FindWindowByName("Minimap");
+    ASSERT_NE(pMinimap, nullptr);
+    for (const auto& mark : marks)
+    {
+        int vertices = 0;
+        for (const ImDrawVert& v : pMinimap->DrawList->VtxBuffer)
+            vertices += v.col == mark.colour && std::fabs(v.pos.x - mark.near.x) < 10.0f &&
+                                std::fabs(v.pos.y - mark.near.y) < 10.0f
+                            ? 1
+                            : 0;
+        const int expected = mark.shape == Shape::Square ? 4 : mark.shape == Shape::Triangle ? 3 : 16;
+        if (mark.shape == Shape::Dot)
+            EXPECT_GE(vertices, 8) << mark.name << " in the palette's colour, a dot";
+        else
+            EXPECT_EQ(vertices, expected) << mark.name << " in the palette's colour and its shape";
+    }
+
+    // The map's background: its window colour over the dark ground.
+    const ImVec4 window = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
+    const double alpha = window.w * MinimapBackgroundAlpha;
+    const Rgb background{window.x * alpha + Ground.r * (1.0 - alpha), window.y * alpha + Ground.g * (1.0 - alpha),
+                         window.z * alpha + Ground.b * (1.0 - alpha)};
+    const struct
+    {
+        const char* name;
+        ImU32 colour;
+        Shape shape;
+    } drawn[] = {{"Archer", colours.archer, Shape::Square}, {"Canon", colours.canon, Shape::Triangle},
+                 {"ship", colours.ship, Shape::Dot},        {"asteroid", colours.asteroid, Shape::Dot},
+                 {"core", colours.core, Shape::Square},     {"portal", colours.portal, Shape::Frame},
+                 {"camera", colours.camera, Shape::Frame}};
+    for (const Deficiency& d : Deficiencies)
+    {
+        SCOPED_TRACE(d.name);
+        for (size_t i = 0; i < std::size(drawn); ++i)
+        {
+            EXPECT_GE(ContrastRatio(d, RgbOf(drawn[i].colour), background), 3.0) << drawn[i].name;
+            for (size_t j = i + 1; j < std::size(drawn); ++j)
+                if (drawn[i].shape == drawn[j].shape)
+                    EXPECT_GE(ContrastRatio(d, RgbOf(drawn[i].colour), RgbOf(drawn[j].colour)), 3.0)
+                        << drawn[i].name << " against " << drawn[j].name;
+        }
+    }
+}

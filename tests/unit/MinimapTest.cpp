@@ -125,16 +125,17 @@ TEST(Minimap, MarksTheCoreAndThePortalsAsSquares)
     EXPECT_NEAR(frame.scale, 17.22f, 0.01f);
     EXPECT_NEAR(frame.mark, 3.78f, 0.01f);
 
-    // The portal at (1500, 0, 0): a 7.6-pixel magenta square 87 pixels right of the centre.
+    // The portal at (1500, 0, 0): a 7.6-pixel violet square's frame (four bars) 87 pixels right
+    // of the centre.
     const ImVec2 centre(frame.centre.x, frame.centre.y);
     Mark portal = MarkNear(MinimapPortalColour, ImVec2(centre.x + 87.1f, centre.y), 10.0f);
-    EXPECT_EQ(portal.vertices, 4);
+    EXPECT_EQ(portal.vertices, 16);
     EXPECT_NEAR(portal.Centre().x - centre.x, 87.1f, 0.1f);
     EXPECT_NEAR(portal.Centre().y, centre.y, 0.1f);
     EXPECT_NEAR(portal.Width(), 7.57f, 0.01f);
     EXPECT_NEAR(portal.Height(), 7.57f, 0.01f);
     Mark north = MarkNear(MinimapPortalColour, At(frame, {0.0f, 0.0f, -1500.0f}), 10.0f);
-    EXPECT_EQ(north.vertices, 4);
+    EXPECT_EQ(north.vertices, 16);
 
     Mark core = MarkNear(MinimapCoreColour, centre, 10.0f);
     EXPECT_EQ(core.vertices, 4);
@@ -156,13 +157,14 @@ TEST(Minimap, MarksTowersByKind)
 
     Mark archer = MarkNear(MinimapArcherColour, At(frame, {500.0f, 0.0f, 500.0f}), 10.0f);
     Mark canon = MarkNear(MinimapCanonColour, At(frame, {-600.0f, 0.0f, 200.0f}), 10.0f);
-    EXPECT_EQ(archer.vertices, 4);
-    EXPECT_EQ(canon.vertices, 4);
+    EXPECT_EQ(archer.vertices, 4) << "a square";
+    EXPECT_EQ(canon.vertices, 3) << "a triangle";
     EXPECT_NEAR(archer.Width(), 2.0f * frame.mark / 1.5f, 0.01f);
     EXPECT_NEAR(canon.Centre().x, At(frame, {-600.0f, 0.0f, 200.0f}).x, 0.01f);
-    EXPECT_NEAR(canon.Centre().y, At(frame, {-600.0f, 0.0f, 200.0f}).y, 0.01f);
+    // A triangle's anti-aliased inner edge sits a fraction of a pixel in.
+    EXPECT_NEAR(canon.Centre().y, At(frame, {-600.0f, 0.0f, 200.0f}).y, 0.5f);
     EXPECT_EQ(VerticesOf(MinimapArcherColour), 4);
-    EXPECT_EQ(VerticesOf(MinimapCanonColour), 4);
+    EXPECT_EQ(VerticesOf(MinimapCanonColour), 3);
     EXPECT_EQ(VerticesOf(0u), 0);
 }
 
@@ -323,6 +325,6 @@ TEST(Minimap, FollowsTheDisplayHeightAndAlwaysShowsTheSameGround)
     EXPECT_NEAR(MinimapWindow()->Pos.x, 1920.0f - 1080.0f / 3.5f, 1.0f);
     EXPECT_NEAR(MinimapWindow()->Size.y, 1080.0f / 3.5f, 1.0f);
     portal = MarkNear(MinimapPortalColour, At(frame, {1500.0f, 0.0f, 0.0f}), 10.0f);
-    EXPECT_EQ(portal.vertices, 4);
+    EXPECT_EQ(portal.vertices, 16);
     EXPECT_NEAR((portal.Centre().x - frame.centre.x) / (1080.0f / 3.5f), 1500.0f / 3779.0f, 1e-4f);
 }

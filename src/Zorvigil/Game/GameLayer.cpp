@@ -231,7 +231,7 @@ namespace Zorva
         const HudBox top[] = {m_inGameMenu.GetBox(), m_speedControl.GetBox(), m_bossBar.GetBox()};
         m_waveLine.Draw(m_match, top, 3, m_hudLeft);
         UpdateHints(dt);
-        m_minimap.Draw(m_world);
+        m_minimap.Draw(m_world, m_pProfile ? m_pProfile->GetSettings().colourVision : ColourVision::Default);
         if (m_showHelp)
             DrawHelp();
     }

@@ -5,6 +5,7 @@
 // windows show against the same figures.
 
 #include "Zorvigil/Entities/TowerKinds.h"
+#include "Zorvigil/User/ColourVision.h"
 
 #include <imgui.h>
 
@@ -55,19 +56,54 @@ namespace Zorva
 
     constexpr float MinimapBackgroundAlpha = 0.9f;
 
-    constexpr ImU32 MinimapArcherColour = 0xFF00FF00;
-    constexpr ImU32 MinimapCanonColour = 0xFF00A0FF;
-    constexpr ImU32 MinimapShipColour = 0xFF0000FF;
-    constexpr ImU32 MinimapAsteroidColour = 0xFF4268C9;
-    constexpr ImU32 MinimapCoreColour = 0xFF808080;
-    constexpr ImU32 MinimapPortalColour = 0xFFFF00FF;
-    constexpr ImU32 MinimapCameraColour = 0xFFFFFFFF;
-
-    // Towers of an unknown kind get a transparent mark.
-    constexpr ImU32 MinimapTowerColour(int kind)
+    // The minimap's marks follow the colour-vision palette. Their shapes: Archer a small filled
+    // square, Canon a triangle, ships small dots, asteroids large dots, the core a large filled
+    // square, portals large square outlines, the camera a rectangle outline. Marks of one shape
+    // stand apart by brightness, at least 3:1 under every simulated deficiency, and every mark
+    // from the map's background likewise (ColourVisionTest).
+    struct MinimapColours
     {
-        return kind == TowerKind::Archer ? MinimapArcherColour : kind == TowerKind::Canon ? MinimapCanonColour : 0u;
+        ImU32 archer;
+        ImU32 canon;
+        ImU32 ship;
+        ImU32 asteroid;
+        ImU32 core;
+        ImU32 portal;
+        ImU32 camera;
+
+        // Towers of an unknown kind get a transparent mark.
+        constexpr ImU32 Tower(int kind) const
+        {
+            return kind == TowerKind::Archer ? archer : kind == TowerKind::Canon ? canon : 0u;
+        }
+    };
+
+    // In ColourVision order. Default: green and orange towers, pale red ships, brown asteroids;
+    // red-green: blue and yellow towers, pale orange ships; blue-yellow: cyan and pink towers;
+    // high contrast: pale cyan and yellow towers, yellow ships, magenta portals.
+    constexpr MinimapColours MinimapPalettes[ColourVisionCount] = {
+        {0xFF59FF59, 0xFF00A1FF, 0xFFA6B2FF, 0xFF4C6175, 0xFF756B6B, 0xFFFF4CBF, 0xFFFFFFFF},
+        {0xFFFFD98C, 0xFF33D9FF, 0xFF73BFFF, 0xFF616970, 0xFF756B6B, 0xFFFF7399, 0xFFFFFFFF},
+        {0xFFE6FF59, 0xFFB280FF, 0xFFB8B8FF, 0xFF616175, 0xFF756B6B, 0xFFCC40BF, 0xFFFFFFFF},
+        {0xFFFFFF8C, 0xFF00E6FF, 0xFF00D9FF, 0xFF6B6B6B, 0xFF6B6B6B, 0xFFCC00E6, 0xFFFFFFFF},
+    };
+
+    constexpr const MinimapColours& MinimapColoursFor(ColourVision vision)
+    {
+        const int i = static_cast<int>(vision);
+        return MinimapPalettes[i >= 0 && i < ColourVisionCount ? i : 0];
     }
+
+    // The default palette's marks.
+    constexpr ImU32 MinimapArcherColour = MinimapPalettes[0].archer;
+    constexpr ImU32 MinimapCanonColour = MinimapPalettes[0].canon;
+    constexpr ImU32 MinimapShipColour = MinimapPalettes[0].ship;
+    constexpr ImU32 MinimapAsteroidColour = MinimapPalettes[0].asteroid;
+    constexpr ImU32 MinimapCoreColour = MinimapPalettes[0].core;
+    constexpr ImU32 MinimapPortalColour = MinimapPalettes[0].portal;
+    constexpr ImU32 MinimapCameraColour = MinimapPalettes[0].camera;
+
+    constexpr ImU32 MinimapTowerColour(int kind) { return MinimapPalettes[0].Tower(kind); }
 
     // The minimap is a square in the bottom-right corner, a third and a half of the display's
     // height, that always shows the same ground: 3779 world units across, the core in the middle.

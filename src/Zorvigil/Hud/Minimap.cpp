@@ -12,8 +12,9 @@
 
 namespace Zorva
 {
-    void Minimap::Draw(GameWorld& world) const
+    void Minimap::Draw(GameWorld& world, ColourVision vision) const
     {
+        const MinimapColours& colours = MinimapColoursFor(vision);
         const ImGuiIO& io = ImGui::GetIO();
         const MinimapFrame frame = MinimapFrame::For(io.DisplaySize.x, io.DisplaySize.y);
 
@@ -57,18 +58,40 @@ namespace Zorva
         auto circle = [pDrawList, &whole](ImVec2 centre, float radius, ImU32 colour) {
             pDrawList->AddCircleFilled(whole(centre, radius + 0.5f), radius, colour, 10);
         };
+        // Pointing up, as wide as a square of `half` is.
+        auto triangle = [pDrawList, &whole](ImVec2 centre, float half, ImU32 colour) {
+            centre = whole(centre, half);
+            pDrawList->AddTriangleFilled(ImVec2(centre.x, centre.y - half), ImVec2(centre.x + half, centre.y + half),
+                                         ImVec2(centre.x - half, centre.y + half), colour);
+        };
+        // A square's frame, two pixels wide: four bars.
+        auto outline = [pDrawList, &whole](ImVec2 centre, float half, ImU32 colour) {
+            centre = whole(centre, half);
+            const float x0 = centre.x - half, x1 = centre.x + half, y0 = centre.y - half, y1 = centre.y + half;
+            constexpr float Bar = 2.0f;
+            pDrawList->AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y0 + Bar), colour);
+            pDrawList->AddRectFilled(ImVec2(x0, y1 - Bar), ImVec2(x1, y1), colour);
+            pDrawList->AddRectFilled(ImVec2(x0, y0 + Bar), ImVec2(x0 + Bar, y1 - Bar), colour);
+            pDrawList->AddRectFilled(ImVec2(x1 - Bar, y0 + Bar), ImVec2(x1, y1 - Bar), colour);
+        };
 
         // The asteroids float over the cells: their large marks go first, so that a tower under
         // one still shows.
         for (Handle<Asteroid> asteroid : world.asteroids)
-            circle(at(asteroid->transform.position), frame.mark, MinimapAsteroidColour);
+            circle(at(asteroid->transform.position), frame.mark, colours.asteroid);
+        // Archer and Canon differ in shape as well as colour.
         for (Handle<Tower> tower : world.towers)
-            square(at(tower->transform.position), frame.mark / 1.5f, MinimapTowerColour(tower->kind));
+        {
+            if (tower->kind == TowerKind::Canon)
+                triangle(at(tower->transform.position), frame.mark / 1.5f, colours.canon);
+            else
+                square(at(tower->transform.position), frame.mark / 1.5f, colours.Tower(tower->kind));
+        }
         for (Handle<Ship> ship : world.ships)
-            circle(at(ship->transform.position), frame.mark / 2.5f, MinimapShipColour);
-        square(at(world.core.transform.position), frame.mark, MinimapCoreColour);
+            circle(at(ship->transform.position), frame.mark / 2.5f, colours.ship);
+        square(at(world.core.transform.position), frame.mark, colours.core);
         for (Handle<Portal> portal : world.portals)
-            square(at(portal->transform.position), frame.mark, MinimapPortalColour);
+            outline(at(portal->transform.position), frame.mark, colours.portal);
 
         // The camera's offset from where a match starts, so the frame sits on the core then.
         const glm::vec3& camera = world.camera.transform.position;
@@ -76,7 +99,7 @@ namespace Zorva
         const float h = 5.0f * frame.mark;
         const float w = io.DisplaySize.y > 0.0f ? h * io.DisplaySize.x / io.DisplaySize.y : h;
         pDrawList->AddRect(ImVec2(cameraAt.x - w, cameraAt.y - h), ImVec2(cameraAt.x + w, cameraAt.y + h),
-                           MinimapCameraColour, 5.0f, 0, 1.0f);
+                           colours.camera, 5.0f, 0, 1.0f);
 
         pDrawList->PopClipRect();
         ImGui::End();

@@ -55,6 +55,7 @@ namespace Zorva
                 match.Schedule(timed.step, timed.command);
             size_t noted = 0;
             std::string keyframe;
+            bool cut = false; // stopped short of the journal's end for a reason of its own
             while (!m_stop && ReplayStepDue(m_journal, match) && match.Step())
             {
                 const std::vector<WaveMark>& played = match.GetJournal().waves;
@@ -70,14 +71,17 @@ namespace Zorva
                     break; // left the recording: later keyframes would spread the difference
                 }
                 if (!match.SaveSnapshot(keyframe))
+                {
+                    cut = true;
                     break;
+                }
                 std::lock_guard lock(m_mutex);
                 m_keyframes[index] = std::move(keyframe);
                 keyframe.clear();
             }
             std::lock_guard lock(m_mutex);
             // A recorded wave the match never began.
-            if (!m_stop && m_differingWave == 0 && match.GetJournal().waves.size() < m_journal.waves.size())
+            if (!m_stop && !cut && m_differingWave == 0 && match.GetJournal().waves.size() < m_journal.waves.size())
                 m_differingWave = m_journal.waves[match.GetJournal().waves.size()].wave;
             m_done = true;
             m_doneChanged.notify_all();
