@@ -158,6 +158,8 @@ e2e_check "Escape pauses" press_until Escape '^Switched to PauseLayer$'
 press Escape
 sleep 0.5
 
+# Fast-forward to x10 (x2, x3, x10): the coins for the upgrades, and then the end, come sooner.
+press f 3
 # Tab selects the first tower, T steps its target priority twice (Nearest, First, Strongest),
 # U upgrades it twice as the coins come.
 press Tab
@@ -171,8 +173,6 @@ for level in 2 3; do
 done
 press c # closes the upgrade menu
 
-# Fast-forward to x10 and wait for the end.
-press f 3
 e2e_wait_line "$MATCH_END" 400 || e2e_fail "the match did not end"
 sleep 1
 crop_window "$(e2e_screenshot results-shot)" "$E2E_WORK/results.png"

@@ -4,10 +4,14 @@
 
 # Every menu window is centred for its nominal size (positions on whole pixels), and the offsets
 # of the buttons inside follow from the user interface's default style and font. They need the
-# window's size: call after e2e_wait_window.
+# window's size: call after e2e_wait_window. At an interface scale of UI_SCALE percent (100 unless
+# set) every size grows with the font, which is a whole number of pixels.
+ui_scaled() { # <pixels at 100 %> -> pixels at UI_SCALE
+  awk -v p="$1" -v s="${UI_SCALE:-100}" 'BEGIN { printf "%d\n", p * int(13 * s / 100 + 0.5) / 13 }'
+}
 menu_origin() { # <nominal width> <nominal height>
-  MENU_X=$(((E2E_WIN_W - $1) / 2))
-  MENU_Y=$(((E2E_WIN_H - $2) / 2))
+  MENU_X=$(((E2E_WIN_W - $(ui_scaled "$1")) / 2))
+  MENU_Y=$(((E2E_WIN_H - $(ui_scaled "$2")) / 2))
 }
 
 # While a match is kept, "Continue" and two lines on it stand over the main menu's buttons, all
@@ -43,11 +47,12 @@ menu_click() { # <menu> <button>
   "settings/Start Game") menu_origin 210 300; spot="108 295" ;;
   "pause/Continue") menu_origin 310 279; spot="158 57" ;;
   "pause/Quit") menu_origin 310 279; spot="158 161" ;;
+  "pause/Statistics") menu_origin 310 279; spot="158 253" ;;
   *) e2e_fail "no button $2 in the $1 menu"; return 1 ;;
   esac
   local button=$2
   set -- $spot
-  e2e_click $((MENU_X + $1)) $((MENU_Y + $2))
+  e2e_click $((MENU_X + $(ui_scaled "$1"))) $((MENU_Y + $(ui_scaled "$2")))
   # Off every button again, so no hover colour shows in later screenshots.
   sleep 0.2
   xdotool mousemove $((E2E_WIN_X + 2)) $((E2E_WIN_Y + 2))

@@ -135,7 +135,9 @@ namespace Zorva
         return true;
     }
 
-    // Each window the first time it shows, and each fault once; bounded, as a run may be long.
+    // Each window the first time it shows, and each fault once; bounded, as a run may be long. A
+    // fault counts from its second frame in a row: a window sized to its content takes the size of
+    // grown content (a figure gaining a digit) one frame late.
     void VulkanUserInterface::WriteLayoutLog()
     {
         constexpr size_t MaxLines = 2000;
@@ -146,8 +148,13 @@ namespace Zorva
         for (ImGuiWindow* pWindow : ImGui::GetCurrentContext()->Windows)
             if (pWindow->Active && !pWindow->Hidden && (pWindow->Flags & ImGuiWindowFlags_ChildWindow) == 0)
                 write(std::string("window ") + pWindow->Name);
+        std::set<std::string> faults;
         for (const LayoutFault& fault : FindLayoutFaults())
-            write(DescribeLayoutFault(fault));
+            faults.insert(DescribeLayoutFault(fault));
+        for (const std::string& fault : faults)
+            if (m_lastFaults.count(fault) != 0)
+                write(fault);
+        m_lastFaults = std::move(faults);
     }
 
     void VulkanUserInterface::Shutdown()

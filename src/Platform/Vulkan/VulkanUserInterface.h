@@ -51,6 +51,7 @@ namespace Zorva
         float m_appliedScale = 0.0f;
         std::ofstream m_layoutLog;
         std::set<std::string> m_layoutLines;
+        std::set<std::string> m_lastFaults; // found in the frame before
         bool m_heldForTap[512] = {};
         // Holds the font texture's descriptor set, the only one the renderer allocates.
         VkDescriptorPool m_descriptorPool = VK_NULL_HANDLE;
