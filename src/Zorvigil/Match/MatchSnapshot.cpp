@@ -701,8 +701,7 @@ namespace Zorva
         wr.Raw(SnapshotVersion);
         wr.Raw(static_cast<int32_t>(m_journal.simulationVersion));
         const MatchRandom::State random = w.random.GetState();
-        const std::vector<TimedCommand> pending(m_commands.begin() + static_cast<std::ptrdiff_t>(m_nextCommand),
-                                                m_commands.end());
+        const std::vector<TimedCommand> pending = GetPendingCommands();
         const MatchParts<Writer> parts{m_journal.settings,
                                        m_stepCount,
                                        w,
@@ -861,6 +860,7 @@ namespace Zorva
         m_world.random.SetState(random);
         m_commands.reserve(CommandReserve);
         m_nextCommand = 0;
+        m_commandsInOrder = false; // as the file has them: sorted before they apply
         m_journal.commands.reserve(CommandReserve);
         m_journal.waves.reserve(WaveReserve);
         if (m_flow.m_outcome == MatchOutcome::Running)
