@@ -6,6 +6,7 @@
 #include "Zorvigil/User/UserProfile.h"
 
 #include "Engine/Application.h"
+#include "Engine/Core/FileWrite.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Graphics/GraphicsEngine.h"
 
@@ -85,7 +86,8 @@ namespace Zorva
         else
             m_keeper.Clear();
         std::string why;
-        if (!m_journalPath.empty() && !WriteTextFile(m_journalPath.c_str(), WriteJournal(m_match.FinishJournal()), why))
+        if (!m_journalPath.empty() &&
+            WriteFileAtomically(m_journalPath, WriteJournal(m_match.FinishJournal()), &why) != FileWrite::Written)
             LogError(nullptr, "Journal: cannot write %s: %s", m_journalPath.c_str(), why.c_str());
         KeepReplay();
         Reset();
@@ -171,7 +173,6 @@ namespace Zorva
             ++steps;
         }
         m_pacer.EndFrame(frameTime, steps);
-        m_keeper.AfterSteps(m_match);
     }
 
     bool GameLayer::Step()
@@ -179,7 +180,11 @@ namespace Zorva
         if (m_match.GetOutcome() != MatchOutcome::Running)
             return false;
         if (m_match.Step())
+        {
+            // At the very step a save falls due, however many steps the frame holds.
+            m_keeper.AfterSteps(m_match);
             return true;
+        }
         FollowOutcome();
         return false;
     }
