@@ -68,6 +68,8 @@ namespace Zorva
     void GameLayer::Close()
     {
         LeaveToMenu();
+        // The game is ending: its last save must reach the disk before the process does.
+        m_keeper.Flush();
     }
 
     void GameLayer::StartMatch(const MatchSettings& settings)
