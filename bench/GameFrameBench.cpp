@@ -14,6 +14,7 @@
 #include "Zorvigil/Entities/MapGrid.h"
 #include "Zorvigil/Match/SavedMatch.h"
 
+#include "Engine/Core/FileWrite.h"
 #include "Engine/NullAudioEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -286,7 +287,7 @@ namespace
             close(fd);
         std::string why;
         const auto wallStart = std::chrono::steady_clock::now();
-        WriteTextFile(path, file, why);
+        WriteFileAtomically(path, file, &why);
         const double writeMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
 

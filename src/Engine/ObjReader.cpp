@@ -1,6 +1,7 @@
 #include "ObjReader.h"
 
 #include "Engine/Core/Assert.h"
+#include "Engine/Core/ConsoleText.h"
 #include "Engine/Core/FileRead.h"
 #include "Engine/Core/Log.h"
 
@@ -14,6 +15,9 @@ namespace Zorva
 {
     namespace
     {
+        // The library quotes the file in its messages, up to one per face.
+        constexpr size_t MostQuotedLines = 8;
+
         // The library's own file reader opens any path with a stream: a FIFO or /dev/zero named by
         // "mtllib" would hang or fill memory. This one reads only regular files, with a cap.
         class MaterialFiles final : public tinyobj::MaterialReader
@@ -77,11 +81,11 @@ namespace Zorva
         if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warning, &error, &stream, &materialFiles, true, true))
         {
             if (!error.empty())
-                LogError("TinyObjReader", "%s", error.c_str());
+                LogError("TinyObjReader", "%s", ConsoleQuoteLines(error, MostQuotedLines).c_str());
             return false;
         }
         if (!warning.empty())
-            Log("TinyObjReader", "%s", warning.c_str());
+            Log("TinyObjReader", "%s", ConsoleQuoteLines(warning, MostQuotedLines).c_str());
 
         size_t faceCount = 0;
         for (const tinyobj::shape_t& shape : shapes)

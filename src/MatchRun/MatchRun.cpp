@@ -291,7 +291,7 @@ int main(int argc, char** argv)
     }
 
     PrintState(match);
-    if (recordPath != nullptr && !WriteTextFile(recordPath, WriteJournal(match.FinishJournal()), why))
+    if (recordPath != nullptr && WriteFileAtomically(recordPath, WriteJournal(match.FinishJournal()), &why) != FileWrite::Written)
     {
         std::fprintf(stderr, "MatchRun: cannot write %s: %s\n", recordPath, why.c_str());
         return 1;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Start-up failures a player can meet each give one clear line and exit code 1, never a crash
 # or a hang: a missing or broken model, a missing, broken, cut, swapped or huge shader, a shader
-# the validator refuses, a missing data folder, a damaged sound or one that is a FIFO, a missing audio configuration or
-# one that is a folder, no display, no Vulkan driver. Each case runs a copy of the program in a temporary tree
+# the validator refuses, a missing data folder, a damaged sound or one that is a FIFO, a missing or empty audio
+# configuration or one that is a folder, no display, no Vulkan driver. Each case runs a copy of the program in a temporary tree
 # (<tree>/build/bin/Release/ with the shaders, <tree>/data/), so the real data is never touched.
 source "$(dirname "$0")/harness.sh"
 e2e_init "$@"
@@ -151,6 +151,13 @@ expect_failure "ALSA configuration that is a folder" \
 exe=$(make_tree missing-alsa-configuration)
 expect_failure "missing ALSA configuration" \
   "^Audio: cannot read the ALSA configuration /nonexistent/alsa\.conf" "$exe" ALSA_CONFIG_PATH=/nonexistent/alsa.conf
+
+# PortAudio asserts (exit 134) on a configuration that defines no sound device.
+exe=$(make_tree empty-alsa-configuration)
+: >"$E2E_WORK/empty-alsa.conf"
+expect_failure "empty ALSA configuration" \
+  "^Audio: cannot use the ALSA configuration $E2E_WORK/empty-alsa\.conf \(named by ALSA_CONFIG_PATH\): it defines no sound device$" \
+  "$exe" ALSA_CONFIG_PATH="$E2E_WORK/empty-alsa.conf"
 
 exe=$(make_tree no-display)
 expect_failure "no display" "^Window: cannot start the window system" "$exe" DISPLAY=

@@ -1,6 +1,7 @@
 // libFuzzer target for the saved-match reader: any bytes are refused or read, never crash it;
-// what reads is restored (its keyframe loaded and the tail played, at most a minute of steps)
-// or refused with one line. A second input form feeds the bytes to the snapshot loader alone.
+// what reads is restored (its keyframe loaded and the tail played, at most the keeper's keyframe
+// interval and a second) or refused with one line, safe to print. A second input form feeds the
+// bytes to the snapshot loader alone.
 
 #include "Zorvigil/Match/Match.h"
 #include "Zorvigil/Match/SavedMatch.h"
@@ -8,6 +9,8 @@
 
 #include "Engine/NullAudioEngine.h"
 #include "Engine/Physics/PhysicsEngine.h"
+
+#include "ConsoleSafe.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -46,11 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Zorva::SavedMatch saved;
     if (!Zorva::ParseSavedMatch(bytes, saved, why))
     {
-        if (why.empty() || why.find('\n') != std::string::npos)
+        if (why.empty() || why.find('\n') != std::string::npos || !ConsoleSafe(why))
             std::abort();
         return 0;
     }
-    if (!Zorva::RestoreSavedMatch(saved, match, why) && (why.empty() || match.GetStepCount() != 0))
+    if (!Zorva::RestoreSavedMatch(saved, match, why) && (why.empty() || match.GetStepCount() != 0 || !ConsoleSafe(why)))
         std::abort();
     return 0;
 }

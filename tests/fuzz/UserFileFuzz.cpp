@@ -2,9 +2,12 @@
 // Reading must return cleanly with every setting in range and every key and button binding
 // bindable and held once, and a save must always write a file
 // that reads back whole (no damaged line), with the same values, and that a second save leaves
-// byte for byte as it is: what a rewrite carries over never grows or turns into damage.
+// byte for byte as it is: what a rewrite carries over never grows or turns into damage. What the
+// reader reports is safe to print.
 #include "Zorvigil/User/EndlessRecords.h"
 #include "Zorvigil/User/UserSettings.h"
+
+#include "ConsoleSafe.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Zorva::UserSettings settings;
     std::string error;
     const Zorva::FileLoad load = Zorva::LoadUserSettings(settingsPath, &settings, &error);
-    if (load != Zorva::FileLoad::Loaded && load != Zorva::FileLoad::Partly)
+    if ((load != Zorva::FileLoad::Loaded && load != Zorva::FileLoad::Partly) || !ConsoleSafe(error))
         __builtin_trap();
     if (settings.musicVolume < 0 || settings.musicVolume > 100 || settings.effectsVolume < 0 ||
         settings.effectsVolume > 100 || settings.uiScalePercent < 0 || settings.uiScalePercent > 300 ||
@@ -66,21 +69,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             settings.controls.PadOwner(binding.pad, action) != Zorva::ControlAction::Count)
             __builtin_trap();
     }
-    if (!Zorva::SaveUserSettings(settingsPath, settings, &error))
+    if (Zorva::SaveUserSettings(settingsPath, settings, &error) != Zorva::FileWrite::Written)
         __builtin_trap();
     const std::string saved = Slurp(settingsPath);
     Zorva::UserSettings again;
     if (Zorva::LoadUserSettings(settingsPath, &again, &error) != Zorva::FileLoad::Loaded || !(again == settings))
         __builtin_trap();
-    if (!Zorva::SaveUserSettings(settingsPath, again, &error) || Slurp(settingsPath) != saved)
+    if (Zorva::SaveUserSettings(settingsPath, again, &error) != Zorva::FileWrite::Written || Slurp(settingsPath) != saved)
         __builtin_trap();
 
     Put(recordsPath, data, size);
     Zorva::EndlessRecords records;
     const Zorva::FileLoad recordsLoad = records.Load(recordsPath, &error);
-    if (recordsLoad != Zorva::FileLoad::Loaded && recordsLoad != Zorva::FileLoad::Partly)
+    if ((recordsLoad != Zorva::FileLoad::Loaded && recordsLoad != Zorva::FileLoad::Partly) || !ConsoleSafe(error))
         __builtin_trap();
-    if (!records.Save(recordsPath, &error))
+    if (records.Save(recordsPath, &error) != Zorva::FileWrite::Written)
         __builtin_trap();
     const std::string savedRecords = Slurp(recordsPath);
     Zorva::EndlessRecords reread;
@@ -89,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int portals = 0; portals <= Zorva::EndlessRecords::MaxPortals + 1; ++portals)
         if (reread.GetBestWave(portals) != records.GetBestWave(portals) || records.GetBestWave(portals) < 0)
             __builtin_trap();
-    if (!reread.Save(recordsPath, &error) || Slurp(recordsPath) != savedRecords)
+    if (reread.Save(recordsPath, &error) != Zorva::FileWrite::Written || Slurp(recordsPath) != savedRecords)
         __builtin_trap();
     return 0;
 }

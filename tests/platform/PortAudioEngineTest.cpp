@@ -537,9 +537,12 @@ namespace
     struct ConfigCase
     {
         const char* name;
-        std::string configPath; // "@" stands for a readable file, "|" for a FIFO made by the test
+        // "@" stands for a readable file, "|" for a FIFO, "%" for an empty file and "!" for a
+        // damaged one, each made by the test
+        std::string configPath;
         bool readable;
         const char* named;      // the file the line names, when not readable
+        const char* why = "";   // after the name when the files read but cannot be used
     };
 
     void PrintTo(const ConfigCase& c, std::ostream* out) { *out << c.name; }
@@ -555,27 +558,37 @@ namespace
         std::string path = c.configPath;
         for (size_t at = path.find('@'); at != std::string::npos; at = path.find('@'))
             path.replace(at, 1, readableFile);
-        const std::string fifo = testing::TempDir() + "zorva-alsa-fifo-" + std::to_string(::getpid());
+        const std::string stem = testing::TempDir() + "zorva-alsa-" + std::to_string(::getpid());
+        const std::string fifo = stem + "-fifo";
+        const std::string empty = stem + "-empty.conf";
+        const std::string damaged = stem + "-damaged.conf";
         if (path.find('|') != std::string::npos)
         {
             ::unlink(fifo.c_str());
             ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
         }
+        std::ofstream(empty, std::ios::trunc).flush();
+        std::ofstream(damaged, std::ios::trunc) << "pcm.!default {\n";
         std::string named = c.named;
         for (std::string* text : {&path, &named})
-            for (size_t at = text->find('|'); at != std::string::npos; at = text->find('|'))
-                text->replace(at, 1, fifo);
+            for (auto [mark, file] : {std::pair{'|', &fifo}, std::pair{'%', &empty}, std::pair{'!', &damaged}})
+                for (size_t at = text->find(mark); at != std::string::npos; at = text->find(mark, at + file->size()))
+                    text->replace(at, 1, *file);
 
         testing::internal::CaptureStdout();
         bool readable = Zorva::AudioConfigurationReadable(c.configPath == "<null>" ? nullptr : path.c_str());
         std::string console = testing::internal::GetCapturedStdout();
-        ::unlink(fifo.c_str());
+        for (const std::string* file : {&fifo, &empty, &damaged})
+            ::unlink(file->c_str());
 
         EXPECT_EQ(readable, c.readable);
         if (c.readable)
             EXPECT_EQ(console, "");
-        else
+        else if (*c.why == '\0')
             EXPECT_EQ(console, "Audio: cannot read the ALSA configuration " + named + " (named by ALSA_CONFIG_PATH)\n");
+        else
+            EXPECT_EQ(console, "Audio: cannot use the ALSA configuration " + named + " (named by ALSA_CONFIG_PATH): " +
+                                   c.why + "\n");
     }
 
     INSTANTIATE_TEST_SUITE_P(
@@ -589,7 +602,11 @@ namespace
                           // device without end: each is refused like a missing file.
                           ConfigCase{"Folder", "@:/usr/share", false, "/usr/share"},
                           ConfigCase{"Device", "/dev/zero", false, "/dev/zero"},
-                          ConfigCase{"Fifo", "|", false, "|"}),
+                          ConfigCase{"Fifo", "|", false, "|"},
+                          // PortAudio asserts when no PCM device is defined at all.
+                          ConfigCase{"EmptyFile", "%", false, "%", "it defines no sound device"},
+                          ConfigCase{"EmptyAfterAReadableOne", "@:%", true, ""},
+                          ConfigCase{"Damaged", "!", false, "!", "it is damaged"}),
         [](const ::testing::TestParamInfo<ConfigCase>& info) { return info.param.name; });
 
     TEST(PortAudioEngineBadConfiguration, InitFailsWithOneLineBeforeTheAudioLibraryStarts)

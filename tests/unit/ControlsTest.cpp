@@ -164,7 +164,7 @@ TEST(ControlsFile, RebindingsRoundTripThroughTheSettingsFile)
     settings.controls.Get(ControlAction::CameraLeft).key = 0;
 
     std::string error;
-    ASSERT_TRUE(SaveUserSettings(file.Path(), settings, &error)) << error;
+    ASSERT_EQ(SaveUserSettings(file.Path(), settings, &error), FileWrite::Written) << error;
     const std::string text = file.Read();
     for (const char* line : {"key_upgrade = Delete\n", "key_sell = U\n", "pad_sell = DpadUp\n", "key_help = F2\n",
                              "key_camera_left = None\n", "pad_pause = Start\n", "music_volume = 40\n"})
@@ -217,7 +217,7 @@ TEST_P(ControlsFileDamageTest, ADamagedLineFallsBackToItsDefaultWithOneLine)
         EXPECT_EQ(settings.controls.KeyOwner(settings.controls.Get(action).key, action), ControlAction::Count);
         EXPECT_EQ(settings.controls.PadOwner(settings.controls.Get(action).pad, action), ControlAction::Count);
     }
-    ASSERT_TRUE(SaveUserSettings(file.Path(), settings, &error)) << error;
+    ASSERT_EQ(SaveUserSettings(file.Path(), settings, &error), FileWrite::Written) << error;
     UserSettings again;
     EXPECT_EQ(LoadUserSettings(file.Path(), &again, &error), FileLoad::Loaded) << error;
     EXPECT_EQ(again, settings);

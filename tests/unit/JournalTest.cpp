@@ -13,6 +13,7 @@
 #include "Zorvigil/Match/Replay.h"
 #include "Zorvigil/Entities/Resources.h"
 
+#include "Engine/Core/FileWrite.h"
 #include "Engine/NullAudioEngine.h"
 #include "Engine/Physics/PhysicsEngine.h"
 
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -195,6 +197,53 @@ TEST(Journal, CommandsOfOneStepApplyInTheOrderTheyCame)
     EXPECT_FALSE(h.match.HasPendingCommands());
 }
 
+// A script's lines backwards queue as its lines forwards: the same commands in the same order,
+// each step's as written. Each line inserted at the queue's front cost the whole queue: 200 000
+// of them took minutes.
+TEST(Journal, ALongScriptBackwardsQueuesAsItsLinesForwards)
+{
+    constexpr int Lines = 200000;
+    constexpr int Steps = 50;
+    std::vector<TimedCommand> forwards;
+    for (int i = 0; i < Lines; ++i)
+    {
+        const int step = i * Steps / Lines;
+        // Within a step the order matters: the selection ends on the step's last cell.
+        forwards.push_back({step, {Command::Select, 0, {step % 7, i % 3}}});
+    }
+    Headless ahead;
+    Headless back;
+    ahead.match.Start(MatchSettings{3, 16, 1});
+    back.match.Start(MatchSettings{3, 16, 1});
+    for (const TimedCommand& timed : forwards)
+        ahead.match.Schedule(timed.step, timed.command);
+    // Step by step from the last, each step's lines in their own order.
+    for (int end = Lines; end > 0;)
+    {
+        int begin = end - 1;
+        while (begin > 0 && forwards[begin - 1].step == forwards[end - 1].step)
+            --begin;
+        for (int i = begin; i < end; ++i)
+            back.match.Schedule(forwards[i].step, forwards[i].command);
+        end = begin;
+    }
+    const std::vector<TimedCommand> pending = back.match.GetPendingCommands();
+    ASSERT_EQ(pending.size(), forwards.size());
+    for (size_t i = 0; i < pending.size(); ++i)
+    {
+        ASSERT_EQ(pending[i].step, forwards[i].step) << i;
+        ASSERT_EQ(FormatCommand(pending[i].command), FormatCommand(forwards[i].command)) << i;
+    }
+    for (int step = 0; step <= Steps; ++step)
+    {
+        ahead.match.Step();
+        back.match.Step();
+    }
+    EXPECT_EQ(back.match.StateHash(), ahead.match.StateHash());
+    EXPECT_EQ(WriteJournal(back.match.FinishJournal()), WriteJournal(ahead.match.FinishJournal()));
+    EXPECT_FALSE(back.match.HasPendingCommands());
+}
+
 // [SECTION] Damaged and hostile journals
 
 namespace
@@ -327,11 +376,13 @@ TEST(Journal, OnlyRegularFilesWithinTheLimitAreRead)
 
     // Written whole through a rename: no temporary file is left beside it.
     const std::string written = dir + "/written.journal";
-    ASSERT_TRUE(WriteTextFile(written.c_str(), Scripted(), why)) << why;
+    ASSERT_EQ(WriteFileAtomically(written, Scripted(), &why), FileWrite::Written) << why;
     ASSERT_TRUE(ReadTextFile(written.c_str(), JournalLimits::MaxFileBytes, text, why));
     EXPECT_EQ(Scripted(), text);
-    EXPECT_NE(0, ::access((written + ".tmp").c_str(), F_OK));
-    EXPECT_FALSE(WriteTextFile((dir + "/no/such/folder/x").c_str(), "x", why));
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().rfind("written.journal.", 0), std::string::npos) << entry.path();
+    // A file where its folder should be.
+    EXPECT_EQ(WriteFileAtomically(written + "/x", "x", &why), FileWrite::NoFolder);
 }
 
 // [SECTION] Statistics

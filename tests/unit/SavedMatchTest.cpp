@@ -13,9 +13,11 @@
 #include "Zorvigil/Match/SavedMatch.h"
 #include "Zorvigil/Entities/Resources.h"
 
+#include "Engine/Core/FileWrite.h"
 #include "Engine/NullAudioEngine.h"
 #include "Engine/Physics/PhysicsEngine.h"
 
+#include "FullLoad.h"
 #include "HeadlessMatch.h"
 
 #include <gtest/gtest.h>
@@ -377,6 +379,7 @@ namespace
             if (checked == 2)
                 h.match.Submit({PlayerCommand::Type::Select, 0, {3, 1}});
             ASSERT_TRUE(keeper.Save(h.match, false));
+            keeper.Flush();
 
             std::string bytes;
             std::string why;
@@ -460,7 +463,7 @@ namespace
             {"huge section", Replaced(good, "pending ", "pending 99999999999999999999"), "expected \"pending", false},
             {"ended match", Replaced(good, "result=running", "result=lost   "), "has ended", false},
             {"keyframe after the save", Replaced(good, keyframeLine, "keyframe 9999 "), "does not lead", false},
-            {"keyframe too long before", Replaced(good, keyframeLine, "keyframe 0 "), "", true},
+            {"keyframe too long before", Replaced(good, keyframeLine, "keyframe 0 "), "steps before the saved step", false},
             {"wrong saved state", Replaced(good, endLine, endLine + "0"), "", false},
             {"damaged keyframe", flipped, "", true},
         };
@@ -490,6 +493,27 @@ namespace
         }
     }
 
+    // Full pools (5 000 ships, 10 000 bullets) and a tail a minute long: played, that took
+    // seconds of a frozen window before the hash check refused it. The longest tail the game
+    // leaves, and a second more, is all a reader plays.
+    TEST(SavedMatchFile, AFullMatchWithALongTailIsRefusedUnplayed)
+    {
+        Zorva::Test::FullLoad load;
+        Match& full = load.Driver().Game();
+        ASSERT_GE(full.GetWorld().ships.Count(), Zorva::Test::FullLoad::Ships);
+        std::string keyframe;
+        ASSERT_TRUE(full.SaveSnapshot(keyframe));
+        SavedMatch saved = KeepMatch(full, full.GetStepCount(), keyframe);
+        for (const int64_t tail : {SavedMatchLimits::MaxTailSteps + 1, int64_t(60 * 60)})
+        {
+            saved.journal.endStep = saved.keyframeStep + tail;
+            SavedMatch parsed;
+            std::string why;
+            EXPECT_FALSE(ParseSavedMatch(WriteSavedMatch(saved), parsed, why)) << tail;
+            EXPECT_NE(why.find(std::to_string(tail) + " steps before the saved step"), std::string::npos) << why;
+        }
+    }
+
     TEST(SavedMatchFile, TheSavedStateMustBeReached)
     {
         std::string text = SavedFile();
@@ -508,13 +532,13 @@ namespace
         TempDir dir;
         const std::string path = dir.path + "/current.match";
         std::string why;
-        ASSERT_TRUE(WriteTextFile(path.c_str(), "garbage", why));
+        ASSERT_EQ(WriteFileAtomically(path, "garbage", &why), FileWrite::Written);
         std::string first;
         ASSERT_TRUE(SetAsideSavedMatch(path, first, why)) << why;
         EXPECT_FALSE(std::filesystem::exists(path));
         EXPECT_EQ(first.rfind(path + ".bad-", 0), 0u) << first;
         // A second one in the same second keeps both.
-        ASSERT_TRUE(WriteTextFile(path.c_str(), "garbage 2", why));
+        ASSERT_EQ(WriteFileAtomically(path, "garbage 2", &why), FileWrite::Written);
         std::string second;
         ASSERT_TRUE(SetAsideSavedMatch(path, second, why)) << why;
         EXPECT_NE(first, second);

@@ -93,7 +93,7 @@ TEST_F(UserFilesTest, SettingsRoundTripEveryField)
     for (const UserSettings& settings : cases)
     {
         std::string error;
-        ASSERT_TRUE(SaveUserSettings(Path("cfg/zorvigil/settings.ini"), settings, &error)) << error;
+        ASSERT_EQ(SaveUserSettings(Path("cfg/zorvigil/settings.ini"), settings, &error), FileWrite::Written) << error;
         UserSettings loaded = Changed([](UserSettings& s) { s.musicVolume = 55; });
         EXPECT_EQ(LoadUserSettings(Path("cfg/zorvigil/settings.ini"), &loaded, &error), FileLoad::Loaded) << error;
         EXPECT_TRUE(loaded == settings);
@@ -238,7 +238,7 @@ TEST_F(UserFilesTest, UnknownSettingsSurviveARewriteUnchanged)
     ASSERT_EQ(LoadUserSettings(Path("s.ini"), &loaded, &error), FileLoad::Loaded) << error;
     loaded.musicVolume = 55;
     for (int save = 0; save < 2; ++save) // a second rewrite carries them once, not twice
-        ASSERT_TRUE(SaveUserSettings(Path("s.ini"), loaded, &error)) << error;
+        ASSERT_EQ(SaveUserSettings(Path("s.ini"), loaded, &error), FileWrite::Written) << error;
 
     const std::string text = Read("s.ini");
     EXPECT_NE(text.find("\nfuture_option = 12\n"), std::string::npos) << text;
@@ -259,7 +259,7 @@ TEST_F(UserFilesTest, ARewriteDropsTheDamagedLinesAndKeepsTheRest)
     UserSettings loaded;
     std::string error;
     ASSERT_EQ(LoadUserSettings(Path("s.ini"), &loaded, &error), FileLoad::Partly);
-    ASSERT_TRUE(SaveUserSettings(Path("s.ini"), loaded, &error)) << error;
+    ASSERT_EQ(SaveUserSettings(Path("s.ini"), loaded, &error), FileWrite::Written) << error;
     UserSettings again;
     ASSERT_EQ(LoadUserSettings(Path("s.ini"), &again, &error), FileLoad::Loaded) << error << Read("s.ini");
     EXPECT_TRUE(again.fullscreen) << "the player's valid setting outlives the damaged one";
@@ -365,7 +365,7 @@ TEST_F(UserFilesTest, SavingIntoAnUnwritablePlaceFailsWithOneLine)
 {
     Write("file", "not a folder");
     std::string error;
-    EXPECT_FALSE(SaveUserSettings(Path("file/zorvigil/settings.ini"), UserSettings(), &error));
+    EXPECT_NE(SaveUserSettings(Path("file/zorvigil/settings.ini"), UserSettings(), &error), FileWrite::Written);
     EXPECT_NE(error.find(Path("file")), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
     EXPECT_EQ(FileCount(), 1);
@@ -373,7 +373,7 @@ TEST_F(UserFilesTest, SavingIntoAnUnwritablePlaceFailsWithOneLine)
     // A folder in the way of the file itself: the rename fails and the temporary file goes.
     fs::create_directories(Path("cfg/settings.ini/inner"));
     error.clear();
-    EXPECT_FALSE(SaveUserSettings(Path("cfg/settings.ini"), UserSettings(), &error));
+    EXPECT_NE(SaveUserSettings(Path("cfg/settings.ini"), UserSettings(), &error), FileWrite::Written);
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(FileCount(), 1) << "no temporary file is left behind";
 }
@@ -382,7 +382,7 @@ TEST_F(UserFilesTest, SavingReplacesTheWholeFile)
 {
     Write("s.ini", std::string(4096, '#') + "\n");
     std::string error;
-    ASSERT_TRUE(SaveUserSettings(Path("s.ini"), UserSettings(), &error)) << error;
+    ASSERT_EQ(SaveUserSettings(Path("s.ini"), UserSettings(), &error), FileWrite::Written) << error;
     EXPECT_LT(Read("s.ini").size(), 1024u) << "no tail of the old file stays";
 }
 
@@ -396,7 +396,7 @@ TEST_F(UserFilesTest, ASaveRemovesTheTemporaryFilesOfAKilledOne)
             fs::last_write_time(Path(name), old);
     }
     std::string error;
-    ASSERT_TRUE(SaveUserSettings(Path("s.ini"), UserSettings(), &error)) << error;
+    ASSERT_EQ(SaveUserSettings(Path("s.ini"), UserSettings(), &error), FileWrite::Written) << error;
     EXPECT_FALSE(fs::exists(Path("s.ini.Ab12Cd"))) << "a temporary file of ours from a killed save";
     EXPECT_FALSE(fs::exists(Path("s.ini.zzzzzz")));
     EXPECT_TRUE(fs::exists(Path("s.ini.fresh1"))) << "perhaps another game's save in progress";
@@ -431,7 +431,7 @@ TEST_F(UserFilesTest, RecordsRoundTripAndSkipForeignLines)
     records.Submit(3, 17);
     records.Submit(8, 4);
     std::string error;
-    ASSERT_TRUE(records.Save(Path("data/records.txt"), &error)) << error;
+    ASSERT_EQ(records.Save(Path("data/records.txt"), &error), FileWrite::Written) << error;
     Write("data/records.txt", Read("data/records.txt") + "best_time 3 12.5\n");
 
     EndlessRecords loaded;
@@ -459,7 +459,7 @@ TEST_F(UserFilesTest, ADamagedRecordsLineCostsThatRecordOnly)
 
         // The next save keeps both records.
         loaded.Submit(5, 1);
-        ASSERT_TRUE(loaded.Save(Path("records.txt"), &error)) << error;
+        ASSERT_EQ(loaded.Save(Path("records.txt"), &error), FileWrite::Written) << error;
         EndlessRecords again;
         ASSERT_EQ(again.Load(Path("records.txt"), &error), FileLoad::Loaded) << error;
         EXPECT_EQ(again.GetBestWave(1), 7) << text;
@@ -475,7 +475,7 @@ TEST_F(UserFilesTest, ANewerVersionsRecordsSurviveASave)
     std::string error;
     ASSERT_EQ(records.Load(Path("records.txt"), &error), FileLoad::Loaded) << error;
     records.Submit(2, 9);
-    ASSERT_TRUE(records.Save(Path("records.txt"), &error)) << error;
+    ASSERT_EQ(records.Save(Path("records.txt"), &error), FileWrite::Written) << error;
     const std::string text = Read("records.txt");
     EXPECT_NE(text.find("\nbest_time 3 12.5\n"), std::string::npos) << text;
     EXPECT_NE(text.find("endless_best_wave 2 9\n"), std::string::npos) << text;

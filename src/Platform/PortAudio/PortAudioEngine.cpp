@@ -32,6 +32,47 @@ namespace Zorva
 
     PortAudioEngine::PortAudioEngine() = default;
 
+    // The list loaded as ALSA will load it. PortAudio asserts (and so aborts) on a configuration
+    // that defines no PCM device at all, such as an empty file: that one gets a line instead. A
+    // damaged one is refused here too, in one line rather than the library's several.
+    bool AudioConfigurationHasDevices(const char* configPath)
+    {
+        snd_config_t* pTop = nullptr;
+        if (snd_config_top(&pTop) < 0)
+            return true; // out of memory: the library will say so itself
+        const std::string paths = configPath;
+        bool loaded = true;
+        size_t start = 0;
+        while (loaded && start <= paths.size())
+        {
+            size_t end = paths.find(':', start);
+            if (end == std::string::npos)
+                end = paths.size();
+            const std::string path = paths.substr(start, end - start);
+            start = end + 1;
+            snd_input_t* pInput = nullptr;
+            if (path.empty())
+                continue;
+            loaded = snd_input_stdio_open(&pInput, path.c_str(), "r") >= 0;
+            if (loaded)
+            {
+                loaded = snd_config_load(pTop, pInput) >= 0;
+                snd_input_close(pInput);
+            }
+        }
+        snd_config_t* pPcm = nullptr;
+        const bool devices = loaded && snd_config_search(pTop, "pcm", &pPcm) >= 0 &&
+                             snd_config_get_type(pPcm) == SND_CONFIG_TYPE_COMPOUND &&
+                             snd_config_iterator_first(pPcm) != snd_config_iterator_end(pPcm);
+        snd_config_delete(pTop);
+        if (!loaded)
+            Log("Audio", "cannot use the ALSA configuration %s (named by ALSA_CONFIG_PATH): it is damaged", configPath);
+        else if (!devices)
+            Log("Audio", "cannot use the ALSA configuration %s (named by ALSA_CONFIG_PATH): it defines no sound device",
+                configPath);
+        return devices;
+    }
+
     // ALSA asserts (and so aborts the process) inside Pa_Initialize when a file named by
     // ALSA_CONFIG_PATH is missing or is a folder, and would wait for ever on a FIFO; the list is
     // checked first so the player gets a line instead.
@@ -56,7 +97,7 @@ namespace Zorva
             }
             start = end + 1;
         }
-        return true;
+        return AudioConfigurationHasDevices(configPath);
     }
 
     bool PortAudioEngine::Init()

@@ -13,8 +13,11 @@ namespace Zorva
 {
     // False, after one console line naming it, when a file in the colon-separated list `configPath`
     // (ALSA_CONFIG_PATH; null or empty: ALSA's own default) is missing, cannot be read or is not a
-    // regular file (a folder, a FIFO, a device).
+    // regular file (a folder, a FIFO, a device), or when the files together are damaged or define
+    // no sound device at all (an empty file).
     bool AudioConfigurationReadable(const char* configPath);
+    // The second half of the check above, for files known to be readable.
+    bool AudioConfigurationHasDevices(const char* configPath);
 
     // Ten voices mixed by AudioMixer into one stereo output stream of the default device. The stream runs
     // while anything sounds: Play starts it, and its callback completes it once the mix has gone quiet.

@@ -6,6 +6,7 @@
 #include "Zorvigil/User/UserProfile.h"
 
 #include "Engine/Application.h"
+#include "Engine/Core/FileWrite.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Graphics/GraphicsEngine.h"
 
@@ -68,6 +69,8 @@ namespace Zorva
     void GameLayer::Close()
     {
         LeaveToMenu();
+        // The game is ending: its last save must reach the disk before the process does.
+        m_keeper.Flush();
     }
 
     void GameLayer::StartMatch(const MatchSettings& settings)
@@ -86,7 +89,8 @@ namespace Zorva
         else
             m_keeper.Clear();
         std::string why;
-        if (!m_journalPath.empty() && !WriteTextFile(m_journalPath.c_str(), WriteJournal(m_match.FinishJournal()), why))
+        if (!m_journalPath.empty() &&
+            WriteFileAtomically(m_journalPath, WriteJournal(m_match.FinishJournal()), &why) != FileWrite::Written)
             LogError(nullptr, "Journal: cannot write %s: %s", m_journalPath.c_str(), why.c_str());
         KeepReplay();
         Reset();
@@ -174,7 +178,6 @@ namespace Zorva
             ++steps;
         }
         m_pacer.EndFrame(frameTime, steps);
-        m_keeper.AfterSteps(m_match);
     }
 
     bool GameLayer::Step()
@@ -182,7 +185,11 @@ namespace Zorva
         if (m_match.GetOutcome() != MatchOutcome::Running)
             return false;
         if (m_match.Step())
+        {
+            // At the very step a save falls due, however many steps the frame holds.
+            m_keeper.AfterSteps(m_match);
             return true;
+        }
         FollowOutcome();
         return false;
     }

@@ -86,6 +86,7 @@ namespace Zorva
         bool FindSavedMatch(SavedMatchSummary& out) override;
         bool ContinueSavedMatch() override;
         const MatchKeeper& GetKeeper() const { return m_keeper; }
+        MatchKeeper& GetKeeper() { return m_keeper; }
         // Back to the state of a freshly constructed layer; stops the match's sounds.
         void Reset();
         // One rendered frame of frameTime seconds: the frame's input and camera, then as many

@@ -42,6 +42,7 @@ namespace Zorva
         const std::string& path = m_keeper.GetPath();
         if (path.empty())
             return false;
+        m_keeper.Flush(); // the save made on leaving the match
         SavedMatch saved;
         std::string why;
         bool missing = false;
@@ -64,6 +65,7 @@ namespace Zorva
         if (path.empty())
             return false;
         const auto start = std::chrono::steady_clock::now();
+        m_keeper.Flush();
         SavedMatch saved;
         std::string why;
         bool missing = false;

@@ -479,26 +479,4 @@ namespace Zorva
             why = "no such file";
         return result == FileRead::Read;
     }
-
-    bool WriteTextFile(const char* path, const std::string& text, std::string& why)
-    {
-        const std::string temporary = std::string(path) + ".tmp";
-        FILE* pFile = std::fopen(temporary.c_str(), "wb");
-        if (pFile == nullptr)
-        {
-            why = std::strerror(errno);
-            return false;
-        }
-        const bool written = std::fwrite(text.data(), 1, text.size(), pFile) == text.size();
-        const bool flushed = std::fflush(pFile) == 0 && ::fsync(fileno(pFile)) == 0;
-        const int savedErrno = errno;
-        std::fclose(pFile);
-        if (!written || !flushed || std::rename(temporary.c_str(), path) != 0)
-        {
-            why = std::strerror(written && flushed ? errno : savedErrno);
-            std::remove(temporary.c_str());
-            return false;
-        }
-        return true;
-    }
 }

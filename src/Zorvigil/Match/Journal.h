@@ -3,6 +3,8 @@
 #include "MatchSettings.h"
 #include "PlayerCommand.h"
 
+#include "Engine/Core/FileWrite.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -110,6 +112,5 @@ namespace Zorva
     // Reads a whole script or journal file: a regular file of at most maxBytes. False with
     // the reason otherwise ("is a pipe, not a file"); never blocks on a pipe or device.
     bool ReadTextFile(const char* path, size_t maxBytes, std::string& out, std::string& why);
-    // Writes through a temporary file and a rename, so a reader never meets half a file.
-    bool WriteTextFile(const char* path, const std::string& text, std::string& why);
+    // Journals, like every file the game writes, go through WriteFileAtomically (FileWrite.h).
 }

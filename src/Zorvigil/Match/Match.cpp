@@ -71,6 +71,7 @@ namespace Zorva
         m_shop.Reset();
         m_commands.clear();
         m_nextCommand = 0;
+        m_commandsInOrder = true;
         m_flow.Reset();
         m_stepCount = 0;
         m_world.Reset();
@@ -79,23 +80,33 @@ namespace Zorva
 
     void Match::Schedule(int64_t step, const PlayerCommand& command)
     {
-        // After every command of its step or an earlier one, so commands of a step keep the
-        // order they came in; the usual case (the next step) appends.
+        // Appended as it comes; one due before the last queued leaves the queue to be sorted
+        // once, by the next step, so a script's lines in any order cost no more than one sort.
         const int64_t due = std::max(step, m_stepCount);
-        auto at = std::upper_bound(m_commands.begin() + static_cast<std::ptrdiff_t>(m_nextCommand), m_commands.end(),
-                                   due, [](int64_t s, const TimedCommand& queued) { return s < queued.step; });
-        m_commands.insert(at, TimedCommand{due, command});
+        if (m_nextCommand < m_commands.size() && due < m_commands.back().step)
+            m_commandsInOrder = false;
+        m_commands.push_back(TimedCommand{due, command});
+    }
+
+    void Match::SortCommands(std::vector<TimedCommand>::iterator first, std::vector<TimedCommand>::iterator last)
+    {
+        // Stable: commands of one step keep the order they came in.
+        std::stable_sort(first, last, [](const TimedCommand& a, const TimedCommand& b) { return a.step < b.step; });
     }
 
     std::vector<TimedCommand> Match::GetPendingCommands() const
     {
-        return std::vector<TimedCommand>(m_commands.begin() + static_cast<std::ptrdiff_t>(m_nextCommand), m_commands.end());
+        std::vector<TimedCommand> pending(m_commands.begin() + static_cast<std::ptrdiff_t>(m_nextCommand), m_commands.end());
+        if (!m_commandsInOrder)
+            SortCommands(pending.begin(), pending.end());
+        return pending;
     }
 
     void Match::ClearPendingCommands()
     {
         m_commands.clear();
         m_nextCommand = 0;
+        m_commandsInOrder = true;
     }
 
     bool Match::HasPendingCommand(PlayerCommand::Type type) const
@@ -110,6 +121,11 @@ namespace Zorva
 
     void Match::ApplyCommands()
     {
+        if (!m_commandsInOrder)
+        {
+            SortCommands(m_commands.begin() + static_cast<std::ptrdiff_t>(m_nextCommand), m_commands.end());
+            m_commandsInOrder = true;
+        }
         while (m_nextCommand < m_commands.size() && m_commands[m_nextCommand].step <= m_stepCount)
         {
             const PlayerCommand command = m_commands[m_nextCommand++].command;

@@ -126,6 +126,7 @@ namespace Zorva
         static constexpr size_t CommandReserve = 1024;
         static constexpr size_t WaveReserve = 128;
 
+        static void SortCommands(std::vector<TimedCommand>::iterator first, std::vector<TimedCommand>::iterator last);
         void CreatePortals(int portalLocations);
         void StopSounds();
         uint64_t Hash(bool withView) const;
@@ -140,9 +141,11 @@ namespace Zorva
         AsteroidSystem m_asteroidSystem;
         MatchFlow m_flow;
         TowerShop m_shop;
-        // Ordered by step, then as submitted; m_nextCommand is the first not yet applied.
+        // Ordered by step, then as submitted, unless m_commandsInOrder is false: then the
+        // commands from m_nextCommand on are sorted before the next step applies any.
         std::vector<TimedCommand> m_commands;
         size_t m_nextCommand = 0;
+        bool m_commandsInOrder = true;
         int64_t m_stepCount = 0;
         Journal m_journal;
     };

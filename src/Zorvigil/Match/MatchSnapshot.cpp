@@ -740,8 +740,7 @@ namespace Zorva
         out.reserve(4096 + 160 * order.size() + 160 * static_cast<size_t>(w.towers.Count()));
         out.append(Magic, sizeof Magic);
         const MatchRandom::State random = w.random.GetState();
-        const std::vector<TimedCommand> pending(m_commands.begin() + static_cast<std::ptrdiff_t>(m_nextCommand),
-                                                m_commands.end());
+        const std::vector<TimedCommand> pending = GetPendingCommands();
         const int32_t version = VersionFor(w, m_shop.m_selectedTower, pending, m_journal);
         Writer wr(out, order, version);
         wr.Raw(version);
@@ -905,6 +904,7 @@ namespace Zorva
         m_world.random.SetState(random);
         m_commands.reserve(CommandReserve);
         m_nextCommand = 0;
+        m_commandsInOrder = false; // as the file has them: sorted before they apply
         m_journal.commands.reserve(CommandReserve);
         m_journal.waves.reserve(WaveReserve);
         if (m_flow.m_outcome == MatchOutcome::Running)

@@ -2,6 +2,7 @@
 
 #include "Match.h"
 
+#include "Engine/Core/ConsoleText.h"
 #include "Engine/Core/Log.h"
 
 #include <cerrno>
@@ -103,18 +104,27 @@ namespace Zorva
         return saved;
     }
 
+    namespace
+    {
+        std::string FormatSavedMatch(const Journal& journalSoFar, const std::vector<TimedCommand>& queued,
+                                     int64_t keyframeStep, std::string_view keyframe)
+        {
+            const std::string journal = WriteJournal(journalSoFar);
+            const std::string pending = WriteScript(queued);
+            std::string text;
+            text.reserve(128 + journal.size() + pending.size() + keyframe.size());
+            text += std::string(Header) + " " + std::to_string(SavedMatch::FormatVersion) + "\n";
+            text += "journal " + std::to_string(journal.size()) + "\n" + journal;
+            text += "pending " + std::to_string(pending.size()) + "\n" + pending;
+            text += "keyframe " + std::to_string(keyframeStep) + " " + std::to_string(keyframe.size()) + "\n";
+            text += keyframe;
+            return text;
+        }
+    }
+
     std::string WriteSavedMatch(const SavedMatch& saved)
     {
-        const std::string journal = WriteJournal(saved.journal);
-        const std::string pending = WriteScript(saved.pending);
-        std::string text;
-        text.reserve(128 + journal.size() + pending.size() + saved.keyframe.size());
-        text += std::string(Header) + " " + std::to_string(SavedMatch::FormatVersion) + "\n";
-        text += "journal " + std::to_string(journal.size()) + "\n" + journal;
-        text += "pending " + std::to_string(pending.size()) + "\n" + pending;
-        text += "keyframe " + std::to_string(saved.keyframeStep) + " " + std::to_string(saved.keyframe.size()) + "\n";
-        text += saved.keyframe;
-        return text;
+        return FormatSavedMatch(saved.journal, saved.pending, saved.keyframeStep, saved.keyframe);
     }
 
     bool ParseSavedMatch(std::string_view bytes, SavedMatch& out, std::string& why)
@@ -134,7 +144,7 @@ namespace Zorva
         }
         if (words[1] != std::to_string(SavedMatch::FormatVersion))
         {
-            why = "format version " + std::string(words[1]) + "; this game reads version " +
+            why = "format version " + ConsoleQuote(words[1]) + "; this game reads version " +
                   std::to_string(SavedMatch::FormatVersion);
             return false;
         }
@@ -177,10 +187,17 @@ namespace Zorva
                 return false;
             }
         }
-        if (saved.keyframeStep > savedStep || savedStep - saved.keyframeStep > SavedMatchLimits::MaxTailSteps)
+        if (saved.keyframeStep > savedStep)
         {
             why = "the keyframe at step " + std::to_string(saved.keyframeStep) + " does not lead to step " +
                   std::to_string(savedStep);
+            return false;
+        }
+        if (savedStep - saved.keyframeStep > SavedMatchLimits::MaxTailSteps)
+        {
+            why = "its keyframe is " + std::to_string(savedStep - saved.keyframeStep) +
+                  " steps before the saved step; the game leaves at most " +
+                  std::to_string(SavedMatchLimits::MaxTailSteps);
             return false;
         }
         saved.keyframe.assign(keyframe.data(), keyframe.size());
@@ -255,12 +272,14 @@ namespace Zorva
 
     void MatchKeeper::TakeKeyframe(const Match& match)
     {
-        if (!match.SaveSnapshot(m_keyframe))
+        auto pKeyframe = std::make_shared<std::string>();
+        if (!match.SaveSnapshot(*pKeyframe))
         {
-            m_keyframe.clear();
+            m_pKeyframe.reset();
             m_keyframeStep = -1;
             return;
         }
+        m_pKeyframe = std::move(pKeyframe);
         m_keyframeStep = match.GetStepCount();
         m_keyframeWave = match.GetWorld().wave;
     }
@@ -268,7 +287,7 @@ namespace Zorva
     void MatchKeeper::Begin(const Match& match)
     {
         m_active = true;
-        m_keyframe.clear();
+        m_pKeyframe.reset();
         m_keyframeStep = -1;
         m_savedStep = -1;
         Save(match, true);
@@ -277,7 +296,7 @@ namespace Zorva
     void MatchKeeper::Adopt(const SavedMatch& saved, const Match& match)
     {
         m_active = true;
-        m_keyframe = saved.keyframe;
+        m_pKeyframe = std::make_shared<const std::string>(saved.keyframe);
         m_keyframeStep = saved.keyframeStep;
         m_keyframeWave = match.GetWorld().wave;
         m_savedCommands = match.GetJournal().commands.size();
@@ -309,27 +328,43 @@ namespace Zorva
             return false;
         }
         m_savedCommands = match.GetJournal().commands.size();
-        std::error_code error;
-        std::filesystem::create_directories(std::filesystem::path(m_path).parent_path(), error);
-        std::string why;
-        if (!WriteTextFile(m_path.c_str(), WriteSavedMatch(KeepMatch(match, m_keyframeStep, m_keyframe)), why))
-        {
-            LogError(nullptr, "Saved match: cannot write %s: %s", m_path.c_str(), why.c_str());
-            return false;
-        }
         m_savedStep = step;
-        Log(nullptr, "Saved the match at step %" PRId64 " (wave %d)", step, match.GetWorld().wave);
+
+        // What the writer needs, copied here: the match steps on while the file is written.
+        struct Kept
+        {
+            SavedMatch saved; // all but the keyframe, which is shared
+            std::shared_ptr<const std::string> pKeyframe;
+            int wave = 0;
+        };
+        auto pKept = std::make_shared<Kept>();
+        pKept->saved = KeepMatch(match, m_keyframeStep, std::string());
+        pKept->pKeyframe = m_pKeyframe;
+        pKept->wave = match.GetWorld().wave;
+        m_writer.Write(
+            m_path,
+            [pKept] {
+                const SavedMatch& saved = pKept->saved;
+                return FormatSavedMatch(saved.journal, saved.pending, saved.keyframeStep, *pKept->pKeyframe);
+            },
+            [this, pKept, path = m_path](FileWrite result, const std::string& why) {
+                m_report.Attempted(path, result, why);
+                if (result == FileWrite::Written)
+                    Log(nullptr, "Saved the match at step %" PRId64 " (wave %d)", pKept->saved.SavedStep(), pKept->wave);
+            });
         return true;
     }
 
     void MatchKeeper::Clear()
     {
         m_active = false;
-        m_keyframe.clear();
+        m_pKeyframe.reset();
         m_keyframeStep = -1;
         m_savedStep = -1;
         if (m_path.empty())
             return;
+        // A save still on its way must not bring the file back.
+        m_writer.Cancel(m_path);
         std::error_code error;
         std::filesystem::remove(m_path, error);
     }

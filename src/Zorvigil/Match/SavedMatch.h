@@ -2,10 +2,14 @@
 
 #include "Journal.h"
 
+#include "Engine/Core/BackgroundWriter.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Zorva
@@ -16,9 +20,13 @@ namespace Zorva
     {
         // The journal's own cap plus a keyframe of full pools, with room.
         static constexpr size_t MaxFileBytes = 48u << 20;
-        // A restore plays the steps from the keyframe to the saved step again: at most one minute
-        // of match time, so no file can make it take long.
-        static constexpr int64_t MaxTailSteps = 60 * 60;
+        // The keeper takes a keyframe every KeyframeSteps of match time (and at each wave's
+        // start), at the very step it falls due, so no file it writes has a longer tail.
+        static constexpr int64_t KeyframeSteps = 10 * 60;
+        // A restore plays the steps from the keyframe to the saved step again, a couple of ms
+        // each at full pools: a file with a longer tail than the keeper leaves, and a second to
+        // spare, is refused unplayed, so none can keep the player waiting.
+        static constexpr int64_t MaxTailSteps = KeyframeSteps + 60;
     };
 
     // A running match kept to be continued: its journal up to the step it was saved at (closed by
@@ -60,38 +68,56 @@ namespace Zorva
     bool SetAsideSavedMatch(const std::string& path, std::string& moved, std::string& why);
 
     // Keeps the running match in its file: a keyframe at every wave's start and every
-    // KeyframeSteps of match time (each written at once), and the file written again after
-    // every command and whenever the game asks (pause, leaving, closing).
+    // KeyframeSteps of match time, each written at the very step it falls due, and the file
+    // written again after every command and whenever the game asks (pause, leaving, closing).
+    // The main thread takes the snapshot and copies the journal; formatting, writing, syncing
+    // and renaming happen on a writer thread of the keeper's own, so no frame waits for the disk.
+    // The file is replaced whole by a rename: a kill at any moment leaves the last whole save.
     class MatchKeeper
     {
     public:
-        static constexpr int64_t KeyframeSteps = 10 * 60;
+        static constexpr int64_t KeyframeSteps = SavedMatchLimits::KeyframeSteps;
+
+        MatchKeeper() = default;
+        MatchKeeper(const MatchKeeper&) = delete;
+        MatchKeeper& operator=(const MatchKeeper&) = delete;
 
         // Empty: nothing is kept (tests, headless matches).
         void SetPath(const std::string& path) { m_path = path; }
         const std::string& GetPath() const { return m_path; }
+        // How the file is written (tests slow it down); atomically to the disk unless set.
+        void SetWriteFunction(BackgroundWriter::WriteFunction write) { m_writer.SetWriteFunction(std::move(write)); }
 
         // A new match replaces whatever was kept.
         void Begin(const Match& match);
-        // After a frame's steps: a due keyframe, or a command applied since the last write.
+        // After each step: a due keyframe, or a command applied since the last write.
         void AfterSteps(const Match& match);
-        // Writes the file now; a fresh keyframe makes the next restore instant.
+        // Hands the match as it stands to the writer; a fresh keyframe makes the next restore
+        // instant. False when there is nothing to keep or no snapshot could be taken.
         bool Save(const Match& match, bool freshKeyframe);
+        // Returns once every save handed over is on the disk (or has failed): before the file is
+        // read, moved or removed.
+        void Flush() { m_writer.Flush(); }
         // The match ended (won or lost): nothing to continue.
         void Clear();
         // A match continued from its file: the file's keyframe is the newest.
         void Adopt(const SavedMatch& saved, const Match& match);
+        // The step of the last save handed to the writer.
         int64_t GetSavedStep() const { return m_savedStep; }
 
     private:
         void TakeKeyframe(const Match& match);
 
         std::string m_path;
-        std::string m_keyframe;
+        std::shared_ptr<const std::string> m_pKeyframe; // shared with the writes that carry it
         int64_t m_keyframeStep = -1;
         int m_keyframeWave = 0;
         size_t m_savedCommands = 0;
         int64_t m_savedStep = -1;
         bool m_active = false;
+        // Used on the writer's thread only.
+        WriteReport m_report{"Saved match"};
+        // Last: stopped (writing what waits) before the members its jobs use go.
+        BackgroundWriter m_writer;
     };
 }

@@ -53,7 +53,7 @@ namespace Zorva
         return file.Result(error);
     }
 
-    bool EndlessRecords::Save(const std::string& path, std::string* error) const
+    FileWrite EndlessRecords::Save(const std::string& path, std::string* why) const
     {
         std::string text = "# Zorvigil records: endless_best_wave <active portals> <best wave>\n";
         for (int portals = 1; portals <= MaxPortals; ++portals)
@@ -62,6 +62,6 @@ namespace Zorva
                 text += "endless_best_wave " + std::to_string(portals) + " " + std::to_string(m_bestWave[portals]) + "\n";
         }
         text += LinesToCarry(path, KeySeparator::Blank, [](const std::string& key) { return key == WaveKey; });
-        return WriteFileAtomically(path, text, error);
+        return WriteFileAtomically(path, text, why);
     }
 }

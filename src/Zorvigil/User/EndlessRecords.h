@@ -21,7 +21,7 @@ namespace Zorva
         // `error` (Partly), the others are read; lines with an unknown first word are skipped here
         // and kept by Save. A file that cannot be read leaves no records (Damaged).
         FileLoad Load(const std::string& path, std::string* error);
-        bool Save(const std::string& path, std::string* error) const;
+        FileWrite Save(const std::string& path, std::string* why) const;
 
     private:
         int m_bestWave[MaxPortals + 1] = {};

@@ -1,5 +1,6 @@
 #include "KeyValueLines.h"
 
+#include "Engine/Core/ConsoleText.h"
 #include "Engine/Core/FileRead.h"
 #include "UserSettings.h"
 
@@ -97,7 +98,7 @@ namespace Zorva
         {
             std::string text = path + ": line " + std::to_string(line.number);
             if (!line.key.empty())
-                text += " (" + line.key + ")";
+                text += " (" + ConsoleQuote(line.key) + ")";
             return text + " is damaged";
         }
 

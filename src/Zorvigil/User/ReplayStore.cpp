@@ -2,6 +2,8 @@
 
 #include "Zorvigil/Entities/MatchLengths.h"
 
+#include "Engine/Core/FileWrite.h"
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -169,7 +171,7 @@ namespace Zorva
         if (lastTaken < MaxCopies)
         {
             const std::string name = nameOf(lastTaken + 1, Extension);
-            if (!WriteTextFile(PathOf(name).c_str(), WriteJournal(journal), why))
+            if (WriteFileAtomically(PathOf(name), WriteJournal(journal), &why) != FileWrite::Written)
                 return false;
             fileName = name;
             Prune();

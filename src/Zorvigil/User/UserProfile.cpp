@@ -67,17 +67,18 @@ namespace Zorva
 
     template <typename TSave>
     void UserProfile::SaveOrSay(const std::string& path, const char* tag, const char* what, bool& dropReported,
-                                TSave save)
+                                WriteReport& report, TSave save)
     {
-        std::string error;
         if (path.empty())
         {
             if (m_reportMissingFolders && !dropReported)
                 Log(tag, "%s", what);
             dropReported = true;
+            return;
         }
-        else if (!save(path, &error))
-            Log(tag, "%s", error.c_str());
+        std::string why;
+        const FileWrite result = save(path, &why);
+        report.Attempted(path, result, why);
     }
 
     void UserProfile::SaveSettings()
@@ -85,8 +86,8 @@ namespace Zorva
         SaveOrSay(m_settingsPath, "Settings",
                   "not saved: no folder for them (neither XDG_CONFIG_HOME nor HOME names one); "
                   "changes last until the game ends",
-                  m_settingsDropReported, [this](const std::string& path, std::string* error) {
-                      return SaveUserSettings(path, m_settings, error);
+                  m_settingsDropReported, m_settingsReport, [this](const std::string& path, std::string* why) {
+                      return SaveUserSettings(path, m_settings, why);
                   });
     }
 
@@ -97,8 +98,8 @@ namespace Zorva
         SaveOrSay(m_recordsPath, "Records",
                   "not saved: no folder for them (neither XDG_DATA_HOME nor HOME names one); "
                   "records last until the game ends",
-                  m_recordsDropReported,
-                  [this](const std::string& path, std::string* error) { return m_records.Save(path, error); });
+                  m_recordsDropReported, m_recordsReport,
+                  [this](const std::string& path, std::string* why) { return m_records.Save(path, why); });
         return true;
     }
 }

@@ -43,14 +43,18 @@ namespace Zorva
         std::string m_recordsPath;
         UserSettings m_settings;
         EndlessRecords m_records;
-        // Saves to path, or says once (when asked to) that there is no folder to save in.
+        // Saves to path, or says once (when asked to) that there is no folder to save in. A save
+        // that fails is said once, and once more when one works again (WriteReport).
         template <typename TSave>
-        void SaveOrSay(const std::string& path, const char* tag, const char* what, bool& dropReported, TSave save);
+        void SaveOrSay(const std::string& path, const char* tag, const char* what, bool& dropReported,
+                       WriteReport& report, TSave save);
 
         bool m_reportMissingFolders = false;
         bool m_settingsDropReported = false;
         bool m_recordsDropReported = false;
         // In the records file too, beside the endless records.
         DailyRecords m_daily;
+        WriteReport m_settingsReport{"Settings"};
+        WriteReport m_recordsReport{"Records"};
     };
 }

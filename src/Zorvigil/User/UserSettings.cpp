@@ -162,33 +162,6 @@ namespace Zorva
                 }
             }
         }
-
-        // A write killed between mkstemp and rename leaves "<name>.XXXXXX" behind; the next write
-        // of the same file removes those. Only ones a minute old: a second game saving right now
-        // must not lose its file.
-        void RemoveStaleTemporaries(const std::filesystem::path& target)
-        {
-            namespace fs = std::filesystem;
-            std::error_code code;
-            const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-            const std::string prefix = target.filename().string() + ".";
-            const auto now = fs::file_time_type::clock::now();
-            for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code))
-            {
-                const std::string name = it->path().filename().string();
-                if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
-                    continue;
-                bool ours = true;
-                for (size_t i = prefix.size(); i < name.size(); ++i)
-                    ours = ours && (std::isalnum(static_cast<unsigned char>(name[i])) != 0);
-                std::error_code statCode;
-                if (!ours || !it->is_regular_file(statCode) || it->is_symlink(statCode))
-                    continue;
-                const auto written = fs::last_write_time(it->path(), statCode);
-                if (!statCode && now - written > std::chrono::minutes(1))
-                    fs::remove(it->path(), statCode);
-            }
-        }
     }
 
     FileLoad ReadWholeFile(const std::string& path, std::string* text, std::string* error)
@@ -205,56 +178,6 @@ namespace Zorva
         }
         *error = path + " " + why;
         return FileLoad::Damaged;
-    }
-
-    bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error)
-    {
-        const std::filesystem::path target(path);
-        std::error_code code;
-        if (target.has_parent_path())
-            std::filesystem::create_directories(target.parent_path(), code);
-        if (code)
-        {
-            *error = "cannot make the folder " + target.parent_path().string() + " (" + code.message() + ")";
-            return false;
-        }
-
-        RemoveStaleTemporaries(target);
-        std::string temporary = path + ".XXXXXX";
-        const int fd = mkstemp(temporary.data());
-        if (fd < 0)
-        {
-            *error = "cannot write " + path + " (" + std::strerror(errno) + ")";
-            return false;
-        }
-        const char* data = text.data();
-        size_t left = text.size();
-        bool ok = true;
-        while (ok && left > 0)
-        {
-            const ssize_t written = write(fd, data, left);
-            if (written < 0 && errno == EINTR)
-                continue;
-            ok = written > 0;
-            if (ok)
-            {
-                data += written;
-                left -= static_cast<size_t>(written);
-            }
-        }
-        const int savedErrno = errno;
-        // Contents on disk before the name points at them, so a crash never leaves an empty file.
-        ok = ok && fsync(fd) == 0;
-        if (ok)
-            fchmod(fd, 0644); // mkstemp makes it private; a settings file is an ordinary one
-        ok = (close(fd) == 0) && ok;
-        if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0)
-        {
-            *error = "cannot write " + path + " (" + std::strerror(ok ? errno : savedErrno) + ")";
-            std::remove(temporary.c_str());
-            return false;
-        }
-        return true;
     }
 
     FileLoad LoadUserSettings(const std::string& path, UserSettings* pSettings, std::string* error)
@@ -313,7 +236,7 @@ namespace Zorva
         return file.Result(error);
     }
 
-    bool SaveUserSettings(const std::string& path, const UserSettings& settings, std::string* error)
+    FileWrite SaveUserSettings(const std::string& path, const UserSettings& settings, std::string* why)
     {
         std::string text = "# Zorvigil settings, written by the game's options menu.\n";
         text += std::string("fullscreen = ") + BoolText(settings.fullscreen) + "\n";
@@ -335,6 +258,6 @@ namespace Zorva
             text += std::string("pad_") + ControlInfoFor(action).setting + " = " + PadButtonWord(binding.pad) + "\n";
         }
         text += LinesToCarry(path, KeySeparator::Equals, &IsSettingKey);
-        return WriteFileAtomically(path, text, error);
+        return WriteFileAtomically(path, text, why);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColourVision.h"
+#include "Engine/Core/FileWrite.h"
 #include "KeyValueLines.h"
 #include "Zorvigil/Entities/MatchLengths.h"
 #include "Zorvigil/Layers/Controls.h"
@@ -34,13 +35,8 @@ namespace Zorva
     FileLoad LoadUserSettings(const std::string& path, UserSettings* pSettings, std::string* error);
     // Writes the whole file atomically (a temporary file beside it, then renamed over it), making
     // the folder first. Lines of keys this version does not know are carried over from the file it
-    // replaces, so a newer version's settings survive. False with a one-line `error` when it cannot.
-    bool SaveUserSettings(const std::string& path, const UserSettings& settings, std::string* error);
-
-    // Writes `text` to `path` through a temporary file in the same folder and a rename, so a
-    // reader sees the old or the new file, never half of one. Makes missing parent folders, and
-    // removes temporary files of an earlier write that was killed before its rename.
-    bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error);
+    // replaces, so a newer version's settings survive. The system's reason in `why` when it cannot.
+    FileWrite SaveUserSettings(const std::string& path, const UserSettings& settings, std::string* why);
     // The whole file, if it is a regular file of at most MaxUserFileBytes; Missing when it does
     // not exist, Damaged (with `error`) when it cannot be read or is refused.
     FileLoad ReadWholeFile(const std::string& path, std::string* text, std::string* error);
