@@ -90,6 +90,8 @@ namespace Zorva
         std::string why;
         const bool jumped = m_playback.JumpToWave(m_pGame->GetMatch(), wave, why);
         pAudio->SetVolumes(pAudio->GetMusicVolume(), effects);
+        // The match lands on a step of its own: drawn as it stands until it steps again.
+        m_pGame->SetStepFraction(1.0f);
         if (jumped)
             Log(nullptr, "Replay: at the start of wave %d (step %lld)", wave,
                 static_cast<long long>(m_pGame->GetMatch().GetStepCount()));
@@ -133,8 +135,12 @@ namespace Zorva
             pacer.BeginFrame(frameTime);
             int steps = 0;
             while (pacer.TakeStep(steps, match.GetStepCount()) && m_playback.Step(match))
+            {
+                m_pGame->AfterStep();
                 ++steps;
+            }
             pacer.EndFrame(frameTime, steps);
+            m_pGame->SetStepFraction(m_playback.IsStepDue(match) ? pacer.GetStepFraction() : 1.0f);
         }
 
         if (IsFinished() && !m_endReported)
@@ -149,7 +155,7 @@ namespace Zorva
     {
         if (!m_watching)
             return;
-        // Frozen while paused: the systems' render passes step their animations by dt.
+        // Frozen while paused: no time passes for what is only seen.
         m_pGame->Render(m_paused || IsFinished() ? 0.0f : dt);
         DrawPanel();
         DrawCharts();

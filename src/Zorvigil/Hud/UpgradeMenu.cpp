@@ -32,8 +32,8 @@ namespace Zorva
         {
             m_cell = shop.GetSelectedTowerCell();
             m_pos = glm::vec2(0.0f, ImGui::GetIO().DisplaySize.y - UpgradeMenuHeight);
-            m_showFocus = world.gamepadMode;
-            if (world.gamepadMode)
+            m_showFocus = view.gamepadMode;
+            if (view.gamepadMode)
                 ImGui::SetNextWindowFocus();
         }
         const glm::vec2 menuPos = m_pos;
@@ -109,7 +109,7 @@ namespace Zorva
         ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.7f, 0.0f, 0.0f, 1.0f));
         const Binding sellBinding = controls.Get(ControlAction::Sell);
         char sellLabel[64];
-        ControlInput::PadLabel(sellLabel, sizeof sellLabel, "Sell Tower", sellBinding.pad, world.gamepadMode, "sell");
+        ControlInput::PadLabel(sellLabel, sizeof sellLabel, "Sell Tower", sellBinding.pad, view.gamepadMode, "sell");
         const bool sell = ImGui::Button(sellLabel, ImVec2(UpgradeButtonWidth, 0.0f));
         ControlInput::HotkeyTooltip(sellBinding);
         ImGui::PopStyleColor(3);
@@ -129,7 +129,7 @@ namespace Zorva
             std::snprintf(text, sizeof text, "Upgrade Tower (%0.0f Coins)", price);
             const Binding upgradeBinding = controls.Get(ControlAction::Upgrade);
             char buttonText[96];
-            ControlInput::PadLabel(buttonText, sizeof buttonText, text, upgradeBinding.pad, world.gamepadMode,
+            ControlInput::PadLabel(buttonText, sizeof buttonText, text, upgradeBinding.pad, view.gamepadMode,
                                    "upgrade");
             if (world.coins >= price)
             {
