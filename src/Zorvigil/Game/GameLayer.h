@@ -38,7 +38,7 @@ namespace Zorva
     //
     // Files: GameLayer.cpp (life cycle, frame flow, the order of the windows), GameLayerInput.cpp
     // (picking, input mode, gamepad cursor, clicks that place and select), GameLayerVisuals.cpp
-    // (stars, grid, glows, placement preview, range rings, effects).
+    // (the frame handed to the scene drawer, the grid, range rings and placement preview).
     class GameLayer : public Layer, public SavedMatchOffer
     {
     public:
@@ -108,7 +108,6 @@ namespace Zorva
         const Match& GetMatch() const { return m_match; }
         StepPacer& GetPacer() { return m_pacer; }
         const MatchVisuals& GetVisuals() const { return m_drawer.GetVisuals(); }
-        const SceneDrawer& GetDrawer() const { return m_drawer; }
         // The player's camera (the drawer shakes its own copy).
         Camera& GetCamera() { return m_camera; }
         const Camera& GetCamera() const { return m_camera; }

@@ -58,7 +58,6 @@ namespace Zorva
 
         // The camera the frame is drawn with: the player's, shaken.
         const Camera& GetCamera() const { return m_camera; }
-        glm::vec3 GetShakeOffset() const { return m_shakeOffset; }
         int GetShakesLeft() const { return m_shakesLeft; }
         const MatchVisuals& GetVisuals() const { return m_visuals; }
 
