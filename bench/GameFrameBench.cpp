@@ -294,7 +294,7 @@ namespace
         PhysicsEngine physics;
         NullAudioEngine audio;
         Resources resources = StartupResources();
-        Match restored(&physics, &audio, nullptr, &resources);
+        Match restored(&physics, &audio, &resources);
         bool ok = true;
         std::vector<double> times;
         for (auto _ : state)

@@ -138,7 +138,7 @@ namespace
     {
         Headless()
             : resources(StartupResources()),
-              match(&physics, &audio, nullptr, &resources)
+              match(&physics, &audio, &resources)
         {
         }
         PhysicsEngine physics;

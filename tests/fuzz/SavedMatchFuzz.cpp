@@ -21,7 +21,7 @@ namespace
 {
     struct Headless
     {
-        Headless() : resources(Zorva::StartupResources()), match(&physics, &audio, nullptr, &resources) {}
+        Headless() : resources(Zorva::StartupResources()), match(&physics, &audio, &resources) {}
         Zorva::PhysicsEngine physics;
         Zorva::NullAudioEngine audio;
         Zorva::Resources resources;

@@ -65,7 +65,7 @@ namespace Zorva::Test
         ImVec2 CellPixel(GridCell cell)
         {
             glm::vec2 pixel(0.0f);
-            WorldToScreen(World().camera, CellToWorld(cell), glm::vec2(IO().DisplaySize.x, IO().DisplaySize.y), pixel);
+            WorldToScreen(m_match.Cam(), CellToWorld(cell), glm::vec2(IO().DisplaySize.x, IO().DisplaySize.y), pixel);
             return ImVec2(pixel.x, pixel.y);
         }
 
@@ -87,6 +87,7 @@ namespace Zorva::Test
         Zorva::Match& Game() { return m_match.Game(); }
         const TowerShop& Shop() const { return m_match.Shop(); }
         GameWorld& World() { return m_match.World(); }
+        Camera& Cam() { return m_match.Cam(); }
         void Command(const PlayerCommand& command) { m_match.Command(command); }
         bool Select(GridCell cell) { return m_match.Select(cell); }
 

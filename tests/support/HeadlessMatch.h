@@ -12,7 +12,7 @@ namespace Zorva::Test
     // share its tree), nothing drawn, nothing heard.
     struct HeadlessMatch
     {
-        HeadlessMatch() : resources(StartupResources()), match(&physics, &audio, nullptr, &resources) {}
+        HeadlessMatch() : resources(StartupResources()), match(&physics, &audio, &resources) {}
         PhysicsEngine physics;
         NullAudioEngine audio;
         Resources resources;

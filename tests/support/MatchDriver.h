@@ -76,10 +76,8 @@ namespace Zorva::Test
         // The tower standing on `cell`, or null.
         Tower* TowerAt(GridCell cell);
 
-        // The match's state hash with what rendering changes (the camera, its shake, the turn
-        // of ships and guns): equal for matches stepped and rendered alike.
-        uint64_t StateHash() const { return Game().ViewedStateHash(); }
-        // The simulation alone, as MatchRun prints and journals record it.
+        // The simulation's state hash, as MatchRun prints and journals record it.
+        uint64_t StateHash() const { return Game().StateHash(); }
         uint64_t SimulationHash() const { return Game().StateHash(); }
 
         float Time() const { return m_time; }
@@ -89,6 +87,8 @@ namespace Zorva::Test
         const Match& Game() const { return m_layer.GetMatch(); }
         const TowerShop& Shop() const { return Game().GetShop(); }
         GameWorld& World() { return Game().GetWorld(); }
+        // The player's camera, as the layer moves it.
+        Camera& Cam() { return m_layer.GetCamera(); }
         Application& App() { return m_application; }
         LayerState& State() { return m_layerState; }
         Resources& Assets() { return m_resources; }

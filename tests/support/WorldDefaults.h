@@ -19,13 +19,8 @@ namespace Zorva::Test
         EXPECT_EQ(0, world.towersPlaced);
         EXPECT_EQ(10.0f, world.archerPrice);
         EXPECT_EQ(10.0f, world.canonPrice);
-        EXPECT_EQ(10.0f, world.shakeMagnitude);
-        EXPECT_EQ(0, world.shakeCount);
-        EXPECT_FALSE(world.gamepadMode);
         EXPECT_EQ(0, world.portals.Count() + world.ships.Count() + world.towers.Count() + world.bullets.Count() +
                          world.asteroids.Count());
-        EXPECT_EQ(glm::vec3(0.0f, 900.0f, 450.0f), world.camera.transform.position);
-        EXPECT_EQ(45.0f, world.camera.fieldOfView);
         EXPECT_EQ(glm::vec3(1.0f), world.core.transform.scale);
     }
 }

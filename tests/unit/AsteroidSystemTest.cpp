@@ -65,7 +65,7 @@ TEST(AsteroidSystem, AnUpdateTurnsTheAsteroidAndNothingElse)
     Asteroid& asteroid = *driver.World().asteroids.Get(0);
     const glm::quat before = asteroid.transform.rotation;
     const glm::vec3 position = asteroid.transform.position;
-    system.Run(0.1f, 0);
+    system.Run(0.1f);
     glm::quat expected = before * glm::quat(glm::vec3(0.01f, 0.01f, 0.01f));
     EXPECT_NEAR(expected.w, asteroid.transform.rotation.w, 1e-6f);
     EXPECT_NEAR(expected.x, asteroid.transform.rotation.x, 1e-6f);
@@ -74,16 +74,4 @@ TEST(AsteroidSystem, AnUpdateTurnsTheAsteroidAndNothingElse)
     EXPECT_EQ(position, asteroid.transform.position);
     EXPECT_EQ(position, asteroid.physics.GetPosition());
     EXPECT_EQ(glm::vec3(0.0f), asteroid.physics.GetVelocity());
-}
-
-TEST(AsteroidSystem, AsteroidsAreDrawnWithTheMeteorModel)
-{
-    MatchDriver driver;
-    AsteroidSystem system(driver.Context());
-    system.SpawnAsteroids(3);
-    system.Run(0.0f, 1);
-    driver.App().GetGraphicsEngine()->Render();
-    EXPECT_EQ(10, driver.Device().CountDraws(driver.Assets().meteorModel));
-    const Asteroid& first = *driver.World().asteroids.Get(0);
-    EXPECT_EQ(glm::vec4(first.transform.position, 1.0f), driver.Device().draws[0].model[3]);
 }

@@ -414,7 +414,7 @@ TEST_F(OneDeviceTest, AGamepadAlonePlaysFromTheMainMenuToTheResultsAndBack)
     {
         const int buy = build.kind == TowerKind::Archer ? ImGuiNavInput_Menu : ImGuiNavInput_FocusPrev;
         driver.PressNav(buy);
-        ASSERT_TRUE(World().gamepadMode);
+        ASSERT_TRUE(Layer().IsGamepadMode());
         ASSERT_EQ(Shop().GetPlacingKind(), build.kind);
         // Placing starts on the free cell nearest the view's centre.
         cursor = Layer().GetHoveredCell();
@@ -506,7 +506,7 @@ TEST_F(OneDeviceTest, AKeyboardAlonePlaysFromTheMainMenuToTheResultsAndBack)
 
     World().coins = 1000.0f;
     GridCell cursor = Layer().GetHoveredCell();
-    const float cameraX = World().camera.transform.position.x;
+    const float cameraX = Layer().GetCamera().transform.position.x;
     for (const Build& build : Builds)
     {
         const int buy = build.kind == TowerKind::Archer ? '1' : '2';
@@ -523,7 +523,7 @@ TEST_F(OneDeviceTest, AKeyboardAlonePlaysFromTheMainMenuToTheResultsAndBack)
         driver.Frame();
         ASSERT_NE(TowerAt(build.cell), nullptr) << build.cell.x << ", " << build.cell.y;
     }
-    EXPECT_EQ(World().camera.transform.position.x, cameraX);
+    EXPECT_EQ(Layer().GetCamera().transform.position.x, cameraX);
 
     // C leaves placing; Tab selects, U upgrades, Delete sells.
     driver.PressKey('1');
@@ -554,7 +554,7 @@ TEST_F(OneDeviceTest, AKeyboardAlonePlaysFromTheMainMenuToTheResultsAndBack)
     driver.HoldKey('D', true);
     driver.Frames(10);
     driver.HoldKey('D', false);
-    EXPECT_GT(World().camera.transform.position.x, cameraX);
+    EXPECT_GT(Layer().GetCamera().transform.position.x, cameraX);
 
     // Escape pauses and resumes; F runs the match at x10.
     driver.PressKey(InputKeys::Escape);

@@ -1,9 +1,10 @@
-// The camera controller: arrow keys within the limits, the shake, the matrices.
+// The camera controller: arrow keys within the limits, the matrices; the drawer's shake.
 
 #include "MatchDriver.h"
 
 #include "Zorvigil/Game/CameraController.h"
 #include "Zorvigil/Layers/InputKeys.h"
+#include "Zorvigil/Scene/SceneDrawer.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,10 @@ namespace
     class CameraTest : public ::testing::Test
     {
     protected:
-        CameraTest() : m_controller(&World()) {}
+        CameraTest() : m_controller(&m_camera) {}
 
         GameWorld& World() { return m_driver.World(); }
-        Camera& Cam() { return World().camera; }
+        Camera& Cam() { return m_camera; }
 
         void Update(float dt, std::initializer_list<int> keys = {})
         {
@@ -36,8 +37,30 @@ namespace
             m_driver.Ui().EndFrame();
         }
 
+        // A core hit asking for `shakes` displacements, as a step reports it.
+        void CoreHit(int shakes)
+        {
+            MatchEvents events;
+            events.Record(MatchEvent::CoreHit, glm::vec3(0.0f, 30.0f, 0.0f));
+            events.Last().shake = shakes;
+            m_drawer.AfterStep(events);
+        }
+
+        // One drawn frame of dt seconds; the camera it was drawn with.
+        glm::vec3 Draw(float dt)
+        {
+            SceneFrame frame;
+            frame.pWorld = &World();
+            frame.camera = m_camera;
+            frame.frameTime = dt;
+            m_drawer.DrawWorld(frame);
+            return m_drawer.GetCamera().transform.position;
+        }
+
         MatchDriver m_driver;
+        Camera m_camera;
         CameraController m_controller;
+        SceneDrawer m_drawer{m_driver.App().GetGraphicsEngine(), &m_driver.Assets()};
     };
 }
 
@@ -83,39 +106,42 @@ TEST_F(CameraTest, TheLimitsAreTestedBeforeTheStep)
     EXPECT_FLOAT_EQ(1999.0f, Cam().transform.position.z);
 }
 
-TEST_F(CameraTest, AShakeDisplacesTheCameraStepByStepAndPutsItBack)
+TEST_F(CameraTest, AShakeDisplacesTheDrawnCameraStepByStepAndPutsItBack)
 {
-    World().shakeCount = 5;
+    Update(0.0f);
+    CoreHit(5);
     const glm::vec3 start = Cam().transform.position;
     int displacements = 0;
-    for (int frame = 0; frame < 200 && World().shakeCount > 0; ++frame)
+    glm::vec3 last = start;
+    for (int frame = 0; frame < 200 && m_drawer.GetShakesLeft() > 0; ++frame)
     {
-        glm::vec3 before = Cam().transform.position;
-        Update(0.01f);
-        glm::vec3 moved = Cam().transform.position - before;
-        if (World().shakeOffset != glm::vec3(0.0f) && before == start)
+        const glm::vec3 drawn = Draw(0.01f);
+        const glm::vec3 moved = drawn - start;
+        if (drawn != start && last == start)
         {
             ++displacements;
             EXPECT_GT(glm::length(moved), 2.0f);
             EXPECT_LE(glm::length(moved), 10.0f * 1.4143f);
             EXPECT_EQ(0.0f, moved.y);
         }
+        last = drawn;
     }
     EXPECT_EQ(5, displacements);
-    EXPECT_EQ(0, World().shakeCount);
-    EXPECT_NEAR(0.0f, glm::length(Cam().transform.position - start), 1e-3f);
+    EXPECT_EQ(start, Draw(0.01f)) << "the camera drawn is the player's again";
+    EXPECT_EQ(start, Cam().transform.position) << "the player's camera never shook";
 }
 
-TEST_F(CameraTest, EachShakeStepLastsAtLeastThirtyMilliseconds)
+TEST_F(CameraTest, EachShakeStepLastsAtLeastThirtyMillisecondsAndAHeldFrameKeepsIt)
 {
-    World().shakeCount = 1;
-    Update(0.01f); // displaced
-    EXPECT_NE(glm::vec3(0.0f), World().shakeOffset);
-    Update(0.02f);
-    EXPECT_NE(glm::vec3(0.0f), World().shakeOffset);
-    Update(0.02f); // 0.04 s displaced
-    EXPECT_EQ(glm::vec3(0.0f), World().shakeOffset);
-    EXPECT_EQ(0, World().shakeCount);
+    Update(0.0f);
+    CoreHit(1);
+    const glm::vec3 start = Cam().transform.position;
+    const glm::vec3 displaced = Draw(0.01f);
+    EXPECT_NE(start, displaced);
+    EXPECT_EQ(displaced, Draw(0.0f)) << "a frame with no time changes nothing";
+    EXPECT_EQ(displaced, Draw(0.02f));
+    EXPECT_EQ(start, Draw(0.02f)); // 0.04 s displaced
+    EXPECT_EQ(0, m_drawer.GetShakesLeft());
 }
 
 TEST_F(CameraTest, TheViewLooksSixtyDegreesDownAtTheMapCentre)

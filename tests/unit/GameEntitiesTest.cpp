@@ -167,8 +167,6 @@ TEST(GameEntities, TowerStandsOnItsCellAndWaitsOneIntervalBeforeItsFirstShot)
     EXPECT_FLOAT_EQ(800.0f, canon->upgradeCostLevel3);
     EXPECT_EQ(1, canon->level);
     EXPECT_EQ(6, canon->meshId);
-    EXPECT_EQ(glm::vec4(1.0f), canon->color);
-    EXPECT_FLOAT_EQ(1.0f, canon->brightness);
 }
 
 TEST(GameEntities, TowerUpgradesThroughThreeLevels)

@@ -268,9 +268,8 @@ TEST(GameLayer, LeaveHandsOverTheResultsAndResets)
     ASSERT_TRUE(driver.BuyTower(TowerKind::Archer, GridCell{4, 4}));
     ASSERT_TRUE(driver.SellTower(GridCell{4, 4}));
     world.ships.Add(driver.App().GetPhysicsEngine());
-    world.shakeCount = 3;
-    world.gamepadMode = true;
-    world.camera.transform.position.x = 400.0f;
+    driver.Layer().SetGamepadMode(true);
+    driver.Cam().transform.position.x = 400.0f;
     driver.Layer().SetHoveredCell(GridCell{3, 3});
     driver.Audio().stopped.clear();
 
@@ -306,7 +305,7 @@ TEST_F(GameLayerMatch, ResetClearsTheBossAndThePlacement)
     EXPECT_EQ(0, driver.Shop().GetPlacingKind());
 }
 
-TEST_F(GameLayerMatch, RenderDrawsTheSystemsInOrderThenTheCore)
+TEST_F(GameLayerMatch, RenderDrawsTheRecordsInOrderThenTheCore)
 {
     Handle<Tower> tower = driver.World().towers.Add();
     tower->Init(GridCell{4, 4}, TowerKind::Archer, static_cast<int>(driver.Assets().turretGun1Model));
@@ -333,7 +332,7 @@ TEST_F(GameLayerMatch, RenderDrawsTheSystemsInOrderThenTheCore)
     const RenderCommand& core = draws[coreAt];
     EXPECT_EQ(glm::vec4(0.0f, 0.0f, 0.0f, 1.0f), core.model[3]);
     EXPECT_FLOAT_EQ(50.0f, core.model[0][0]);
-    EXPECT_EQ(driver.World().camera.view, core.view);
+    EXPECT_EQ(driver.Cam().view, core.view);
     EXPECT_NE(glm::mat4(1.0f), core.projection); // the camera has run
 }
 

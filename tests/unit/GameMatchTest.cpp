@@ -225,7 +225,7 @@ TEST(GameMatch, AFixedSeedMatchEndsInThePinnedState)
     for (int frame = 0; frame < 60 * 40; ++frame)
         driver.Step();
     EXPECT_EQ(MatchOutcome::Running, driver.Outcome());
-    EXPECT_EQ(7739482461331158602ull, driver.StateHash());
+    EXPECT_EQ(9420698339731920494ull, driver.StateHash());
 }
 
 TEST(GameMatch, TheTwoWaveDefenceOfTheDefaultPortalWinsWithTheCoinsItEarns)

@@ -46,7 +46,7 @@ namespace
         void StartWave()
         {
             PortalAt(0).waveTimer = PortalAt(0).waveInterval - 0.05f;
-            m_controller.Run(0.05f, 0);
+            m_controller.Run(0.05f);
         }
 
         PortalController m_controller;
@@ -87,17 +87,17 @@ TEST_F(PortalControllerTest, TheWaveTimerRunsOnlyOnAnEmptyFieldAndKeepsItsRemain
 {
     AddPortals(1);
     Portal& portal = PortalAt(0);
-    m_controller.Run(3.0f, 0);
+    m_controller.Run(3.0f);
     EXPECT_FLOAT_EQ(3.0f, portal.waveTimer);
 
     Handle<Ship> ship = World().ships.Add(Physics());
-    m_controller.Run(10.0f, 0);
+    m_controller.Run(10.0f);
     EXPECT_FLOAT_EQ(3.0f, portal.waveTimer); // a ship exists: the timer stands still
     EXPECT_EQ(0, World().wave);
 
     World().ships.Remove(ship);
     World().FlushRemoved();
-    m_controller.Run(2.5f, 0); // 5.5 s of empty field in total
+    m_controller.Run(2.5f); // 5.5 s of empty field in total
     EXPECT_EQ(1, World().wave);
     EXPECT_FLOAT_EQ(0.5f, portal.waveTimer);
 }
@@ -106,7 +106,7 @@ TEST_F(PortalControllerTest, OnlyTheFirstPortalStartsWaves)
 {
     AddPortals(2);
     PortalAt(1).waveTimer = 100.0f;
-    m_controller.Run(0.01f, 0);
+    m_controller.Run(0.01f);
     EXPECT_EQ(0, World().wave);
 }
 
@@ -117,18 +117,18 @@ TEST_F(PortalControllerTest, ALongFrameReleasesOneShipAndTheTimerKeepsTheRest)
     portal.shipsToSpawn = 3;
     portal.waveTimer = -1000.0f; // no new wave in this test
 
-    m_controller.Run(1.0f, 0);
+    m_controller.Run(1.0f);
     EXPECT_EQ(1, World().ships.Count());
     EXPECT_EQ(2, portal.shipsToSpawn);
     EXPECT_NEAR(0.8f, portal.spawnTimer, 1e-6f);
 
-    m_controller.Run(0.0f, 0);
+    m_controller.Run(0.0f);
     EXPECT_EQ(2, World().ships.Count());
     EXPECT_NEAR(0.6f, portal.spawnTimer, 1e-6f);
-    m_controller.Run(0.0f, 0);
+    m_controller.Run(0.0f);
     EXPECT_EQ(3, World().ships.Count());
     EXPECT_EQ(0, portal.shipsToSpawn);
-    m_controller.Run(0.0f, 0);
+    m_controller.Run(0.0f);
     EXPECT_EQ(3, World().ships.Count()); // share used up; the timer keeps its remainder
     EXPECT_NEAR(0.4f, portal.spawnTimer, 1e-6f);
 }
@@ -140,7 +140,7 @@ TEST_F(PortalControllerTest, ReleasedShipsLeaveBelowThePortalForTheCurrentWave)
     World().wave = 4;
     portal.shipsToSpawn = 1;
     portal.waveTimer = -1000.0f;
-    m_controller.Run(0.2f, 0);
+    m_controller.Run(0.2f);
     ASSERT_EQ(1, World().ships.Count());
     Ship& ship = *World().ships.Get(0);
     EXPECT_NEAR(portal.transform.position.x, ship.transform.position.x, 30.0f);
@@ -188,7 +188,7 @@ TEST_P(ShipKindByRoll, DefaultChancesSplitTheRollAtFiftyAndSeventy)
     unsigned seed = SeedForRoll(c.roll);
     ASSERT_NE(0u, seed);
     driver.World().random.Seed(seed);
-    controller.Run(0.2f, 0);
+    controller.Run(0.2f);
     ASSERT_EQ(1, driver.World().ships.Count());
     const Ship& ship = *driver.World().ships.Get(0);
     const float health[3] = {100.0f, 150.0f, 100.0f / 1.5f};
@@ -211,28 +211,14 @@ TEST_F(PortalControllerTest, AFullShipPoolKeepsTheShipWaitingAtItsPortal)
         World().ships.Add(pPhysics);
     portal.shipsToSpawn = 2;
 
-    m_controller.Run(0.5f, 0);
+    m_controller.Run(0.5f);
     EXPECT_EQ(2, portal.shipsToSpawn);
     EXPECT_EQ(World().ships.Capacity(), World().ships.Count());
 
     Handle<Ship> first = World().ships.Get(0);
     World().ships.Remove(first);
     World().FlushRemoved();
-    m_controller.Run(0.0f, 0);
+    m_controller.Run(0.0f);
     EXPECT_EQ(1, portal.shipsToSpawn);
     EXPECT_EQ(World().ships.Capacity(), World().ships.Count());
-}
-
-TEST_F(PortalControllerTest, PortalsAreDrawnWithTheGateModelAndTheCameraMatrices)
-{
-    AddPortals(2);
-    World().camera.view = glm::mat4(2.0f);
-    m_controller.Run(0.0f, 1);
-    m_driver.App().GetGraphicsEngine()->Render();
-    const auto& draws = m_driver.Device().draws;
-    ASSERT_EQ(2u, draws.size());
-    EXPECT_EQ(m_driver.Assets().gateModel, draws[0].meshId);
-    EXPECT_EQ(glm::mat4(2.0f), draws[0].view);
-    EXPECT_EQ(glm::vec4(-1100.0f, 0.0f, -1100.0f, 1.0f), draws[0].model[3]);
-    EXPECT_FLOAT_EQ(200.0f, draws[0].model[0][0]);
 }

@@ -87,7 +87,7 @@ TEST_F(GameTowersTest, WithoutShiftPlacementEndsAfterOneTower)
 
 TEST_F(GameTowersTest, InGamepadModeTheRightShoulderKeepsPlacing)
 {
-    World().gamepadMode = true;
+    m_driver.Layer().SetGamepadMode(true);
     m_driver.Ui().IO().NavInputs[ImGuiNavInput_FocusNext] = 1.0f;
     Place(TowerKind::Canon, GridCell{4, 4});
     EXPECT_EQ(TowerKind::Canon, Shop().GetPlacingKind());

@@ -15,7 +15,6 @@ TEST(GameWorld, StartsWithTheMatchDefaults)
     PhysicsEngine physics;
     GameWorld world(&physics);
     Zorva::Test::ExpectMatchDefaults(world);
-    EXPECT_EQ(glm::mat4(1.0f), world.camera.view);
     EXPECT_EQ(1, physics.GetObjectCount()); // the core
 }
 

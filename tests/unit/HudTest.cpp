@@ -109,7 +109,7 @@ TEST_P(BuyButtonTest, IsLiveOrGreyed)
     game.World().coins = c.coins;
     game.World().archerPrice = c.archerPrice;
     game.World().canonPrice = c.canonPrice;
-    game.World().gamepadMode = c.gamepad;
+    game.Match().Layer().SetGamepadMode(c.gamepad);
     game.Command(PlayerCommand{PlayerCommand::Type::Buy, c.placing});
     EXPECT_EQ(game.ButtonColour("Buy Archer Tower"), c.archerLive ? LiveButton() : GreyedButton());
     EXPECT_EQ(game.ButtonColour("Buy Canon Tower"), c.canonLive ? LiveButton() : GreyedButton());
@@ -229,7 +229,7 @@ TEST_P(BlockedCellTest, BuildsOnlyOnFreeCellsAndPreviewsInRedAroundCoreAndPortal
     GameUiDriver game(1 | 16);
     game.World().coins = 1000.0f;
     // Slide the camera over the cell so the player can point at it.
-    game.World().camera.transform.position = CellToWorld(c.cell) + glm::vec3(0.0f, 900.0f, 520.0f);
+    game.Cam().transform.position = CellToWorld(c.cell) + glm::vec3(0.0f, 900.0f, 520.0f);
     game.Frame();
     ASSERT_TRUE(game.Click("Buy Archer Tower"));
     game.HoverCell(c.cell);
@@ -387,7 +387,7 @@ namespace
         ASSERT_TRUE(game.Click(buy));
         game.HoverCell(cursor);
         game.PressNav(ImGuiNavInput_Input);
-        ASSERT_TRUE(game.World().gamepadMode);
+        ASSERT_TRUE(game.Match().Layer().IsGamepadMode());
     }
 }
 
@@ -456,7 +456,7 @@ TEST(GamepadPlacement, AGreyedButtonWithoutAPlacementDoesNothing)
     game.HoverCell({4, 2});
     game.Click("Buy Archer Tower"); // greyed, but it takes the navigation focus
     game.PressNav(ImGuiNavInput_Input);
-    ASSERT_TRUE(game.World().gamepadMode);
+    ASSERT_TRUE(game.Match().Layer().IsGamepadMode());
     game.PressNav(ImGuiNavInput_DpadDown);
     game.PressNav(ImGuiNavInput_DpadUp);
     game.PressNav(ImGuiNavInput_Activate);
@@ -473,16 +473,16 @@ TEST(DebugSection, OnePressOfAltTogglesOnce)
     GameUiDriver game;
     game.HoldAlt(true);
     game.Frames(10);
-    EXPECT_TRUE(game.World().showDebugInfo);
+    EXPECT_TRUE(game.Match().Layer().IsDebugShown());
     EXPECT_TRUE(game.Shows("Controller not in use"));
     game.HoldAlt(false);
     game.Frame();
-    EXPECT_TRUE(game.World().showDebugInfo);
+    EXPECT_TRUE(game.Match().Layer().IsDebugShown());
     game.HoldAlt(true);
     game.Frame();
     game.HoldAlt(false);
     game.Frame();
-    EXPECT_FALSE(game.World().showDebugInfo);
+    EXPECT_FALSE(game.Match().Layer().IsDebugShown());
     EXPECT_FALSE(game.Shows("Controller not in use"));
 }
 
@@ -536,7 +536,7 @@ TEST(DebugSection, GamepadPanelShowsEachInputAndTheStickWithItsSign)
     game.HoldNav(ImGuiNavInput_LStickRight, 0.75f);
     game.HoldNav(ImGuiNavInput_LStickDown, 0.25f);
     game.Frames(2);
-    ASSERT_TRUE(game.World().gamepadMode);
+    ASSERT_TRUE(game.Match().Layer().IsGamepadMode());
     for (const char* text : {"GamePad inputs:", "[A] 0", "[B] 1", "[X] 0", "[Y] 0", "[L] 0", "[R] 0", "[U] 1", "[D] 0",
                              "[LX] -0.750000", "[LY]  0.250000", "[LB] 0", "[RB] 1"})
         EXPECT_TRUE(game.Shows(text)) << text;

@@ -30,22 +30,23 @@ namespace
     {
         explicit CameraRig(glm::vec3 position, float width = W, float height = H) : ui(width, height), world(&physics)
         {
-            world.camera.transform.position = position;
+            camera.transform.position = position;
             ui.BeginFrame();
-            CameraController(&world).UpdateCamera(0.0f);
+            CameraController(&camera).UpdateCamera(0.0f);
             ui.EndFrame();
         }
 
         GridCell Pick(float mx, float my)
         {
             glm::vec3 p(0.0f);
-            EXPECT_TRUE(PickGroundPoint(world.camera, glm::vec2(mx, my), glm::vec2(W, H), p));
+            EXPECT_TRUE(PickGroundPoint(camera, glm::vec2(mx, my), glm::vec2(W, H), p));
             return WorldToCell(p);
         }
 
         HeadlessImGui ui;
         PhysicsEngine physics;
         GameWorld world;
+        Camera camera;
     };
 }
 
@@ -120,7 +121,7 @@ TEST(Picking, EveryCellDrawnOnScreenPicksBackToItself)
         for (int y = -8; y <= 8; ++y)
         {
             glm::vec2 pixel;
-            ASSERT_TRUE(WorldToScreen(rig.world.camera, CellToWorld({x, y}), glm::vec2(W, H), pixel));
+            ASSERT_TRUE(WorldToScreen(rig.camera, CellToWorld({x, y}), glm::vec2(W, H), pixel));
             if (pixel.x < 0.0f || pixel.x >= W || pixel.y < 0.0f || pixel.y >= H)
                 continue;
             EXPECT_EQ(rig.Pick(pixel.x, pixel.y), (GridCell{x, y}));
@@ -144,8 +145,8 @@ TEST(Picking, NoDisplayOrNoMouseLeavesTheCellAlone)
 {
     CameraRig rig(glm::vec3(0.0f, 900.0f, 450.0f));
     glm::vec3 p(7.0f);
-    EXPECT_FALSE(PickGroundPoint(rig.world.camera, glm::vec2(10.0f, 10.0f), glm::vec2(W, 0.0f), p));
-    EXPECT_FALSE(PickGroundPoint(rig.world.camera, glm::vec2(-FLT_MAX, -FLT_MAX), glm::vec2(W, H), p));
+    EXPECT_FALSE(PickGroundPoint(rig.camera, glm::vec2(10.0f, 10.0f), glm::vec2(W, 0.0f), p));
+    EXPECT_FALSE(PickGroundPoint(rig.camera, glm::vec2(-FLT_MAX, -FLT_MAX), glm::vec2(W, H), p));
     EXPECT_EQ(p, glm::vec3(7.0f));
 }
 
@@ -165,7 +166,7 @@ TEST(GamePicking, HoveredCellFollowsTheMouseEverywhereEvenUnderWindows)
     ASSERT_NE(pCoins, nullptr);
     game.MoveMouse(pCoins->Centre());
     glm::vec3 ground;
-    ASSERT_TRUE(PickGroundPoint(game.World().camera, glm::vec2(pCoins->Centre().x, pCoins->Centre().y),
+    ASSERT_TRUE(PickGroundPoint(game.Cam(), glm::vec2(pCoins->Centre().x, pCoins->Centre().y),
                                 glm::vec2(W, H), ground));
     EXPECT_EQ(game.Layer().GetHoveredCell(), WorldToCell(ground));
 }
@@ -189,7 +190,7 @@ TEST(GamePicking, FollowsTheCameraAsItSlides)
     game.Frames(60);
     game.HoldKey(InputKeys::Right, false);
     game.Frames(2);
-    EXPECT_NEAR(game.World().camera.transform.position.x, 500.0f, 0.01f);
+    EXPECT_NEAR(game.Cam().transform.position.x, 500.0f, 0.01f);
     EXPECT_EQ(game.Layer().GetHoveredCell(), (GridCell{5, -1}));
 }
 
@@ -203,7 +204,7 @@ TEST(InputMode, AnyOfTheFirstThirteenGamepadInputsSwitchesToGamepadMode)
         GameUiDriver game;
         game.PressNav(input);
         const bool wakes = input <= ImGuiNavInput_FocusPrev;
-        EXPECT_EQ(game.World().gamepadMode, wakes) << "navigation input " << input;
+        EXPECT_EQ(game.Match().Layer().IsGamepadMode(), wakes) << "navigation input " << input;
         EXPECT_EQ((game.IO().ConfigFlags & ImGuiConfigFlags_NoMouse) != 0, wakes) << "navigation input " << input;
     }
 }
@@ -213,21 +214,21 @@ TEST(InputMode, AMouseButtonReleaseSwitchesBackAndPickingResumes)
     GameUiDriver game;
     game.HoverCell({3, 3});
     game.PressNav(ImGuiNavInput_Activate);
-    ASSERT_TRUE(game.World().gamepadMode);
+    ASSERT_TRUE(game.Match().Layer().IsGamepadMode());
     EXPECT_EQ(ImGui::GetMouseCursor(), ImGuiMouseCursor_None);
 
     // The mouse moving alone changes nothing in gamepad mode.
     game.HoverCell({-4, 2});
-    EXPECT_TRUE(game.World().gamepadMode);
+    EXPECT_TRUE(game.Match().Layer().IsGamepadMode());
     EXPECT_EQ(game.Layer().GetHoveredCell(), (GridCell{3, 3}));
 
     // Any of the five buttons, released, hands control back to the mouse.
     for (int button = 0; button < 5; ++button)
     {
         game.PressNav(ImGuiNavInput_Activate);
-        ASSERT_TRUE(game.World().gamepadMode);
+        ASSERT_TRUE(game.Match().Layer().IsGamepadMode());
         game.ClickAt(game.CellPixel({-4, 2}), button);
-        EXPECT_FALSE(game.World().gamepadMode) << "button " << button;
+        EXPECT_FALSE(game.Match().Layer().IsGamepadMode()) << "button " << button;
         EXPECT_EQ(game.IO().ConfigFlags & ImGuiConfigFlags_NoMouse, 0) << "button " << button;
     }
     game.Frame();
@@ -245,7 +246,7 @@ namespace
     {
         game.HoverCell(start);
         game.PressNav(ImGuiNavInput_Input);
-        ASSERT_TRUE(game.World().gamepadMode);
+        ASSERT_TRUE(game.Match().Layer().IsGamepadMode());
         game.Command(PlayerCommand{PlayerCommand::Type::Buy, TowerKind::Archer});
     }
 
@@ -390,7 +391,7 @@ TEST(GamepadCursor, MovesOnlyWhilePlacing)
     GameUiDriver game;
     game.HoverCell({4, 4});
     game.PressNav(ImGuiNavInput_Input);
-    ASSERT_TRUE(game.World().gamepadMode);
+    ASSERT_TRUE(game.Match().Layer().IsGamepadMode());
     Push(game, ImGuiNavInput_LStickRight);
     EXPECT_EQ(game.Layer().GetHoveredCell(), (GridCell{4, 4}));
 }

@@ -51,7 +51,7 @@ namespace
         for (int i = 0; i < RangeRingPoints; i += 6)
         {
             glm::vec2 p;
-            if (!WorldToScreen(driver.World().camera, RangeRingPoint(ring, i), glm::vec2(io.DisplaySize.x, io.DisplaySize.y), p))
+            if (!WorldToScreen(driver.Cam(), RangeRingPoint(ring, i), glm::vec2(io.DisplaySize.x, io.DisplaySize.y), p))
                 continue;
             bool near = false;
             for (const ImDrawVert& v : pList->VtxBuffer)

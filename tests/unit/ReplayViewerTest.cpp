@@ -47,7 +47,7 @@ namespace
             PhysicsEngine physics;
             NullAudioEngine audio;
             const Resources resources = StartupResources();
-            Match match(&physics, &audio, nullptr, &resources);
+            Match match(&physics, &audio, &resources);
             match.Start(MatchSettings{MatchLength::TwoWaves, 16, 11});
             match.Schedule(0, {Command::Place, TowerKind::Archer, {8, 1}, false});
             match.Schedule(0, {Command::Place, TowerKind::Canon, {12, 0}, false});

@@ -33,8 +33,8 @@ namespace
         void Frame()
         {
             Physics()->Update(0.0f, 0);
-            m_bullets.Run(0.0f, 0);
-            m_ships.Run(0.0f, 0);
+            m_bullets.Run(0.0f);
+            m_ships.Run(0.0f);
         }
 
         ShipSystem m_ships;
@@ -62,8 +62,11 @@ TEST_F(ShipSystemTest, AShipReachingTheCoreCostsALifeAndShakesTheCamera)
     Frame();
     EXPECT_EQ(99, World().lives);
     EXPECT_EQ(50.0f, World().coins); // no reward
-    EXPECT_GE(World().shakeCount, 5);
-    EXPECT_LE(World().shakeCount, 10);
+    // The step reports the hit with the camera shake it asks for.
+    ASSERT_EQ(1, World().events.count);
+    EXPECT_EQ(MatchEvent::CoreHit, World().events[0].kind);
+    EXPECT_GE(World().events[0].shake, 5);
+    EXPECT_LE(World().events[0].shake, 10);
     EXPECT_EQ(0, ValidShips());
     ASSERT_EQ(1u, m_driver.Audio().played.size());
     EXPECT_EQ(m_driver.Assets().explosionSound, m_driver.Audio().played[0].clipId);
@@ -143,7 +146,7 @@ TEST_F(ShipSystemTest, TheUpdateFollowsTheBodyAndCapsItsVelocity)
     Ship& ship = AddShip(glm::vec3(0.0f, 400.0f, 700.0f));
     ship.physics.SetVelocity(glm::vec3(0.0f, 0.0f, 500.0f));
     ship.transform.position = glm::vec3(1.0f);
-    m_ships.Run(0.0f, 0);
+    m_ships.Run(0.0f);
     EXPECT_EQ(glm::vec3(0.0f, 400.0f, 700.0f), ship.transform.position);
     EXPECT_NEAR(100.0f, glm::length(ship.physics.GetVelocity()), 1e-3f);
 }
@@ -219,22 +222,4 @@ TEST_F(ShipSystemTest, SeparationPushesAwayFromShipsCloserThan100)
     ExpectVec(glm::vec3(-1.0f, 0.0f, 0.0f), m_ships.Separate(&ship));
     ExpectVec(glm::vec3(0.0f), m_ships.Separate(&far));
     ExpectVec(glm::vec3(1.0f, 0.0f, 0.0f), m_ships.Separate(&near));
-}
-
-TEST_F(ShipSystemTest, ShipsAreDrawnFacingAlongTheirVelocity)
-{
-    Ship& ship = AddShip(glm::vec3(100.0f, 200.0f, 300.0f));
-    ship.physics.SetVelocity(glm::vec3(3.0f, 0.0f, 0.0f));
-    m_ships.Run(0.0f, 1);
-    ExpectVec(glm::vec3(1.0f, 0.0f, 0.0f), ship.transform.rotation * glm::vec3(0.0f, 0.0f, 1.0f));
-
-    // At rest the ship keeps its last facing instead of a rotation made of NaNs.
-    ship.physics.SetVelocity(glm::vec3(0.0f));
-    m_ships.Run(0.0f, 1);
-    ExpectVec(glm::vec3(1.0f, 0.0f, 0.0f), ship.transform.rotation * glm::vec3(0.0f, 0.0f, 1.0f));
-
-    m_driver.App().GetGraphicsEngine()->Render();
-    ASSERT_EQ(2u, m_driver.Device().draws.size());
-    EXPECT_EQ(1u, m_driver.Device().draws[0].meshId);
-    EXPECT_EQ(glm::vec4(100.0f, 200.0f, 300.0f, 1.0f), m_driver.Device().draws[0].model[3]);
 }

@@ -16,7 +16,7 @@ namespace
         int value = 0;
     };
 
-    // Logs every call as (pass, slot); can remove or add records from its update.
+    // Logs every slot it updates; can remove or add records from its update.
     class RecordingSystem : public System<Record, 8>
     {
     public:
@@ -33,40 +33,32 @@ namespace
             if (handle.Index() == removeAt)
                 m_pPool->Remove(handle);
         }
-        void RenderItem(float, Handle<Record>& handle) override { rendered.push_back(handle.Index()); }
 
         int removeAt = -1;
         int addAt = -1;
         std::vector<int> updated;
-        std::vector<int> rendered;
         std::vector<int> added;
     };
 }
 
-TEST(System, EmptyPoolAndUnknownPassCallNothing)
+TEST(System, EmptyPoolCallsNothing)
 {
     ArrayPool<Record, 8> pool;
     RecordingSystem system(&pool);
-    system.Run(0.016f, 0);
-    system.Run(0.016f, 1);
-    pool.Add();
-    system.Run(0.016f, 2);
-    system.Run(0.016f, -1);
+    system.Run(0.016f);
     EXPECT_TRUE(system.updated.empty());
-    EXPECT_TRUE(system.rendered.empty());
 }
 
-TEST(System, RecordRemovedInUpdateIsNotRendered)
+TEST(System, RecordRemovedInAPassIsSkippedUntilTheFlush)
 {
     ArrayPool<Record, 8> pool;
     for (int i = 0; i < 3; ++i)
         pool.Add();
     RecordingSystem system(&pool);
     system.removeAt = 1;
-    system.Run(0.016f, 0);
-    system.Run(0.016f, 1);
-    EXPECT_EQ(system.updated, (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(system.rendered, (std::vector<int>{0, 2}));
+    system.Run(0.016f);
+    system.Run(0.016f);
+    EXPECT_EQ(system.updated, (std::vector<int>{0, 1, 2, 0, 2}));
 }
 
 TEST(System, RecordAddedInUpdateIsUpdatedThisPassOnlyAboveTheCurrentSlot)
@@ -80,13 +72,13 @@ TEST(System, RecordAddedInUpdateIsUpdatedThisPassOnlyAboveTheCurrentSlot)
 
     RecordingSystem system(&pool);
     system.addAt = 0; // lands in slot 1, above slot 0
-    system.Run(0.016f, 0);
+    system.Run(0.016f);
     EXPECT_EQ(system.added, std::vector<int>{1});
     EXPECT_EQ(system.updated, (std::vector<int>{0, 1, 2}));
 
     system.updated.clear();
     system.addAt = 2; // lands in slot 3, above slot 2
-    system.Run(0.016f, 0);
+    system.Run(0.016f);
     EXPECT_EQ(system.updated, (std::vector<int>{0, 1, 2, 3}));
 }
 
@@ -100,10 +92,10 @@ TEST(System, RecordAddedBelowTheCurrentSlotWaitsForTheNextPass)
 
     RecordingSystem system(&pool);
     system.addAt = 1; // lands in slot 0
-    system.Run(0.016f, 0);
+    system.Run(0.016f);
     EXPECT_EQ(system.updated, std::vector<int>{1});
     system.updated.clear();
-    system.Run(0.016f, 0);
+    system.Run(0.016f);
     EXPECT_EQ(system.updated, (std::vector<int>{0, 1}));
 }
 

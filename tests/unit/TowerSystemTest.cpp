@@ -42,11 +42,11 @@ TEST_F(TowerSystemTest, AShipExactlyAtRangeIsNotTargetedOneJustInsideIs)
 {
     Tower& tower = AddTower();
     Ship& ship = AddShip(Gun + glm::vec3(500.0f, 0.0f, 0.0f));
-    m_towers.Run(0.05f, 0);
+    m_towers.Run(0.05f);
     EXPECT_FLOAT_EQ(0.2f, tower.stats[0].cooldown); // no target: the cooldown stands still
 
     ship.transform.position = Gun + glm::vec3(499.0f, 0.0f, 0.0f);
-    m_towers.Run(0.05f, 0);
+    m_towers.Run(0.05f);
     EXPECT_FLOAT_EQ(0.15f, tower.stats[0].cooldown);
 }
 
@@ -56,7 +56,7 @@ TEST_F(TowerSystemTest, OfTwoShipsAtTheSameDistanceTheLowerSlotIsTargeted)
     AddShip(Gun + glm::vec3(0.0f, 0.0f, 300.0f));
     AddShip(Gun + glm::vec3(300.0f, 0.0f, 0.0f));
     AddShip(Gun + glm::vec3(0.0f, 0.0f, 350.0f));
-    m_towers.Run(0.25f, 0);
+    m_towers.Run(0.25f);
     ASSERT_EQ(1, ValidBullets());
     EXPECT_EQ(glm::vec3(0.0f, 0.0f, 1.0f), tower.aim);
 }
@@ -66,7 +66,7 @@ TEST_F(TowerSystemTest, TheNearestShipInRangeIsTargeted)
     Tower& tower = AddTower();
     AddShip(Gun + glm::vec3(0.0f, 0.0f, 300.0f));
     AddShip(Gun + glm::vec3(-200.0f, 0.0f, 0.0f));
-    m_towers.Run(0.25f, 0);
+    m_towers.Run(0.25f);
     EXPECT_EQ(glm::vec3(-1.0f, 0.0f, 0.0f), tower.aim);
 }
 
@@ -79,7 +79,7 @@ TEST_F(TowerSystemTest, TheCooldownCarriesItsOvershootSoTheRateHolds)
     int shots = 0;
     for (int frame = 0; frame < 600; ++frame)
     {
-        m_towers.Run(1.0f / 60.0f, 0);
+        m_towers.Run(1.0f / 60.0f);
         shots = ValidBullets();
     }
     EXPECT_GE(shots, 49);
@@ -94,7 +94,7 @@ TEST_F(TowerSystemTest, LongFramesFireOneShotEachAndTheCooldownFallsBehind)
     float previous = tower.stats[0].cooldown;
     for (int frame = 1; frame <= 4; ++frame)
     {
-        m_towers.Run(0.5f, 0);
+        m_towers.Run(0.5f);
         EXPECT_EQ(frame, ValidBullets());
         EXPECT_LT(tower.stats[0].cooldown, previous);
         previous = tower.stats[0].cooldown;
@@ -106,16 +106,16 @@ TEST_F(TowerSystemTest, ATargetLeavingRangeFreezesTheCooldownUntilTheNextOne)
 {
     Tower& tower = AddTower();
     Ship& ship = AddShip(Gun + glm::vec3(100.0f, 0.0f, 0.0f));
-    m_towers.Run(0.125f, 0);
+    m_towers.Run(0.125f);
     EXPECT_NEAR(0.075f, tower.stats[0].cooldown, 1e-6f);
 
     ship.transform.position = Gun + glm::vec3(900.0f, 0.0f, 0.0f);
-    m_towers.Run(1.0f, 0);
+    m_towers.Run(1.0f);
     EXPECT_NEAR(0.075f, tower.stats[0].cooldown, 1e-6f);
     EXPECT_EQ(0, ValidBullets());
 
     AddShip(Gun + glm::vec3(0.0f, 0.0f, -100.0f));
-    m_towers.Run(0.1f, 0);
+    m_towers.Run(0.1f);
     EXPECT_EQ(1, ValidBullets());
     EXPECT_NEAR(0.175f, tower.stats[0].cooldown, 1e-6f);
 }
@@ -126,7 +126,7 @@ TEST_F(TowerSystemTest, TheShotLeadsAMovingTarget)
     tower.stats[0].range = 2000.0f;
     tower.stats[0].cooldown = 0.0f;
     AddShip(Gun + glm::vec3(0.0f, 0.0f, -1500.0f), glm::vec3(100.0f, 0.0f, 0.0f));
-    m_towers.Run(0.01f, 0);
+    m_towers.Run(0.01f);
     ASSERT_EQ(1, ValidBullets());
     // Lead time 1500 / 1500 = 1 s: aimed 100 units further along the ship's motion.
     glm::vec3 expected = glm::normalize(glm::vec3(100.0f, 0.0f, -1500.0f));
@@ -145,7 +145,7 @@ TEST_F(TowerSystemTest, AShipOnTheGunGetsAStillBulletInsteadOfANaNOne)
     Tower& tower = AddTower();
     tower.stats[0].cooldown = 0.0f;
     AddShip(Gun);
-    m_towers.Run(0.01f, 0);
+    m_towers.Run(0.01f);
     ASSERT_EQ(1, ValidBullets());
     EXPECT_EQ(glm::vec3(0.0f), World().bullets.Get(0)->physics.GetVelocity());
     EXPECT_EQ(glm::vec3(0.0f), tower.aim);
@@ -158,79 +158,16 @@ TEST_F(TowerSystemTest, AFullBulletPoolHoldsTheShot)
     AddShip(Gun + glm::vec3(100.0f, 0.0f, 0.0f));
     while (World().bullets.Count() < World().bullets.Capacity())
         World().bullets.Add(Physics());
-    m_towers.Run(0.01f, 0);
+    m_towers.Run(0.01f);
     EXPECT_EQ(World().bullets.Capacity(), World().bullets.Count());
     EXPECT_LE(tower.stats[0].cooldown, 0.0f); // still due: it fires once a slot frees
 
     Handle<Bullet> first = World().bullets.Get(0);
     World().bullets.Remove(first);
     World().FlushRemoved();
-    m_towers.Run(0.01f, 0);
+    m_towers.Run(0.01f);
     EXPECT_EQ(World().bullets.Capacity(), World().bullets.Count());
     EXPECT_GT(tower.stats[0].cooldown, 0.0f);
-}
-
-TEST_F(TowerSystemTest, ASelectedTowerPulsesBetweenFullAndThirtyPercent)
-{
-    Tower& tower = AddTower();
-    tower.selected = true;
-    const float dt = 0.01f;
-    int frames = 0;
-    while (!tower.pulseRising && frames < 1000)
-    {
-        m_towers.Run(dt, 1);
-        ++frames;
-    }
-    EXPECT_NEAR(70, frames, 1); // 1.0 down to 0.3 at 1 per second
-    frames = 0;
-    while (tower.pulseRising && frames < 1000)
-    {
-        m_towers.Run(dt, 1);
-        ++frames;
-    }
-    EXPECT_NEAR(35, frames, 1); // back up at 2 per second
-}
-
-TEST_F(TowerSystemTest, TheGunAndTheBaseAreDrawnWithTheOneFrameTint)
-{
-    Tower& tower = AddTower();
-    tower.color = glm::vec4(1.0f, 0.0f, 0.0f, 1.0f);
-    m_towers.Run(0.0f, 1);
-    EXPECT_EQ(glm::vec4(1.0f), tower.color);
-    m_driver.App().GetGraphicsEngine()->Render();
-
-    const auto& draws = m_driver.Device().draws;
-    ASSERT_EQ(2u, draws.size());
-    EXPECT_EQ(5u, draws[0].meshId);
-    EXPECT_EQ(m_driver.Assets().turretBaseModel, draws[1].meshId);
-    EXPECT_EQ(glm::vec4(1.0f, 0.0f, 0.0f, 1.0f), draws[0].color);
-    EXPECT_EQ(glm::vec4(1.0f, 0.0f, 0.0f, 1.0f), draws[1].color);
-    EXPECT_EQ(glm::vec4(0.0f, 60.0f, 0.0f, 1.0f), draws[0].model[3]);
-    EXPECT_EQ(glm::vec4(0.0f, 0.0f, 0.0f, 1.0f), draws[1].model[3]);
-    EXPECT_FLOAT_EQ(30.0f, draws[1].model[1][1]);
-
-    m_towers.Run(0.0f, 1);
-    m_driver.App().GetGraphicsEngine()->Render();
-    EXPECT_EQ(glm::vec4(1.0f), m_driver.Device().draws[0].color);
-}
-
-TEST_F(TowerSystemTest, TheGunTurnsMostOfTheWayTowardsItsAimWithinASecond)
-{
-    Tower& tower = AddTower();
-    tower.aim = glm::vec3(1.0f, 0.0f, 0.0f);
-    for (int i = 0; i < 60; ++i)
-        m_towers.Run(1.0f / 60.0f, 1);
-    glm::vec3 barrel = tower.transform.rotation * glm::vec3(0.0f, 0.0f, 1.0f);
-    // 98.4 % of a quarter turn done: the barrel is within 1.5 degrees of +x.
-    EXPECT_GT(glm::dot(barrel, tower.aim), 0.9996f);
-    EXPECT_LT(glm::dot(barrel, tower.aim), 0.99999f);
-}
-
-TEST_F(TowerSystemTest, ATowerThatNeverFiredKeepsItsOrientation)
-{
-    Tower& tower = AddTower();
-    m_towers.Run(0.5f, 1);
-    EXPECT_NEAR(0.0f, glm::length(tower.transform.rotation * glm::vec3(0.0f, 0.0f, 1.0f) - glm::vec3(0.0f, 0.0f, 1.0f)), 1e-5f);
 }
 
 // Each target priority in small scenes: the ship it picks, ties falling to the nearest rule (the
@@ -313,7 +250,7 @@ TEST_P(TargetPriorityTest, EachPriorityShootsItsShip)
         tower.stats[0].cooldown = 0.0f;
         towers.push_back(&tower);
     }
-    m_towers.Run(0.01f, 0);
+    m_towers.Run(0.01f);
     for (int priority = 0; priority < TargetPriorityCount; ++priority)
     {
         const int expected = scene.expected[priority];
@@ -453,7 +390,7 @@ TEST_P(TowerGridTargets, SameAsScanningEveryShip)
     }
     EXPECT_GT(withTarget, 0);
 
-    m_towers.Run(0.01f, 0);
+    m_towers.Run(0.01f);
 
     size_t i = 0;
     for (Handle<Tower> tower : World().towers)

@@ -387,7 +387,7 @@ TEST(Selection, ClickingAWindowOverAnotherTowerActsOnTheSelectedOne)
 
     // A second tower stands on the ground seen behind the "Sell Tower" button.
     glm::vec3 ground;
-    ASSERT_TRUE(PickGroundPoint(game.World().camera, glm::vec2(sell.Centre().x, sell.Centre().y),
+    ASSERT_TRUE(PickGroundPoint(game.Cam(), glm::vec2(sell.Centre().x, sell.Centre().y),
                                 glm::vec2(1024.0f, H), ground));
     const GridCell behind = WorldToCell(ground);
     ASSERT_NE(behind, CellA);

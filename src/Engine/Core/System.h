@@ -4,48 +4,37 @@
 
 namespace Zorva
 {
-    // A system is driven twice per frame by its owner: pass 0 updates, pass 1 renders.
+    // A system updates every record of one pool once per step of its owner. Drawing is not a
+    // system's: the scene is drawn apart, from what the updates leave.
     class ISystem
     {
     public:
-        virtual void Run(float dt, int pass) = 0;
+        virtual void Run(float dt) = 0;
     };
 
     // Runs one pool's visible records in ascending slot order. A record removed during the
-    // update pass is skipped from then on, including by the render pass of the same frame.
+    // pass is skipped from then on.
     template <typename T, int TCapacity>
     class System : public ISystem
     {
     public:
         explicit System(ArrayPool<T, TCapacity>* pPool) : m_pPool(pPool) {}
 
-        void Run(float dt, int pass) override
+        void Run(float dt) override
         {
-            if (pass == 0)
+            BeginUpdate();
+            for (Handle<T> item : *m_pPool)
             {
-                BeginUpdate();
-                for (Handle<T> item : *m_pPool)
-                {
-                    Handle<T> handle = item;
-                    UpdateItem(dt, handle);
-                }
-                EndUpdate();
+                Handle<T> handle = item;
+                UpdateItem(dt, handle);
             }
-            else if (pass == 1)
-            {
-                for (Handle<T> item : *m_pPool)
-                {
-                    Handle<T> handle = item;
-                    RenderItem(dt, handle);
-                }
-            }
+            EndUpdate();
         }
 
-        // Around the update pass, for what the records' updates share (a copy, a grid).
+        // Around the pass, for what the records' updates share (a copy, a grid).
         virtual void BeginUpdate() {}
         virtual void EndUpdate() {}
         virtual void UpdateItem(float dt, Handle<T>& handle) = 0;
-        virtual void RenderItem(float dt, Handle<T>& handle) = 0;
 
     protected:
         ArrayPool<T, TCapacity>* m_pPool;

@@ -18,6 +18,5 @@ namespace Zorva
         float lifetime = 10.0f; // seconds left
         int sourceKind = 0;
         int tower = -1; // the statistics line of the tower that fired it
-        glm::vec3 lastDrawnPosition{0.0f}; // (0, 0, 0): not drawn yet
     };
 }

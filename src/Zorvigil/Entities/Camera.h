@@ -6,8 +6,9 @@
 
 namespace Zorva
 {
-    // The eye over the map. The camera controller rewrites its rotation and matrices every
-    // frame; until its first update the matrices are identity.
+    // The eye over the map, the game layer's (the match has none). The camera controller
+    // rewrites its rotation and matrices every frame; until its first update the matrices are
+    // identity.
     struct Camera : Entity
     {
         Camera() { transform.position = glm::vec3(0.0f, 900.0f, 450.0f); }

@@ -43,7 +43,6 @@ namespace Zorva
     {
         static_cast<GameWorldValues&>(*this) = GameWorldValues();
         FlushRemoved();
-        camera = Camera();
         core.Reset();
         RemoveAll();
         FlushRemoved();

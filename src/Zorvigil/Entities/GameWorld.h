@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Camera.h"
 #include "Asteroid.h"
 #include "Bullet.h"
 #include "Core.h"
@@ -28,12 +27,6 @@ namespace Zorva
         float coins = StartCoins;
         int lives = StartLives;
         int wave = 0; // 0 until the first wave starts
-        bool showDebugInfo = false;
-        bool gamepadMode = false;
-        glm::vec3 shakeOffset{0.0f};
-        float shakeTimer = 0.0f;
-        int shakeCount = 0; // camera displacements still to apply
-        float shakeMagnitude = 10.0f;
         float totalCoins = StartCoins; // never lowered by spending
         int towersPlaced = 0;          // never lowered by selling
         int kills = 0;                 // ships shot down
@@ -50,8 +43,9 @@ namespace Zorva
         int ShownLives() const { return lives < 0 ? 0 : lives; }
     };
 
-    // One match: the camera, the core, the five entity pools and the values. Systems and
-    // the game layer read and write the fields directly.
+    // One match: the core, the five entity pools and the values. Systems read and write the
+    // fields directly; what is only seen (the camera, the turn of ships and guns) is the scene
+    // drawer's.
     struct GameWorld : GameWorldValues
     {
         // Sizes the engine's working arrays for every body the pools can hold, so that no
@@ -71,7 +65,7 @@ namespace Zorva
         void FlushRemoved();
         // Rewards: raises both the coins to spend and the coins earned in the match.
         void AddCoins(float amount);
-        // Back to the start of a match: every value, the camera and the core as they start,
+        // Back to the start of a match: every value and the core as they start,
         // every entity destroyed. The random draws are left to the next match's seed.
         void Reset();
 
@@ -85,7 +79,6 @@ namespace Zorva
         static constexpr int BodyCapacity =
             1 + PortalCapacity + ShipCapacity + BulletCapacity + AsteroidCapacity;
 
-        Camera camera;
         Core core;
         ArrayPool<Portal, PortalCapacity> portals;
         ArrayPool<Ship, ShipCapacity> ships;
@@ -94,7 +87,7 @@ namespace Zorva
         ArrayPool<Asteroid, AsteroidCapacity> asteroids;
         // Every random draw of the simulation; seeded when the match starts.
         MatchRandom random;
-        MatchEvents events; // for the picture only: hits, kills, core hits, shots
+        MatchEvents events; // for the picture only: the last step's hits, kills, core hits, shots
         // The course of the match: per wave and per tower. Not hashed: it only describes.
         MatchStatistics statistics;
     };

@@ -4,8 +4,8 @@
 
 namespace Zorva
 {
-    // What happened in the simulation that the picture shows: the systems record, the visual
-    // layer reads them once per frame and clears them. A fixed ring: when more happen between
+    // What happened in the last step that the picture shows: the systems record, the step
+    // clears them first, and the scene drawer takes them after each step. A fixed ring: when more happen between
     // two reads than it holds, the oldest are overwritten (they only ever cost a spark).
     struct MatchEvent
     {
@@ -21,6 +21,7 @@ namespace Zorva
         glm::vec3 position{0.0f};
         glm::vec3 direction{0.0f}; // a shot's aim; zero for the others
         float size = 1.0f;         // the ship's scale, the boss's is twice a tank's
+        int shake = 0;             // a core hit's camera shake: displacements to show
     };
 
     struct MatchEvents
@@ -35,12 +36,14 @@ namespace Zorva
             event.position = position;
             event.direction = direction;
             event.size = size;
+            event.shake = 0;
             if (count < Capacity)
                 ++count;
             else
                 first = (first + 1) % Capacity;
         }
 
+        MatchEvent& Last() { return items[(first + count - 1) % Capacity]; }
         // Oldest first.
         const MatchEvent& operator[](int i) const { return items[(first + i) % Capacity]; }
         void Clear()

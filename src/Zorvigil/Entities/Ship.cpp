@@ -17,7 +17,7 @@ namespace Zorva
         float dx = random.Range(-30.0f, 30.0f);
         transform.position = glm::vec3(spawnPoint.x - dx, spawnPoint.y, spawnPoint.z - dz);
         transform.scale = glm::vec3(10.0f);
-        transform.rotation = glm::quat(0.0f, 0.0f, 0.0f, 0.0f); // the renderer sets a real one
+        transform.rotation = glm::quat(0.0f, 0.0f, 0.0f, 0.0f); // the scene drawer faces it along its flight
 
         // The route is built from the spawn point, not the jittered position; the first two
         // points are pulled 100 units towards the middle of the route.

@@ -40,7 +40,6 @@ namespace Zorva
         int meshId = 0;
         GridCell gridCell;
         int kind = TowerKind::None;
-        glm::vec4 color{1.0f, 1.0f, 1.0f, 1.0f}; // one-frame tint, reset after each draw
         TowerStats stats[3];                     // [0] in force, [1] level 2, [2] level 3
         glm::vec3 aim{0.0f};
         int level = 1;
@@ -48,8 +47,6 @@ namespace Zorva
         float upgradeCostLevel3 = 0.0f;
         bool selected = false;
         int statistics = -1; // its line in the match's tower statistics
-        bool pulseRising = false;
-        float brightness = 1.0f;
         int targetPriority = TargetPriority::Nearest; // which ship in range it shoots
     };
 }

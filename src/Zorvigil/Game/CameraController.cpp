@@ -1,8 +1,7 @@
 #include "CameraController.h"
 
-#include "Zorvigil/Entities/GameWorld.h"
+#include "Zorvigil/Entities/Camera.h"
 #include "Zorvigil/Layers/ControlInput.h"
-#include "Zorvigil/Entities/MatchRandom.h"
 
 #include <imgui.h>
 
@@ -13,7 +12,7 @@ namespace Zorva
 {
     void CameraController::UpdateCamera(float dt, const Controls& controls, bool keysMove)
     {
-        Camera& camera = m_pWorld->camera;
+        Camera& camera = *m_pCamera;
         ImGuiIO& io = ImGui::GetIO();
         camera.moving = false;
 
@@ -44,32 +43,6 @@ namespace Zorva
                 camera.transform.position.z -= step;
             else if (down && cameraPos.z < MaxZ)
                 camera.transform.position.z += step;
-        }
-
-        // Each shake step displaces the camera for at least ShakeStepTime, then puts it back.
-        if (m_pWorld->shakeCount > 0)
-        {
-            if (m_pWorld->shakeOffset == glm::vec3(0.0f))
-            {
-                // Redraw offsets too small to notice; a magnitude too small to ever pass the
-                // minimum takes the first draw instead of looping for ever.
-                const float m = m_pWorld->shakeMagnitude;
-                do
-                    m_pWorld->shakeOffset = m_shakeRandom.Range(glm::vec3(-m, 0.0f, -m), glm::vec3(m, 0.0f, m));
-                while (!(glm::length(m_pWorld->shakeOffset) > MinShakeOffset) && m * 1.4142135f > MinShakeOffset);
-                camera.transform.position += m_pWorld->shakeOffset;
-            }
-            else
-            {
-                m_pWorld->shakeTimer += dt;
-                if (m_pWorld->shakeTimer >= ShakeStepTime)
-                {
-                    m_pWorld->shakeTimer = 0.0f;
-                    camera.transform.position -= m_pWorld->shakeOffset;
-                    m_pWorld->shakeOffset = glm::vec3(0.0f);
-                    m_pWorld->shakeCount -= 1;
-                }
-            }
         }
 
         camera.transform.rotation = glm::quat(glm::vec3(glm::radians(Pitch), 0.0f, 0.0f));

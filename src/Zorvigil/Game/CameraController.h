@@ -1,19 +1,19 @@
 #pragma once
 
-#include "Zorvigil/Entities/MatchRandom.h"
 #include "Zorvigil/Layers/Controls.h"
 
 namespace Zorva
 {
-    struct GameWorld;
+    struct Camera;
 
-    // Drives the world's camera: slides it with the arrow keys and the bound camera keys
+    // Drives the player's camera: slides it with the arrow keys and the bound camera keys
     // (unless `keysMove` is off: while placing they step the cursor) within the map's limits,
-    // applies the shake queued by core hits, and rebuilds the view and projection matrices.
+    // and rebuilds the view and projection matrices. The shake a core hit asks for is the scene
+    // drawer's: it only moves the picture.
     class CameraController
     {
     public:
-        explicit CameraController(GameWorld* pWorld) : m_pWorld(pWorld) {}
+        explicit CameraController(Camera* pCamera) : m_pCamera(pCamera) {}
 
         void UpdateCamera(float dt, const Controls& controls = Controls(), bool keysMove = true);
 
@@ -22,16 +22,11 @@ namespace Zorva
         static constexpr float MaxX = 1225.0f;
         static constexpr float MinZ = -1075.0f;
         static constexpr float MaxZ = 1950.0f;
-        static constexpr float ShakeStepTime = 0.03f;
-        static constexpr float MinShakeOffset = 2.0f;
         static constexpr float Pitch = -60.0f; // degrees
         static constexpr float NearPlane = 1.0f;
         static constexpr float FarPlane = 10000.0f;
 
     private:
-        GameWorld* m_pWorld;
-        // The shake is seen, not played: its draws stay out of the match's generator, so how
-        // often frames are drawn cannot change the match.
-        MatchRandom m_shakeRandom;
+        Camera* m_pCamera;
     };
 }

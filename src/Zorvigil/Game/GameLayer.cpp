@@ -30,11 +30,11 @@ namespace Zorva
         : Layer(pLayerState),
           m_pResources(pResources),
           m_pApplication(pApplication),
-          m_match(pApplication->GetPhysicsEngine(), pApplication->GetAudioEngine(), pApplication->GetGraphicsEngine(),
-                  pResources),
+          m_match(pApplication->GetPhysicsEngine(), pApplication->GetAudioEngine(), pResources),
           m_world(m_match.GetWorld()),
           m_shop(m_match.GetShop()),
-          m_cameraController(&m_match.GetWorld())
+          m_cameraController(&m_camera),
+          m_drawer(pApplication->GetGraphicsEngine(), pResources)
     {
         static const Controls s_defaults;
         m_pControls = &s_defaults;
@@ -142,6 +142,11 @@ namespace Zorva
     {
         m_match.Reset();
         m_pacer.Reset();
+        m_camera = Camera();
+        m_drawer.Reset();
+        m_stepFraction = 1.0f;
+        m_gamepadMode = false;
+        m_showDebugInfo = false;
         m_placementBlocked = false;
         m_keyCursor = false;
         m_wasPlacing = false;
@@ -151,12 +156,11 @@ namespace Zorva
         // Gamepad mode is over, so the mouse must work again in the next match.
         if (ImGui::GetCurrentContext() != nullptr)
             ImGui::GetIO().ConfigFlags &= ~ImGuiConfigFlags_NoMouse;
-        m_visuals.effects.Clear();
     }
 
     void GameLayer::UpdateFrame(float frameTime)
     {
-        if (!m_world.gamepadMode)
+        if (!m_gamepadMode)
             UpdatePicking();
 
         UpdateInputMode();
@@ -178,6 +182,8 @@ namespace Zorva
             ++steps;
         }
         m_pacer.EndFrame(frameTime, steps);
+        // An ended match no longer steps: its last step is drawn as it stands.
+        m_stepFraction = m_match.GetOutcome() == MatchOutcome::Running ? m_pacer.GetStepFraction() : 1.0f;
     }
 
     bool GameLayer::Step()
@@ -188,6 +194,7 @@ namespace Zorva
         {
             // At the very step a save falls due, however many steps the frame holds.
             m_keeper.AfterSteps(m_match);
+            m_drawer.AfterStep(m_world.events);
             return true;
         }
         FollowOutcome();
@@ -212,15 +219,17 @@ namespace Zorva
     void GameLayer::Render(float dt)
     {
         StartPlacingCursor();
-        // The systems' render passes, in the order their updates run.
-        for (ISystem* pSystem : m_match.GetSystems())
-            pSystem->Run(dt, 1);
-
-        DrawCore();
         // A watched replay's placement would follow the viewer's mouse, not the player's.
-        if (m_shop.IsPlacing() && !m_viewing)
+        const bool placing = m_shop.IsPlacing() && !m_viewing;
+        if (placing)
+            CheckPlacement();
+        m_drawer.SetCoreHitColour(GetPalette().coreHit);
+        const SceneFrame frame = Frame(dt);
+        m_drawer.DrawWorld(frame);
+        if (placing)
             DrawPlacementPreview();
-        DrawSceneMarks(dt);
+        m_drawer.DrawAround(frame);
+        DrawSceneMarks();
 
         m_bossBar.Draw(m_match, GetPalette(), m_hudLeft);
 
@@ -232,13 +241,14 @@ namespace Zorva
             UpdateHudInput();
         }
         m_inGameMenu.Draw(View(), Sink(), dt, *m_pControls);
-        m_speedControl.Draw(m_pacer, *m_pControls, m_world.gamepadMode);
+        m_speedControl.Draw(m_pacer, *m_pControls, m_gamepadMode);
         m_keyboardNavFrame = false;
         // The line at the top keeps clear of the windows drawn so far, the hint of those and the line.
         const HudBox top[] = {m_inGameMenu.GetBox(), m_speedControl.GetBox(), m_bossBar.GetBox()};
         m_waveLine.Draw(m_match, top, 3, m_hudLeft);
         UpdateHints(dt);
-        m_minimap.Draw(m_world, m_pProfile ? m_pProfile->GetSettings().colourVision : ColourVision::Default);
+        m_minimap.Draw(m_world, m_drawer.GetCamera(),
+                       m_pProfile ? m_pProfile->GetSettings().colourVision : ColourVision::Default);
         if (m_showHelp)
             DrawHelp();
     }
@@ -254,7 +264,7 @@ namespace Zorva
         situation.hasSelection = m_shop.HasSelection();
         situation.wave = m_world.wave;
         situation.speed = m_pacer.GetSpeed();
-        situation.input = m_world.gamepadMode ? HintInput::Pad : m_keysPlayer ? HintInput::Keys : HintInput::Mouse;
+        situation.input = m_gamepadMode ? HintInput::Pad : m_keysPlayer ? HintInput::Keys : HintInput::Mouse;
         UserSettings& settings = m_pProfile->GetSettings();
         bool changed = m_hints.Update(situation, settings, dt);
         const HudBox taken[] = {m_inGameMenu.GetBox(), m_speedControl.GetBox(), m_bossBar.GetBox(),
@@ -269,16 +279,5 @@ namespace Zorva
     {
         m_hudLeft = left;
         m_inGameMenu.SetLeft(left);
-    }
-
-    void GameLayer::DrawCore()
-    {
-        RenderCommand command;
-        command.meshId = m_pResources->hangarModel;
-        command.view = m_world.camera.view;
-        command.projection = m_world.camera.projection;
-        command.model = glm::scale(glm::translate(glm::mat4(1.0f), m_world.core.transform.position),
-                                   m_world.core.transform.scale);
-        m_pApplication->GetGraphicsEngine()->Submit(command);
     }
 }

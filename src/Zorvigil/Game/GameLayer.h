@@ -9,7 +9,7 @@
 #include "Zorvigil/Hud/Minimap.h"
 #include "Zorvigil/Hud/SpeedControl.h"
 #include "Zorvigil/Hud/UpgradeMenu.h"
-#include "Zorvigil/Scene/MatchVisuals.h"
+#include "Zorvigil/Scene/SceneDrawer.h"
 #include "Zorvigil/Scene/SignalPalette.h"
 
 #include "Zorvigil/Entities/GridCell.h"
@@ -36,13 +36,13 @@ namespace Zorva
     struct Resources;
 
     // The match on screen: turns input into the match's commands, runs its steps at the
-    // chosen speed, moves the camera, draws the scene and the heads-up windows (Hud/), and asks
-    // for the end layer when the match's outcome changes. The match itself (Match) knows
-    // nothing of this layer.
+    // chosen speed, moves the camera, has the scene drawn between the last two steps
+    // (SceneDrawer) with the heads-up windows (Hud/) over it, and asks for the end layer when
+    // the match's outcome changes. The match itself (Match) knows nothing of this layer.
     //
     // Files: GameLayer.cpp (life cycle, frame flow, the order of the windows), GameLayerInput.cpp
     // (picking, input mode, gamepad cursor, clicks that place and select), GameLayerVisuals.cpp
-    // (stars, grid, glows, placement preview, range rings, effects).
+    // (the frame handed to the scene drawer, the grid, range rings and placement preview).
     class GameLayer : public Layer, public SavedMatchOffer
     {
     public:
@@ -89,14 +89,20 @@ namespace Zorva
         MatchKeeper& GetKeeper() { return m_keeper; }
         // Back to the state of a freshly constructed layer; stops the match's sounds.
         void Reset();
-        // One rendered frame of frameTime seconds: the frame's input and camera, then as many
-        // steps as the accumulated time (times the speed) holds, at most the pacer's StepCap().
+        // One frame of frameTime seconds: the frame's input and camera, then as many steps as
+        // the accumulated time (times the speed) holds, at most the pacer's StepCap().
         void Update(float frameTime) override;
         // The once-per-frame part of Update alone: picking, pause key, input mode, camera.
         void UpdateFrame(float frameTime);
-        // One step of the match; asks for the end layer when the match ends in it. False once
-        // the match has ended.
+        // One step of the match, its events handed to the drawer; asks for the end layer when
+        // the match ends in it. False once the match has ended.
         bool Step();
+        // For a driver that steps the match itself (the replay viewer): each step's events go to
+        // the drawer, and after the frame's steps, how far into the next one the scene is drawn.
+        void AfterStep() { m_drawer.AfterStep(m_world.events); }
+        void SetStepFraction(float fraction) { m_stepFraction = fraction; }
+        // The scene as the last frame's time leaves it between the last two steps, and the
+        // heads-up windows; dt moves what is only seen (0 holds it).
         void Render(float dt) override;
         // The match as it stands, drawn without running anything (behind the pause menu).
         void RenderFrozen();
@@ -108,7 +114,13 @@ namespace Zorva
         Match& GetMatch() { return m_match; }
         const Match& GetMatch() const { return m_match; }
         StepPacer& GetPacer() { return m_pacer; }
-        const MatchVisuals& GetVisuals() const { return m_visuals; }
+        const MatchVisuals& GetVisuals() const { return m_drawer.GetVisuals(); }
+        // The player's camera (the drawer shakes its own copy).
+        Camera& GetCamera() { return m_camera; }
+        const Camera& GetCamera() const { return m_camera; }
+        bool IsGamepadMode() const { return m_gamepadMode; }
+        void SetGamepadMode(bool on) { m_gamepadMode = on; }
+        bool IsDebugShown() const { return m_showDebugInfo; }
         GridCell GetHoveredCell() const { return m_hoveredCell; }
         void SetHoveredCell(GridCell cell) { m_hoveredCell = cell; }
         // A build of kind on the hovered cell, placing on while Shift (the right shoulder with a
@@ -129,7 +141,8 @@ namespace Zorva
         // Where the player's commands go: the match, or nowhere while a replay is watched.
         CommandSink& Sink();
         void KeepReplay();
-        void DrawCore();
+        // The frame as the drawer gets it: the camera, how far between the steps, the tint.
+        SceneFrame Frame(float frameTime) const;
         // The first-match hints: bookkeeping, the window, and saving what was seen.
         void UpdateHints(float dt);
         // The end layer the outcome asks for, once.
@@ -164,16 +177,22 @@ namespace Zorva
         void SelectNextTower();
         // F1's overlay: every action with its key and button, and the keys that are fixed.
         void DrawHelp();
-        HudView View() { return HudView{m_match, m_hoveredCell, KeepPlacingHeld()}; }
+        HudView View()
+        {
+            return HudView{m_match, m_hoveredCell, KeepPlacingHeld(), m_drawer.GetCamera(), m_gamepadMode,
+                           m_showDebugInfo};
+        }
 
         // [SECTION] Picture (GameLayerVisuals.cpp)
-        void DrawSceneMarks(float dt);
+        // The build grid and the range rings, over the scene.
+        void DrawSceneMarks();
         // The ship the selected tower shoots now, under its target priority.
         void DrawSelectedTowerTarget(ImDrawList* pOverlay, glm::vec2 display);
-        // The backdrop stars and the glows under the portals and the core, live or frozen.
-        void DrawStarsAndGlows(const SceneCanvas& canvas);
-        // The tower being placed on the hovered cell: white where it can stand, red where it
-        // cannot (a tower already there is tinted red instead).
+        // The buildable test of the hovered cell while placing; a tower standing there is
+        // tinted instead of a preview drawn.
+        void CheckPlacement();
+        // The tower being placed on the hovered cell: white where it can stand, red where a
+        // core or a portal blocks it.
         void DrawPlacementPreview();
         void SubmitPreview(const glm::vec3& position, const glm::vec4& color);
 
@@ -181,10 +200,16 @@ namespace Zorva
         Application* m_pApplication;
         Match m_match;
         StepPacer m_pacer;
-        // The match's world and shop, read (and the world's view fields written) every frame.
+        // The match's world and shop, read every frame.
         GameWorld& m_world;
         const TowerShop& m_shop;
+        Camera m_camera;
         CameraController m_cameraController;
+        SceneDrawer m_drawer;
+        // How far between the last two steps the scene is drawn, as the last frame left it.
+        float m_stepFraction = 1.0f;
+        bool m_gamepadMode = false;
+        bool m_showDebugInfo = false;
         GridCell m_hoveredCell{9, 5};
         bool m_placementBlocked = false;
         bool m_altLatch = false;
@@ -208,7 +233,6 @@ namespace Zorva
         BossBar m_bossBar;
         FirstMatchHints m_hints;
         UserProfile* m_pProfile = nullptr;
-        MatchVisuals m_visuals;
         std::string m_journalPath;
         ReplayStore* m_pReplays = nullptr;
         bool m_viewing = false;

@@ -79,8 +79,10 @@ namespace Zorva
             return false;
         }
         m_keeper.Adopt(saved, m_match);
-        // The camera's matrices, for the frozen match behind the pause menu (no step moves it).
+        // The camera's matrices, for the frozen match behind the pause menu (no step moves it);
+        // the restored match is drawn at its last step.
         m_cameraController.UpdateCamera(0.0f);
+        m_stepFraction = 1.0f;
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         Log(nullptr, "Continued the match at step %" PRId64 " (wave %d, state=%016" PRIx64 ") in %.0f ms",
             m_match.GetStepCount(), m_world.wave, m_match.StateHash(), ms);

@@ -54,7 +54,7 @@ namespace Zorva
             m_keyCursor = false;
         }
         glm::vec3 ground;
-        if (PickGroundPoint(m_world.camera, glm::vec2(io.MousePos.x, io.MousePos.y),
+        if (PickGroundPoint(m_camera, glm::vec2(io.MousePos.x, io.MousePos.y),
                             glm::vec2(io.DisplaySize.x, io.DisplaySize.y), ground))
             m_hoveredCell = WorldToCell(ground);
     }
@@ -74,7 +74,7 @@ namespace Zorva
     void GameLayer::StartPlacingCursor()
     {
         const bool placing = m_shop.IsPlacing();
-        if (placing && !m_wasPlacing && !m_viewing && (m_world.gamepadMode || m_keysPlayer))
+        if (placing && !m_wasPlacing && !m_viewing && (m_gamepadMode || m_keysPlayer))
         {
             m_hoveredCell = FreeCellNearestViewCentre();
             m_keyCursor = true;
@@ -88,7 +88,7 @@ namespace Zorva
         const glm::vec2 display(io.DisplaySize.x, io.DisplaySize.y);
         GridCell centre{0, 0};
         glm::vec3 ground;
-        if (PickGroundPoint(m_world.camera, display * 0.5f, display, ground))
+        if (PickGroundPoint(m_camera, display * 0.5f, display, ground))
             centre = WorldToCell(ground);
         // Square rings of growing size around the centre; the nearest buildable cell within the
         // cursor's reach, the first found on a tie.
@@ -121,14 +121,14 @@ namespace Zorva
     void GameLayer::UpdateInputMode()
     {
         ImGuiIO& io = ImGui::GetIO();
-        if (m_world.gamepadMode)
+        if (m_gamepadMode)
         {
             ImGui::SetMouseCursor(ImGuiMouseCursor_None);
             for (int button = 0; button < MouseButtons; ++button)
             {
                 if (io.MouseReleased[button])
                 {
-                    m_world.gamepadMode = false;
+                    m_gamepadMode = false;
                     io.ConfigFlags &= ~ImGuiConfigFlags_NoMouse;
                     return;
                 }
@@ -142,7 +142,7 @@ namespace Zorva
         {
             if (io.NavInputs[input] > 0.0f)
             {
-                m_world.gamepadMode = true;
+                m_gamepadMode = true;
                 io.ConfigFlags |= ImGuiConfigFlags_NoMouse;
                 return;
             }
@@ -185,18 +185,18 @@ namespace Zorva
         if (ImGui::GetCurrentContext() == nullptr)
             return false;
         const ImGuiIO& io = ImGui::GetIO();
-        return m_world.gamepadMode ? io.NavInputs[ImGuiNavInput_FocusNext] != 0.0f : io.KeyShift;
+        return m_gamepadMode ? io.NavInputs[ImGuiNavInput_FocusNext] != 0.0f : io.KeyShift;
     }
 
     void GameLayer::UpdatePlacementInput()
     {
         const ImGuiIO& io = ImGui::GetIO();
         const int kind = m_shop.GetPlacingKind();
-        if (kind == 0 || (io.WantCaptureMouse && !m_world.gamepadMode))
+        if (kind == 0 || (io.WantCaptureMouse && !m_gamepadMode))
             return;
         if (io.MouseReleased[1] || (io.NavInputs[ImGuiNavInput_Cancel] != 0.0f && !m_keyboardNavFrame))
             Submit(PlayerCommand{PlayerCommand::Type::Cancel});
-        else if (io.MouseReleased[0] && !m_world.gamepadMode)
+        else if (io.MouseReleased[0] && !m_gamepadMode)
             Submit(PlaceCommand(kind));
     }
 
@@ -227,7 +227,7 @@ namespace Zorva
 
         if (!m_shop.HasSelection())
             return false;
-        if (io.MouseReleased[1] || m_shop.IsPlacing() || m_world.camera.moving)
+        if (io.MouseReleased[1] || m_shop.IsPlacing() || m_camera.moving)
         {
             Submit(PlayerCommand{PlayerCommand::Type::Deselect});
             return false;
@@ -245,16 +245,16 @@ namespace Zorva
         if (!m_altLatch && io.KeyAlt)
         {
             m_altLatch = true;
-            m_world.showDebugInfo = !m_world.showDebugInfo;
+            m_showDebugInfo = !m_showDebugInfo;
         }
         else if (m_altLatch && !io.KeyAlt)
         {
             m_altLatch = false;
         }
 
-        if (m_shop.GetPlacingKind() != 0 && (!io.WantCaptureMouse || m_world.gamepadMode))
+        if (m_shop.GetPlacingKind() != 0 && (!io.WantCaptureMouse || m_gamepadMode))
         {
-            if (m_world.gamepadMode)
+            if (m_gamepadMode)
                 UpdateGamepadCursor();
             UpdatePlacementInput();
         }

@@ -1,13 +1,12 @@
-// The picture around the match: stars, the build grid, glows under the portals and the core,
-// range rings, effects and the next-wave line. Looks only: nothing here changes the match or
-// draws from its random generator.
+// The marks over the scene the layer adds to the drawer's picture: the build grid, the range
+// rings and the placement preview. Looks only: nothing here changes the match or draws from its
+// random generator.
 
 #include "GameLayer.h"
 
 #include "Zorvigil/Menus/MenuWindow.h"
 #include "Zorvigil/Scene/RangeRing.h"
 #include "Zorvigil/Scene/SceneShapes.h"
-#include "Zorvigil/Scene/SceneView.h"
 #include "Zorvigil/Scene/TargetMarker.h"
 
 #include "Zorvigil/Entities/MapGrid.h"
@@ -23,10 +22,6 @@ namespace Zorva
 {
     namespace
     {
-        const glm::vec3 PortalGlowColour(0.85f, 0.3f, 1.05f);
-        const glm::vec3 CoreGlowColour(0.3f, 0.85f, 1.1f);
-        constexpr float PortalGlowRadius = 150.0f;
-        constexpr float CoreGlowRadius = 62.0f;
         constexpr float PreviewScale = 30.0f;
         constexpr float PreviewGunHeight = 60.0f;
         const glm::vec4 PreviewFree(1.0f, 1.0f, 1.0f, 1.0f);
@@ -35,30 +30,34 @@ namespace Zorva
         const glm::vec4 HighlightColour(1.0f, 1.0f, 1.0f, 1.0f);
     }
 
-    void GameLayer::DrawSceneMarks(float dt)
+    SceneFrame GameLayer::Frame(float frameTime) const
     {
-        m_visuals.time += dt;
-        const SceneCanvas canvas = SceneCanvas::For(m_pApplication->GetGraphicsEngine(), m_world.camera);
-        DrawStarsAndGlows(canvas);
+        SceneFrame frame;
+        frame.pWorld = &m_world;
+        frame.camera = m_camera;
+        frame.fraction = m_stepFraction;
+        frame.frameTime = frameTime;
+        frame.tinted = m_shop.IsPlacing() && !m_viewing && m_placementBlocked;
+        frame.tintCell = m_hoveredCell;
+        frame.tint = GetPalette().previewBlocked;
+        return frame;
+    }
+
+    void GameLayer::DrawSceneMarks()
+    {
+        const Camera& camera = m_drawer.GetCamera();
         const ImGuiIO& io = ImGui::GetIO();
         const glm::vec2 display(io.DisplaySize.x, io.DisplaySize.y);
         ImDrawList* pOverlay = ImGui::GetBackgroundDrawList();
         // A watched replay's cursor would be the viewer's pointer, not the player's.
         const int placingKind = m_viewing ? TowerKind::None : m_shop.GetPlacingKind();
         if (placingKind != TowerKind::None)
-            SceneBackdrop::DrawGrid(pOverlay, m_world.camera, display, m_hoveredCell);
-        DrawRangeRings(pOverlay, m_world.camera, display,
+            SceneBackdrop::DrawGrid(pOverlay, camera, display, m_hoveredCell);
+        DrawRangeRings(pOverlay, camera, display,
                        RangeRingsFor(placingKind, m_hoveredCell, m_placementBlocked,
                                      m_shop.HasSelection(), m_shop.GetSelectedTower(), GetPalette()),
-                       m_visuals.time);
+                       m_drawer.GetVisuals().time);
         DrawSelectedTowerTarget(pOverlay, display);
-
-        m_visuals.effects.SetCoreHitColour(GetPalette().coreHit);
-        m_visuals.effects.Spawn(m_world.events);
-        m_world.events.Clear();
-        m_visuals.effects.Update(dt);
-        m_visuals.effects.Draw(canvas);
-
     }
 
     void GameLayer::DrawSelectedTowerTarget(ImDrawList* pOverlay, glm::vec2 display)
@@ -70,8 +69,8 @@ namespace Zorva
             if (tower->gridCell != m_shop.GetSelectedTowerCell())
                 continue;
             if (const Ship* pShip = m_match.CurrentTarget(*tower))
-                DrawTargetMarker(pOverlay, m_world.camera, display, pShip->transform.position,
-                                 pShip->transform.scale.x, m_visuals.time);
+                DrawTargetMarker(pOverlay, m_drawer.GetCamera(), display, pShip->transform.position,
+                                 pShip->transform.scale.x, m_drawer.GetVisuals().time);
             return;
         }
     }
@@ -83,11 +82,10 @@ namespace Zorva
 
     void GameLayer::RenderFrozen()
     {
-        GraphicsEngine* pGraphics = m_pApplication->GetGraphicsEngine();
-        DrawFrozenWorld(pGraphics, *m_pResources, m_world);
-        const SceneCanvas canvas = SceneCanvas::For(pGraphics, m_world.camera);
-        DrawStarsAndGlows(canvas);
-        m_visuals.effects.Draw(canvas);
+        // The drawer with no time passing: the picture of the last frame, exactly.
+        const SceneFrame frame = Frame(0.0f);
+        m_drawer.DrawWorld(frame);
+        m_drawer.DrawAround(frame);
     }
 
     void GameLayer::DrawTowerHighlight(GridCell cell)
@@ -101,44 +99,30 @@ namespace Zorva
                 rings.rings[rings.count++] =
                     RangeRing{RangeRing::Current, false, CellToWorld(cell), HighlightRadius, HighlightColour};
             const ImGuiIO& io = ImGui::GetIO();
-            DrawRangeRings(ImGui::GetBackgroundDrawList(), m_world.camera, glm::vec2(io.DisplaySize.x, io.DisplaySize.y),
-                           rings, m_visuals.time);
+            DrawRangeRings(ImGui::GetBackgroundDrawList(), m_drawer.GetCamera(),
+                           glm::vec2(io.DisplaySize.x, io.DisplaySize.y), rings, m_drawer.GetVisuals().time);
             return;
         }
-    }
-
-    void GameLayer::DrawStarsAndGlows(const SceneCanvas& canvas)
-    {
-        m_visuals.backdrop.DrawStars(canvas, m_world.camera, m_visuals.time);
-        for (Handle<Portal> portal : m_world.portals)
-            SceneBackdrop::DrawGlow(canvas, portal->transform.position, PortalGlowRadius, PortalGlowColour,
-                                    m_visuals.time);
-        SceneBackdrop::DrawGlow(canvas, m_world.core.transform.position, CoreGlowRadius, CoreGlowColour,
-                                m_visuals.time + 1.0f);
     }
 
     // [SECTION] Placement preview
 
+    void GameLayer::CheckPlacement() { m_placementBlocked = !IsCellBuildable(m_world, m_hoveredCell); }
+
     void GameLayer::DrawPlacementPreview()
     {
-        m_placementBlocked = false;
         const glm::vec3 pos = CellToWorld(m_hoveredCell);
-        if (IsCellBuildable(m_world, m_hoveredCell))
+        if (!m_placementBlocked)
         {
             SubmitPreview(pos, PreviewFree);
             return;
         }
-
-        m_placementBlocked = true;
-        // A tower on the cell is tinted red for its next draw instead of showing a preview;
-        // a block from the core or a portal shows the preview in red.
+        // A tower on the cell is tinted instead (the drawer did it); a block from the core or a
+        // portal shows the preview in the blocked colour.
         for (Handle<Tower> tower : m_world.towers)
         {
             if (tower->gridCell == m_hoveredCell)
-            {
-                tower->color = GetPalette().previewBlocked;
                 return;
-            }
         }
         SubmitPreview(pos, GetPalette().previewBlocked);
     }
@@ -146,7 +130,7 @@ namespace Zorva
     void GameLayer::SubmitPreview(const glm::vec3& position, const glm::vec4& color)
     {
         GraphicsEngine* pGraphics = m_pApplication->GetGraphicsEngine();
-        const Camera& camera = m_world.camera;
+        const Camera& camera = m_drawer.GetCamera();
         const glm::vec3 scale(PreviewScale);
 
         RenderCommand gun;

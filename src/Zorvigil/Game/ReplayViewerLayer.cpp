@@ -133,6 +133,8 @@ namespace Zorva
         std::string why;
         const bool jumped = m_playback.JumpToWave(m_pGame->GetMatch(), wave, why);
         pAudio->SetVolumes(pAudio->GetMusicVolume(), effects);
+        // The match lands on a step of its own: drawn as it stands until it steps again.
+        m_pGame->SetStepFraction(1.0f);
         if (jumped)
             Log(nullptr, "Replay: at the start of wave %d (step %lld)", wave,
                 static_cast<long long>(m_pGame->GetMatch().GetStepCount()));
@@ -176,8 +178,12 @@ namespace Zorva
             pacer.BeginFrame(frameTime);
             int steps = 0;
             while (pacer.TakeStep(steps, match.GetStepCount()) && m_playback.Step(match))
+            {
+                m_pGame->AfterStep();
                 ++steps;
+            }
             pacer.EndFrame(frameTime, steps);
+            m_pGame->SetStepFraction(m_playback.IsStepDue(match) ? pacer.GetStepFraction() : 1.0f);
         }
 
         // Said once, and the replay plays on: what it shows from there is this version's match.
@@ -205,7 +211,7 @@ namespace Zorva
             return;
         // The heads-up windows keep clear of the charts on the left.
         m_pGame->SetHudLeft(m_showCharts ? MatchChartsPanel::For(ImGui::GetIO().DisplaySize).Right() : 0.0f);
-        // Frozen while paused: the systems' render passes step their animations by dt.
+        // Frozen while paused: no time passes for what is only seen.
         m_pGame->Render(m_paused || IsFinished() ? 0.0f : dt);
         DrawPanel();
         DrawCharts();

@@ -6,6 +6,7 @@ namespace Zorva
 {
     class CommandSink;
     class Match;
+    struct Camera;
 
     // What the heads-up windows read in a frame: the match, and the player's input as the layer
     // reads it. They change nothing themselves: what the player asks goes to a CommandSink.
@@ -14,5 +15,8 @@ namespace Zorva
         Match& match;
         GridCell hoveredCell;
         bool keepPlacing; // Shift, or the right shoulder in gamepad mode
+        const Camera& camera;
+        bool gamepadMode;   // input comes from the gamepad; the mouse is ignored
+        bool showDebugInfo; // the debug section of the in-game menu is open
     };
 }

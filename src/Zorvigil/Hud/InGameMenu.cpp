@@ -3,6 +3,8 @@
 
 #include "InGameMenu.h"
 
+#include "Zorvigil/Entities/Camera.h"
+
 #include "HudLayout.h"
 #include "HudWidgets.h"
 
@@ -25,7 +27,7 @@ namespace Zorva
         const TowerShop& shop = view.match.GetShop();
 
         const int placingKind = shop.GetPlacingKind();
-        if (world.showDebugInfo && !world.gamepadMode)
+        if (view.showDebugInfo && !view.gamepadMode)
             DrawTowerTooltip(view);
 
         BeginHudWindow("InGame Menu", ImVec2(m_left, 0.0f));
@@ -55,7 +57,7 @@ namespace Zorva
             }
         }
 
-        if (placingKind != 0 && !world.gamepadMode && !m_readOnly)
+        if (placingKind != 0 && !view.gamepadMode && !m_readOnly)
         {
             MenuSeparator();
             char label[64];
@@ -64,7 +66,7 @@ namespace Zorva
                 sink.Submit(PlayerCommand{PlayerCommand::Type::Cancel});
         }
 
-        if (world.showDebugInfo)
+        if (view.showDebugInfo)
             DrawDebugSection(view, dt);
 
         m_box = HudBox::Of(glm::vec2(ImGui::GetWindowPos().x, ImGui::GetWindowPos().y),
@@ -80,13 +82,13 @@ namespace Zorva
 
         const float price = shop.GetTowerPrice(kind);
         const int placingKind = shop.GetPlacingKind();
-        const bool live = world.coins >= price && (!world.gamepadMode || placingKind == 0 || placingKind == kind);
+        const bool live = world.coins >= price && (!view.gamepadMode || placingKind == 0 || placingKind == kind);
         const TowerKindInfo* pEntry = FindTowerKind(kind);
         // Hotkeys for the two kinds the bindings know; the buy button's id stays its own label.
         const ControlAction action = kind == TowerKind::Archer ? ControlAction::BuyArcher : ControlAction::BuyCanon;
         const Binding binding = kind == TowerKind::Archer || kind == TowerKind::Canon ? controls.Get(action) : Binding{};
         char label[96];
-        ControlInput::PadLabel(label, sizeof label, pEntry ? pEntry->buyLabel : "", binding.pad, world.gamepadMode,
+        ControlInput::PadLabel(label, sizeof label, pEntry ? pEntry->buyLabel : "", binding.pad, view.gamepadMode,
                                pEntry ? pEntry->buyLabel : "");
         const float width = ControlInput::FittedWidth(label, Scaled(BuyButtonWidth));
 
@@ -97,7 +99,7 @@ namespace Zorva
             if (pressed)
             {
                 // With a gamepad the buy button of the kind being placed builds it.
-                if (placingKind == kind && world.gamepadMode)
+                if (placingKind == kind && view.gamepadMode)
                     sink.Submit(PlayerCommand{PlayerCommand::Type::Place, kind, view.hoveredCell, view.keepPlacing});
                 else
                     sink.Submit(PlayerCommand{PlayerCommand::Type::Buy, kind});
@@ -108,7 +110,7 @@ namespace Zorva
         }
 
         PushGreyedStyle();
-        if (ImGui::Button(label, ImVec2(width, 0.0f)) && world.gamepadMode && placingKind != 0)
+        if (ImGui::Button(label, ImVec2(width, 0.0f)) && view.gamepadMode && placingKind != 0)
             sink.Submit(PlayerCommand{PlayerCommand::Type::Place, placingKind, view.hoveredCell, view.keepPlacing});
         ImGui::SameLine(0.0f, -1.0f);
         ImGui::Text("Costs: %0.0f", price);
@@ -158,7 +160,7 @@ namespace Zorva
         for (Handle<Portal> portal : world.portals)
             remaining += portal->shipsToSpawn;
 
-        const glm::vec3& camera = world.camera.transform.position;
+        const glm::vec3& camera = view.camera.transform.position;
         ImGui::Text("FPS: %5.1f", m_fps);
         ImGui::Text("Camera Pos: X: %0.2f, Z: %0.2f", camera.x, camera.z);
         ImGui::Text("Enemies on screen: %02i", world.ships.Count());
@@ -168,7 +170,7 @@ namespace Zorva
         ImGui::Text("Mouse Position: %0.2f, %0.2f", io.MousePos.x, io.MousePos.y);
         MenuSeparator();
 
-        if (!world.gamepadMode)
+        if (!view.gamepadMode)
         {
             ImGui::TextUnformatted("Controller not in use");
             ImGui::TextUnformatted("Press button on controller\nto activate it");

@@ -2,6 +2,7 @@
 
 #include "HudLayout.h"
 
+#include "Zorvigil/Entities/Camera.h"
 #include "Zorvigil/Entities/GameWorld.h"
 #include "Zorvigil/Menus/MenuWindow.h"
 
@@ -12,7 +13,7 @@
 
 namespace Zorva
 {
-    void Minimap::Draw(GameWorld& world, ColourVision vision) const
+    void Minimap::Draw(GameWorld& world, const Camera& view, ColourVision vision) const
     {
         const MinimapColours& colours = MinimapColoursFor(vision);
         const ImGuiIO& io = ImGui::GetIO();
@@ -94,7 +95,7 @@ namespace Zorva
             outline(at(portal->transform.position), frame.mark, colours.portal);
 
         // The camera's offset from where a match starts, so the frame sits on the core then.
-        const glm::vec3& camera = world.camera.transform.position;
+        const glm::vec3& camera = view.transform.position;
         const ImVec2 cameraAt = at(glm::vec3(camera.x, camera.y - 900.0f, camera.z - 450.0f));
         const float h = 5.0f * frame.mark;
         const float w = io.DisplaySize.y > 0.0f ? h * io.DisplaySize.x / io.DisplaySize.y : h;

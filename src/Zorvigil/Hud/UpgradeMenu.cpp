@@ -17,12 +17,6 @@ namespace Zorva
 {
     using namespace HudWidgets;
 
-    namespace
-    {
-        // Its size with every row: figures, sell, upgrade and the target priority.
-        constexpr float UpgradeMenuHeight = 214.0f;
-    }
-
     void UpgradeMenu::Draw(const HudView& view, CommandSink& sink, const Controls& controls)
     {
         GameWorld& world = view.match.GetWorld();
@@ -33,8 +27,8 @@ namespace Zorva
         {
             m_cell = shop.GetSelectedTowerCell();
             m_pos = glm::vec2(0.0f, ImGui::GetIO().DisplaySize.y);
-            m_showFocus = world.gamepadMode;
-            if (world.gamepadMode)
+            m_showFocus = view.gamepadMode;
+            if (view.gamepadMode)
                 ImGui::SetNextWindowFocus();
         }
         const glm::vec2 menuPos = m_pos;
@@ -111,7 +105,7 @@ namespace Zorva
         ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.7f, 0.0f, 0.0f, 1.0f));
         const Binding sellBinding = controls.Get(ControlAction::Sell);
         char sellLabel[64];
-        ControlInput::PadLabel(sellLabel, sizeof sellLabel, "Sell Tower", sellBinding.pad, world.gamepadMode, "sell");
+        ControlInput::PadLabel(sellLabel, sizeof sellLabel, "Sell Tower", sellBinding.pad, view.gamepadMode, "sell");
         const bool sell = ImGui::Button(sellLabel, Scaled(UpgradeButtonWidth, 0.0f));
         ControlInput::HotkeyTooltip(sellBinding);
         ImGui::PopStyleColor(3);
@@ -131,7 +125,7 @@ namespace Zorva
             std::snprintf(text, sizeof text, "Upgrade Tower (%0.0f Coins)", price);
             const Binding upgradeBinding = controls.Get(ControlAction::Upgrade);
             char buttonText[96];
-            ControlInput::PadLabel(buttonText, sizeof buttonText, text, upgradeBinding.pad, world.gamepadMode,
+            ControlInput::PadLabel(buttonText, sizeof buttonText, text, upgradeBinding.pad, view.gamepadMode,
                                    "upgrade");
             if (world.coins >= price)
             {
@@ -159,9 +153,9 @@ namespace Zorva
         std::snprintf(targetText, sizeof targetText, "Target: %s", TargetPriorityOf(tower.targetPriority).label);
         const Binding targetBinding = controls.Get(ControlAction::TargetPriority);
         char targetLabel[96];
-        ControlInput::PadLabel(targetLabel, sizeof targetLabel, targetText, targetBinding.pad, world.gamepadMode,
+        ControlInput::PadLabel(targetLabel, sizeof targetLabel, targetText, targetBinding.pad, view.gamepadMode,
                                "target");
-        const bool target = ImGui::Button(targetLabel, ImVec2(UpgradeButtonWidth, 0.0f));
+        const bool target = ImGui::Button(targetLabel, Scaled(UpgradeButtonWidth, 0.0f));
         ControlInput::HotkeyTooltip(targetBinding);
         if (target)
             sink.Submit(PlayerCommand{PlayerCommand::Type::Target, 0, shop.GetSelectedTowerCell(), false,

@@ -11,9 +11,9 @@
 
 namespace Zorva
 {
-    Match::Match(PhysicsEngine* pPhysics, AudioEngine* pAudio, GraphicsEngine* pGraphics, const Resources* pResources)
+    Match::Match(PhysicsEngine* pPhysics, AudioEngine* pAudio, const Resources* pResources)
         : m_world(pPhysics),
-          m_context(pPhysics, pAudio, pGraphics, &m_world, pResources),
+          m_context(pPhysics, pAudio, &m_world, pResources),
           m_portalController(m_context),
           m_shipSystem(m_context),
           m_towerSystem(m_context),
@@ -146,6 +146,7 @@ namespace Zorva
         if (m_flow.HasEnded())
             return false;
         ApplyCommands();
+        m_world.events.Clear();
         m_world.FlushRemoved();
         m_context.pPhysics->Update(StepSeconds, 0);
         if (!m_flow.Update())
@@ -153,7 +154,7 @@ namespace Zorva
 
         const int wave = m_world.wave;
         for (ISystem* pSystem : GetSystems())
-            pSystem->Run(StepSeconds, 0);
+            pSystem->Run(StepSeconds);
         m_stepCount += 1;
 
         WaveStatistics& current = m_world.statistics.Current();
@@ -195,8 +196,4 @@ namespace Zorva
         results.bossReachedCore = m_world.bossReachedCore;
         return results;
     }
-
-    uint64_t Match::StateHash() const { return Hash(false); }
-
-    uint64_t Match::ViewedStateHash() const { return Hash(true); }
 }

@@ -23,7 +23,6 @@
 namespace Zorva
 {
     class AudioEngine;
-    class GraphicsEngine;
     class ISystem;
     class PhysicsEngine;
     struct Resources;
@@ -41,8 +40,7 @@ namespace Zorva
     public:
         static constexpr float StepSeconds = 1.0f / 60.0f;
 
-        // graphics may be null when the systems' render passes are never run (headless).
-        Match(PhysicsEngine* pPhysics, AudioEngine* pAudio, GraphicsEngine* pGraphics, const Resources* pResources);
+        Match(PhysicsEngine* pPhysics, AudioEngine* pAudio, const Resources* pResources);
 
         Match(const Match&) = delete;
         Match& operator=(const Match&) = delete;
@@ -69,7 +67,7 @@ namespace Zorva
         // [SECTION] Steps
 
         // Advances the match by one step of StepSeconds: the commands due, the pools' flush,
-        // the physics step, defeat, victory and the boss, then the systems' update passes.
+        // the physics step, defeat, victory and the boss, then the systems' updates.
         // False, doing nothing, once the match has ended.
         bool Step();
         int64_t GetStepCount() const { return m_stepCount; }
@@ -96,12 +94,9 @@ namespace Zorva
         // [SECTION] What comes out
 
         // FNV-1a hash of the simulation state: counters and every record in slot order. Leaves
-        // out what follows the rendered frames (the camera, its shake, the turn of ships and
-        // guns), entity ids (they depend on what ran before in the process) and the statistics.
+        // out the turn of ships and guns (only drawn), entity ids (they depend on what ran
+        // before in the process) and the statistics.
         uint64_t StateHash() const;
-        // The same with the camera, its shake and the turn of ships and guns: equal only for
-        // matches rendered alike.
-        uint64_t ViewedStateHash() const;
         const MatchStatistics& GetStatistics() const { return m_world.statistics; }
         const MatchSettings& GetSettings() const { return m_journal.settings; }
         // The match so far; its end line is written by FinishJournal.
@@ -117,10 +112,11 @@ namespace Zorva
         const MatchContext& GetContext() const { return m_context; }
         // The ship the tower would shoot now under its target priority; null with none in range.
         const Ship* CurrentTarget(const Tower& tower);
-        // The five systems in the order they run, for the presentation's render passes.
-        std::array<ISystem*, 5> GetSystems();
 
     private:
+        // The five systems in the order they run.
+        std::array<ISystem*, 5> GetSystems();
+
         static constexpr float MusicVolume = 0.5f;
         // Commands a match is expected to hold at once; more only grow the queue.
         static constexpr size_t CommandReserve = 1024;
@@ -129,7 +125,6 @@ namespace Zorva
         static void SortCommands(std::vector<TimedCommand>::iterator first, std::vector<TimedCommand>::iterator last);
         void CreatePortals(int portalLocations);
         void StopSounds();
-        uint64_t Hash(bool withView) const;
 
         GameWorld m_world;
         // Shared by the systems, the flow and the shop below.

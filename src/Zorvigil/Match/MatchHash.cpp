@@ -36,10 +36,11 @@ namespace Zorva
             uint64_t m_hash = 14695981039346656037ull;
         };
 
-        // Drawing turns ships and guns towards where they fly and aim: a view of the match.
-        void ViewedTransform(Fnv& h, const Zorva::Transform& t, bool withView)
+        // Ships and guns are only seen turned (the scene drawer turns them): their rotation is
+        // left out.
+        void PlaceOf(Fnv& h, const Zorva::Transform& t, bool withRotation)
         {
-            if (withView)
+            if (withRotation)
             {
                 h.Transform(t);
                 return;
@@ -50,18 +51,18 @@ namespace Zorva
 
         // Every live record of a pool in slot order: its slot, its transform, then its own fields.
         template <class Pool, class Fields>
-        void HashRecords(Fnv& h, Pool& pool, bool withView, Fields fields)
+        void HashRecords(Fnv& h, Pool& pool, bool withRotation, Fields fields)
         {
             for (auto record : pool)
             {
                 h.Int(record.Index());
-                ViewedTransform(h, record->transform, withView);
+                PlaceOf(h, record->transform, withRotation);
                 fields(*record);
             }
         }
     }
 
-    uint64_t Match::Hash(bool withView) const
+    uint64_t Match::StateHash() const
     {
         // The pools iterate through handles only; nothing below writes.
         GameWorld& w = const_cast<GameWorld&>(m_world);
@@ -69,18 +70,10 @@ namespace Zorva
         h.Float(w.coins);
         h.Int(w.lives);
         h.Int(w.wave);
-        if (withView)
-        {
-            h.Vec(w.shakeOffset);
-            h.Float(w.shakeTimer);
-            h.Int(w.shakeCount);
-        }
         h.Float(w.totalCoins);
         h.Int(w.towersPlaced);
         h.Float(w.archerPrice);
         h.Float(w.canonPrice);
-        if (withView)
-            h.Transform(w.camera.transform);
         h.Transform(w.core.transform);
         // Portals, bullets and asteroids are drawn as they stand: their whole transform is state.
         HashRecords(h, w.portals, true, [&](const Portal& p) {
@@ -88,7 +81,7 @@ namespace Zorva
             h.Int(p.shipsToSpawn);
             h.Float(p.spawnTimer);
         });
-        HashRecords(h, w.ships, withView, [&](const Ship& s) {
+        HashRecords(h, w.ships, false, [&](const Ship& s) {
             h.Body(s.physics);
             h.Float(s.health);
             h.Float(s.maxHealth);
@@ -96,7 +89,7 @@ namespace Zorva
             h.Int(s.steering.waypointIndex);
             h.Int(s.isBoss ? 1 : 0);
         });
-        HashRecords(h, w.towers, withView, [&](const Tower& t) {
+        HashRecords(h, w.towers, false, [&](const Tower& t) {
             h.Int(t.level);
             h.Float(t.stats[0].cooldown);
             h.Vec(t.aim);

@@ -1,4 +1,5 @@
-// A match's whole simulation as bytes, and back.
+// A match's whole simulation as bytes, and back: the match's field list, written and read with
+// the binary archive (BinaryArchive.h).
 //
 // [SECTION] Bytes out
 // [SECTION] Bytes in
@@ -9,7 +10,7 @@
 
 #include "Match.h"
 
-#include "FloatParts.h"
+#include "BinaryArchive.h"
 
 #include "Zorvigil/Entities/Resources.h"
 #include "Zorvigil/Entities/TargetPriority.h"
@@ -56,30 +57,19 @@ namespace Zorva
 
         // What a field function is handed: read-only when saving, written when loading.
         template <class Archive, class T>
-        using In = std::conditional_t<Archive::Saving, const T, T>;
+        using In = ArchiveField<Archive, T>;
 
         // [SECTION] Bytes out
 
-        // Every field as it lies in memory. The checks that come with a field are the reader's.
-        class Writer
+        // Every field as it lies in memory, and a body's place in the engine's list.
+        class Writer : public BinaryWriter
         {
         public:
-            static constexpr bool Saving = true;
-
             // order: the bodies' places in the engine's list; a body not in it (the core) is 0.
             Writer(std::string& out, const std::unordered_map<const PhysicsObject*, int>& order, int32_t version)
-                : m_out(out), m_order(order), m_version(version)
+                : BinaryWriter(out), m_order(order), m_version(version)
             {
             }
-
-            template <typename T>
-            void Raw(const T& value)
-            {
-                char bytes[sizeof(T)];
-                std::memcpy(bytes, &value, sizeof(T));
-                m_out.append(bytes, sizeof(T));
-            }
-            void Float(float v) { Raw(v); }
 
             template <typename T, typename... Checks>
             void operator()(const T& value, const Checks&...)
@@ -104,20 +94,10 @@ namespace Zorva
             }
             // Whether the fields added in `version` are written.
             bool Since(int32_t version) const { return m_version >= version; }
-            void Require(bool, const char*) {}
             void Line(int, const char*) {}
             void CheckLines(int) {}
 
-        private:
-            void Put(int32_t v) { Raw(v); }
-            void Put(int64_t v) { Raw(v); }
-            void Put(uint32_t v) { Raw(v); }
-            void Put(uint64_t v) { Raw(v); }
-            void Put(float v) { Raw(v); }
-            void Put(bool v) { Raw(static_cast<uint8_t>(v ? 1 : 0)); }
-            void Put(const glm::vec3& v) { PutFloats(*this, v); }
-            void Put(const glm::vec4& v) { PutFloats(*this, v); }
-            void Put(const glm::quat& q) { PutFloats(*this, q); }
+            using BinaryWriter::Put;
             void Put(const Transform& t) { PutFloats(*this, t); }
             void Put(GridCell cell)
             {
@@ -125,7 +105,7 @@ namespace Zorva
                 Raw(static_cast<int32_t>(cell.y));
             }
 
-            std::string& m_out;
+        private:
             const std::unordered_map<const PhysicsObject*, int>& m_order;
             int32_t m_version;
         };
@@ -150,93 +130,23 @@ namespace Zorva
             int order;
         };
 
-        // Every read checks what it reads; the first failure is kept and later reads give zeros.
-        // A snapshot is read twice: first into scratch records, checking everything, then (only
-        // when all of it passed) into the match's own records, made beforehand in the engine's
-        // order.
-        class Reader
+        // Every read checks what it reads (BinaryReader). A snapshot is read twice: first into
+        // scratch records, checking everything, then (only when all of it passed) into the
+        // match's own records, made beforehand in the engine's order.
+        class Reader : public BinaryReader
         {
         public:
-            static constexpr bool Saving = false;
-
             // pScratch: the first reading; null: the second, into the pools.
-            Reader(std::string_view bytes, ScratchRecords* pScratch) : m_bytes(bytes), m_pScratch(pScratch) {}
+            Reader(std::string_view bytes, ScratchRecords* pScratch)
+                : BinaryReader(bytes, MaxMagnitude), m_pScratch(pScratch)
+            {
+            }
 
-            bool Failed() const { return m_failed; }
-            const std::string& Why() const { return m_why; }
             // Whether the snapshot being read has the fields added in `version`.
             bool Since(int32_t version) const { return m_version >= version; }
             void SetVersion(int32_t version) { m_version = version; }
-            bool AtEnd() const { return m_pos == m_bytes.size(); }
-            bool Fail(const std::string& why)
-            {
-                if (!m_failed)
-                {
-                    m_failed = true;
-                    m_why = why;
-                }
-                return false;
-            }
-            void Require(bool ok, const char* why)
-            {
-                if (!m_failed && !ok)
-                    Fail(why);
-            }
 
-            template <typename T>
-            T Raw()
-            {
-                T value{};
-                if (m_failed)
-                    return value;
-                if (m_bytes.size() - m_pos < sizeof(T))
-                {
-                    Fail("cut short");
-                    return value;
-                }
-                std::memcpy(&value, m_bytes.data() + m_pos, sizeof(T));
-                m_pos += sizeof(T);
-                return value;
-            }
-
-            void operator()(int32_t& v) { v = Raw<int32_t>(); }
-            void operator()(uint32_t& v) { v = Raw<uint32_t>(); }
-            void operator()(uint64_t& v) { v = Raw<uint64_t>(); }
-            void operator()(int32_t& v, int32_t min, int32_t max, const char* what) { v = InRange(min, max, what); }
-            void operator()(int64_t& v, int64_t min, int64_t max, const char* what) { v = InRange(min, max, what); }
-            void operator()(bool& v, const char* what)
-            {
-                const int byte = Raw<uint8_t>();
-                if (byte > 1)
-                    Fail(std::string(what) + " is out of range");
-                v = byte == 1;
-            }
-            void operator()(float& v, const char* what)
-            {
-                v = Raw<float>();
-                if (!std::isfinite(v) || std::fabs(v) > MaxMagnitude)
-                {
-                    Fail(std::string(what) + " is not a finite number in range");
-                    v = 0.0f;
-                }
-            }
-            void operator()(glm::vec3& v, const char* what)
-            {
-                for (int i = 0; i < 3; ++i)
-                    (*this)(v[i], what);
-            }
-            void operator()(glm::vec4& v, const char* what)
-            {
-                for (int i = 0; i < 4; ++i)
-                    (*this)(v[i], what);
-            }
-            void operator()(glm::quat& q, const char* what)
-            {
-                (*this)(q.x, what);
-                (*this)(q.y, what);
-                (*this)(q.z, what);
-                (*this)(q.w, what);
-            }
+            using BinaryReader::operator();
             void operator()(Transform& t, const char* what)
             {
                 (*this)(t.position, what);
@@ -276,10 +186,10 @@ namespace Zorva
             bool NextSlot(int& last, int capacity, int& slot)
             {
                 slot = InRange(0, capacity - 1, "a slot");
-                if (!m_failed && slot <= last)
+                if (!Failed() && slot <= last)
                     return Fail("slot " + std::to_string(slot) + " comes twice or out of order");
                 last = slot;
-                return !m_failed;
+                return !Failed();
             }
 
             // The record a slot's fields go to.
@@ -304,23 +214,7 @@ namespace Zorva
             const std::vector<PlacedRecord>& GetPlaced() const { return m_placed; }
 
         private:
-            template <typename T>
-            T InRange(T min, T max, const char* what)
-            {
-                const T v = Raw<T>();
-                if (v < min || v > max)
-                {
-                    Fail(std::string(what) + " is out of range");
-                    return min;
-                }
-                return v;
-            }
-
-            std::string_view m_bytes;
             int32_t m_version = SnapshotVersion;
-            size_t m_pos = 0;
-            bool m_failed = false;
-            std::string m_why;
             ScratchRecords* m_pScratch;
             int m_order = 0;
             std::vector<std::pair<int, const char*>> m_lines;
@@ -328,6 +222,14 @@ namespace Zorva
         };
 
         // [SECTION] The records
+
+        // A field the picture once kept in the match: written as it used to start, read (and
+        // checked) and dropped, so saved matches of either kind still load.
+        template <class Archive, class T, class... Checks>
+        void Unused(Archive& ar, T value, const Checks&... checks)
+        {
+            ar(value, checks...);
+        }
 
         // A body as the next step finds it. Its neighbours, flags and rings are not kept: the step
         // rebuilds them before anything reads them. Its place in the engine's list comes last.
@@ -417,7 +319,7 @@ namespace Zorva
             ar(t.kind, anyKind ? TowerKind::None : TowerKind::None + 1, TowerKindCount - 1, "a tower's kind");
             if constexpr (!Archive::Saving)
                 t.meshId = static_cast<int>(resources.*TowerKindOrArcher(t.kind).gunModel);
-            ar(t.color, "a tower's colour");
+            Unused(ar, glm::vec4(1.0f), "a tower's colour");
             for (auto& s : t.stats)
             {
                 ar(s.fireInterval, "a tower's figures");
@@ -432,8 +334,8 @@ namespace Zorva
             ar(t.selected, "a tower's selection");
             // Checked against the statistics once they are read.
             ar(t.statistics, -1, IntMax - 1, "a tower's statistics line");
-            ar(t.pulseRising, "a tower's pulse");
-            ar(t.brightness, "a tower's brightness");
+            Unused(ar, false, "a tower's pulse");
+            Unused(ar, 1.0f, "a tower's brightness");
             if (ar.Since(2))
                 ar(t.targetPriority, 0, TargetPriorityCount - 1, "a tower's target priority");
         }
@@ -446,7 +348,7 @@ namespace Zorva
             ar(b.lifetime, "a bullet's lifetime");
             ar(b.sourceKind, TowerKind::None, TowerKindCount - 1, "a bullet's kind");
             ar(b.tower, -1, IntMax, "a bullet's tower");
-            ar(b.lastDrawnPosition, "a bullet's place");
+            Unused(ar, glm::vec3(0.0f), "a bullet's place");
         }
 
         template <class Archive>
@@ -573,8 +475,6 @@ namespace Zorva
             In<Archive, MatchSettings>& settings;
             In<Archive, int64_t>& stepCount;
             In<Archive, GameWorldValues>& values;
-            In<Archive, Transform>& cameraTransform;
-            In<Archive, float>& fieldOfView;
             In<Archive, Core>& core;
             In<Archive, MatchRandom::State>& random;
             In<Archive, int>& winCondition;
@@ -604,18 +504,20 @@ namespace Zorva
             ar(v.coins, "the coins");
             ar(v.lives, IntMin, IntMax, "the lives");
             ar(v.wave, 0, static_cast<int32_t>(JournalLimits::MaxWaves), "the wave");
-            ar(v.shakeOffset, "the camera shake");
-            ar(v.shakeTimer, "the camera shake");
-            ar(v.shakeCount, 0, 1000000, "the camera shake");
-            ar(v.shakeMagnitude, "the camera shake");
+            Unused(ar, glm::vec3(0.0f), "the camera shake");
+            Unused(ar, 0.0f, "the camera shake");
+            Unused(ar, int32_t(0), 0, 1000000, "the camera shake");
+            Unused(ar, 10.0f, "the camera shake");
             ar(v.totalCoins, "the coins");
             ar(v.towersPlaced, 0, IntMax, "the towers placed");
             ar(v.kills, 0, IntMax, "the kills");
             ar(v.shots, 0, IntMax, "the shots");
             ar(v.archerPrice, "a price");
             ar(v.canonPrice, "a price");
-            ar(m.cameraTransform, "the camera");
-            ar(m.fieldOfView, "the camera");
+            Transform camera;
+            camera.position = glm::vec3(0.0f, 900.0f, 450.0f);
+            Unused(ar, camera, "the camera");
+            Unused(ar, 45.0f, "the camera");
             ar(m.core.transform, "the core");
             BodyFields(ar, m.core.physics, 1);
             for (auto& word : m.random.words)
@@ -748,8 +650,6 @@ namespace Zorva
         const MatchParts<Writer> parts{m_journal.settings,
                                        m_stepCount,
                                        w,
-                                       w.camera.transform,
-                                       w.camera.fieldOfView,
                                        w.core,
                                        random,
                                        m_flow.m_winCondition,
@@ -777,8 +677,6 @@ namespace Zorva
             MatchSettings settings;
             int64_t stepCount = 0;
             GameWorldValues values;
-            Transform cameraTransform;
-            float fieldOfView = 45.0f;
             Core core{nullptr};
             MatchRandom::State random;
             int winCondition = 0;
@@ -865,7 +763,7 @@ namespace Zorva
         ScratchRecords scratch;
         Reader check(rest, &scratch);
         ReadSnapshot(check,
-                     {d.settings, d.stepCount, d.values, d.cameraTransform, d.fieldOfView, d.core, d.random,
+                     {d.settings, d.stepCount, d.values, d.core, d.random,
                       d.winCondition, d.bossSpawned, d.outcome, d.placingKind, d.selectedCell, d.selectedTower,
                       d.bodies, m_world, d.statistics, d.pending, d.journal},
                      resources);
@@ -894,8 +792,7 @@ namespace Zorva
         int bodies = 0;
         Reader fill(rest, nullptr);
         ReadSnapshot(fill,
-                     {m_journal.settings, m_stepCount, m_world, m_world.camera.transform, m_world.camera.fieldOfView,
-                      m_world.core, random, m_flow.m_winCondition, m_flow.m_bossSpawned, m_flow.m_outcome,
+                     {m_journal.settings, m_stepCount, m_world, m_world.core, random, m_flow.m_winCondition, m_flow.m_bossSpawned, m_flow.m_outcome,
                       m_shop.m_placingKind, m_shop.m_selectedTowerCell, m_shop.m_selectedTower, bodies, m_world,
                       m_world.statistics, m_commands, m_journal},
                      resources);

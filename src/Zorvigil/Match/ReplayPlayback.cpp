@@ -49,7 +49,7 @@ namespace Zorva
         {
             PhysicsEngine physics;
             NullAudioEngine audio;
-            Match match(&physics, &audio, nullptr, pResources);
+            Match match(&physics, &audio, pResources);
             match.Start(m_journal.settings);
             for (const TimedCommand& timed : m_journal.commands)
                 match.Schedule(timed.step, timed.command);

@@ -20,7 +20,8 @@ namespace Zorva
     {
         if (m_accumulator < StepSeconds || stepsThisFrame >= StepCap())
             return false;
-        if (m_stepLimit >= 0 && stepsRun >= m_stepLimit)
+        m_held = m_stepLimit >= 0 && stepsRun >= m_stepLimit;
+        if (m_held)
             return false;
         m_accumulator -= StepSeconds;
         return true;
@@ -40,6 +41,13 @@ namespace Zorva
         m_reachedSpeed = static_cast<float>(m_speedWindowSteps) * StepSeconds / m_speedWindowTime;
         m_speedWindowTime = 0.0f;
         m_speedWindowSteps = 0;
+    }
+
+    float StepPacer::GetStepFraction() const
+    {
+        if (m_held)
+            return 1.0f;
+        return static_cast<float>(std::clamp(m_accumulator / static_cast<double>(StepSeconds), 0.0, 1.0));
     }
 
     void StepPacer::SetSpeed(int speed)

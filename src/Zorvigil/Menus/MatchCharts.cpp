@@ -1,9 +1,12 @@
+// The match panel: its figures drawn with the chart kit (ChartKit.h) and the tower table.
+//
 // [SECTION] Figures: the series and the table rows
-// [SECTION] Charts: legend, bars, lines, markers, the hovered wave
 // [SECTION] Tower table
 // [SECTION] The panel
 
 #include "MatchCharts.h"
+
+#include "ChartKit.h"
 
 #include "Zorvigil/Entities/TargetPriority.h"
 #include "Zorvigil/Entities/TowerKinds.h"
@@ -124,244 +127,6 @@ namespace Zorva
         return line.cell;
     }
 
-    // [SECTION] Charts: legend, bars, lines, markers, the hovered wave
-
-    namespace
-    {
-        // Told apart by shape and by place as well as by colour (the Okabe-Ito hues, which
-        // stay apart for the common colour-vision deficiencies).
-        enum class Marker
-        {
-            Circle,
-            Square,
-            Triangle,
-            Diamond,
-        };
-
-        struct ChartSeries
-        {
-            const char* label;
-            const std::vector<float>* pValues;
-            ImU32 colour;
-            Marker marker;
-            bool bars;
-        };
-
-        constexpr ImU32 SkyBlue = IM_COL32(86, 180, 233, 255);
-        constexpr ImU32 Yellow = IM_COL32(240, 228, 66, 255);
-        constexpr ImU32 BluishGreen = IM_COL32(0, 178, 130, 255);
-        constexpr ImU32 Orange = IM_COL32(230, 159, 0, 255);
-        constexpr ImU32 Outline = IM_COL32(0, 0, 0, 200);
-        constexpr ImU32 PlotBack = IM_COL32(255, 255, 255, 12);
-        constexpr ImU32 GridLine = IM_COL32(255, 255, 255, 48);
-        constexpr ImU32 HoverBand = IM_COL32(255, 255, 255, 36);
-
-        // Whole numbers as they are, anything else to the cent.
-        void FormatFigure(char* buffer, size_t size, float value)
-        {
-            if (value == std::floor(value) && std::fabs(value) < 1e9f)
-                std::snprintf(buffer, size, "%.0f", value);
-            else
-                std::snprintf(buffer, size, "%.2f", value);
-        }
-
-        // 1, 2 or 5 times a power of ten, at least v: a round top for the axis.
-        float NiceCeiling(float v)
-        {
-            if (!(v > 1.0f))
-                return 1.0f;
-            const float power = std::pow(10.0f, std::floor(std::log10(v)));
-            const float f = v / power;
-            const float nice = f <= 1.0f ? 1.0f : f <= 2.0f ? 2.0f : f <= 5.0f ? 5.0f : 10.0f;
-            return nice * power;
-        }
-
-        void DrawMarker(ImDrawList* pDraw, ImVec2 c, float r, Marker marker, ImU32 colour)
-        {
-            switch (marker)
-            {
-            case Marker::Circle:
-                pDraw->AddCircleFilled(c, r + 1.0f, Outline, 12);
-                pDraw->AddCircleFilled(c, r, colour, 12);
-                break;
-            case Marker::Square:
-                pDraw->AddRectFilled(ImVec2(c.x - r - 1.0f, c.y - r - 1.0f), ImVec2(c.x + r + 1.0f, c.y + r + 1.0f), Outline);
-                pDraw->AddRectFilled(ImVec2(c.x - r, c.y - r), ImVec2(c.x + r, c.y + r), colour);
-                break;
-            case Marker::Triangle:
-            {
-                const float o = r + 1.5f;
-                pDraw->AddTriangleFilled(ImVec2(c.x, c.y - o), ImVec2(c.x + o, c.y + o * 0.8f), ImVec2(c.x - o, c.y + o * 0.8f),
-                                         Outline);
-                pDraw->AddTriangleFilled(ImVec2(c.x, c.y - r), ImVec2(c.x + r, c.y + r * 0.8f), ImVec2(c.x - r, c.y + r * 0.8f),
-                                         colour);
-                break;
-            }
-            case Marker::Diamond:
-                pDraw->AddQuadFilled(ImVec2(c.x, c.y - r - 1.5f), ImVec2(c.x + r + 1.5f, c.y), ImVec2(c.x, c.y + r + 1.5f),
-                                     ImVec2(c.x - r - 1.5f, c.y), Outline);
-                pDraw->AddQuadFilled(ImVec2(c.x, c.y - r), ImVec2(c.x + r, c.y), ImVec2(c.x, c.y + r), ImVec2(c.x - r, c.y),
-                                     colour);
-                break;
-            }
-        }
-
-        // One entry per series: a line or bar swatch with its marker, then its label.
-        void DrawLegend(const ChartSeries* pSeries, int count)
-        {
-            const float h = ImGui::GetTextLineHeight();
-            const float swatch = h * 1.8f;
-            for (int s = 0; s < count; ++s)
-            {
-                const ChartSeries& series = pSeries[s];
-                if (s > 0)
-                    ImGui::SameLine(0.0f, h * 1.2f);
-                const ImVec2 p = ImGui::GetCursorScreenPos();
-                ImGui::Dummy(ImVec2(swatch, h));
-                ImDrawList* pDraw = ImGui::GetWindowDrawList();
-                const ImVec2 c(p.x + swatch * 0.5f, p.y + h * 0.5f);
-                if (series.bars)
-                    pDraw->AddRectFilled(ImVec2(c.x - h * 0.35f, p.y + 1.0f), ImVec2(c.x + h * 0.35f, p.y + h), series.colour);
-                else
-                    pDraw->AddLine(ImVec2(p.x, c.y), ImVec2(p.x + swatch, c.y), series.colour, 2.0f);
-                DrawMarker(pDraw, series.bars ? ImVec2(c.x, p.y + 2.0f) : c, 3.5f, series.marker, series.colour);
-                ImGui::SameLine(0.0f, 4.0f);
-                ImGui::TextUnformatted(series.label);
-            }
-        }
-
-        // Waves along the bottom, one slot each; bars side by side within a slot, lines through
-        // the slots' middles. Hovering a slot shows that wave's figures.
-        void DrawChart(const char* id, const std::vector<int>& waves, const ChartSeries* pSeries, int seriesCount,
-                       float plotHeight)
-        {
-            const int count = static_cast<int>(waves.size());
-            DrawLegend(pSeries, seriesCount);
-            if (count == 0)
-                return;
-
-            float maxValue = 0.0f;
-            int barSeries = 0;
-            for (int s = 0; s < seriesCount; ++s)
-            {
-                for (float v : *pSeries[s].pValues)
-                    maxValue = std::max(maxValue, v);
-                barSeries += pSeries[s].bars ? 1 : 0;
-            }
-            const float top = NiceCeiling(maxValue);
-            char topText[32], midText[32];
-            FormatFigure(topText, sizeof(topText), top);
-            FormatFigure(midText, sizeof(midText), top / 2.0f);
-
-            const float lineHeight = ImGui::GetTextLineHeight();
-            const ImVec2 origin = ImGui::GetCursorScreenPos();
-            const float width = std::max(ImGui::GetContentRegionAvail().x, 40.0f);
-            const float axisWidth = ImGui::CalcTextSize(topText).x + 6.0f;
-            const ImVec2 plotMin(origin.x + axisWidth, origin.y + lineHeight * 0.5f);
-            const ImVec2 plotMax(origin.x + width, origin.y + plotHeight);
-            ImGui::InvisibleButton(id, ImVec2(width, plotHeight + lineHeight + 2.0f));
-            const bool hovered = ImGui::IsItemHovered();
-
-            ImDrawList* pDraw = ImGui::GetWindowDrawList();
-            const ImU32 textColour = ImGui::GetColorU32(ImGuiCol_Text);
-            const float plotH = plotMax.y - plotMin.y;
-            auto yOf = [&](float v) { return plotMax.y - std::clamp(v / top, 0.0f, 1.0f) * plotH; };
-
-            pDraw->AddRectFilled(plotMin, plotMax, PlotBack);
-            const float gridValues[] = {0.0f, top / 2.0f, top};
-            const char* gridTexts[] = {"0", midText, topText};
-            for (int g = 0; g < 3; ++g)
-            {
-                const float y = yOf(gridValues[g]);
-                pDraw->AddLine(ImVec2(plotMin.x, y), ImVec2(plotMax.x, y), GridLine);
-                const ImVec2 size = ImGui::CalcTextSize(gridTexts[g]);
-                pDraw->AddText(ImVec2(plotMin.x - 4.0f - size.x, y - size.y * 0.5f), textColour, gridTexts[g]);
-            }
-
-            const float slot = (plotMax.x - plotMin.x) / static_cast<float>(count);
-            int hoveredIndex = -1;
-            if (hovered)
-            {
-                const float mx = ImGui::GetIO().MousePos.x;
-                hoveredIndex = std::clamp(static_cast<int>(std::floor((mx - plotMin.x) / slot)), 0, count - 1);
-                const float x0 = plotMin.x + slot * static_cast<float>(hoveredIndex);
-                pDraw->AddRectFilled(ImVec2(x0, plotMin.y), ImVec2(x0 + slot, plotMax.y), HoverBand);
-            }
-
-            // Bars first, so lines and markers stay on top.
-            const float groupWidth = slot * 0.76f;
-            const float barWidth = barSeries > 0 ? groupWidth / static_cast<float>(barSeries) : 0.0f;
-            const float gap = barWidth > 4.0f ? 1.0f : 0.0f;
-            const float markerSize = std::clamp(slot * 0.16f, 2.0f, 4.0f);
-            int bar = 0;
-            for (int s = 0; s < seriesCount; ++s)
-            {
-                const ChartSeries& series = pSeries[s];
-                if (!series.bars)
-                    continue;
-                for (int i = 0; i < count; ++i)
-                {
-                    const float v = (*series.pValues)[static_cast<size_t>(i)];
-                    const float x0 = plotMin.x + slot * static_cast<float>(i) + (slot - groupWidth) * 0.5f +
-                                     barWidth * static_cast<float>(bar);
-                    if (v > 0.0f)
-                    {
-                        pDraw->AddRectFilled(ImVec2(x0, yOf(v)), ImVec2(x0 + barWidth - gap, plotMax.y), series.colour);
-                        if (barWidth >= 6.0f)
-                            DrawMarker(pDraw, ImVec2(x0 + (barWidth - gap) * 0.5f, yOf(v)), markerSize, series.marker,
-                                       series.colour);
-                    }
-                }
-                ++bar;
-            }
-            for (int s = 0; s < seriesCount; ++s)
-            {
-                const ChartSeries& series = pSeries[s];
-                if (series.bars)
-                    continue;
-                const std::vector<float>& values = *series.pValues;
-                auto pointOf = [&](int i) {
-                    return ImVec2(plotMin.x + slot * (static_cast<float>(i) + 0.5f), yOf(values[static_cast<size_t>(i)]));
-                };
-                for (int i = 1; i < count; ++i)
-                    pDraw->AddLine(pointOf(i - 1), pointOf(i), series.colour, 2.0f);
-                for (int i = 0; i < count; ++i)
-                    if (slot >= 7.0f || i == hoveredIndex || count == 1)
-                        DrawMarker(pDraw, pointOf(i), i == hoveredIndex ? markerSize + 1.5f : markerSize, series.marker,
-                                   series.colour);
-            }
-
-            // Wave numbers under their slots, as many as fit side by side.
-            const float labelWidth = ImGui::CalcTextSize("00").x + 8.0f;
-            const int every = std::max(1, static_cast<int>(std::ceil(labelWidth / slot)));
-            for (int i = 0; i < count; i += every)
-            {
-                char label[16];
-                std::snprintf(label, sizeof(label), "%d", waves[static_cast<size_t>(i)]);
-                const ImVec2 size = ImGui::CalcTextSize(label);
-                pDraw->AddText(ImVec2(plotMin.x + slot * (static_cast<float>(i) + 0.5f) - size.x * 0.5f, plotMax.y + 2.0f),
-                               textColour, label);
-            }
-
-            if (hoveredIndex >= 0)
-            {
-                ImGui::BeginTooltip();
-                const int wave = waves[static_cast<size_t>(hoveredIndex)];
-                if (wave == 0)
-                    ImGui::TextUnformatted("Before wave 1");
-                else
-                    ImGui::Text("Wave %d", wave);
-                for (int s = 0; s < seriesCount; ++s)
-                {
-                    char figure[32];
-                    FormatFigure(figure, sizeof(figure), (*pSeries[s].pValues)[static_cast<size_t>(hoveredIndex)]);
-                    ImGui::Text("%s: %s", pSeries[s].label, figure);
-                }
-                ImGui::EndTooltip();
-            }
-        }
-    }
-
     // [SECTION] Tower table
 
     namespace
@@ -442,8 +207,20 @@ namespace Zorva
         }
     }
 
+    namespace
+    {
+        void WaveTitle(int wave, char* buffer, size_t size)
+        {
+            if (wave == 0)
+                std::snprintf(buffer, size, "Before wave 1");
+            else
+                std::snprintf(buffer, size, "Wave %d", wave);
+        }
+    }
+
     void DrawMatchCharts(const MatchStatistics& statistics, MatchChartsState& state)
     {
+        using namespace Charts;
         if (statistics.waves.empty())
         {
             ImGui::TextUnformatted("No match figures yet.");
@@ -460,14 +237,14 @@ namespace Zorva
 
         ImGui::TextUnformatted("The match, wave by wave (hover for the figures)");
         ImGui::Spacing();
-        const ChartSeries lives[] = {{"Lives", &series.lives, SkyBlue, Marker::Circle, false}};
-        DrawChart("##lives", series.waves, lives, 1, plotHeight);
-        const ChartSeries coins[] = {{"Coins held", &series.coinsHeld, Yellow, Marker::Square, false},
-                                     {"Coins earned for kills", &series.coinsEarned, BluishGreen, Marker::Diamond, true}};
-        DrawChart("##coins", series.waves, coins, 2, plotHeight);
-        const ChartSeries ships[] = {{"Ships destroyed", &series.shipsDestroyed, SkyBlue, Marker::Circle, true},
+        const Series lives[] = {{"Lives", &series.lives, SkyBlue, Marker::Circle, false}};
+        DrawChart("##lives", series.waves, WaveTitle, lives, 1, plotHeight);
+        const Series coins[] = {{"Coins held", &series.coinsHeld, Yellow, Marker::Square, false},
+                                {"Coins earned for kills", &series.coinsEarned, BluishGreen, Marker::Diamond, true}};
+        DrawChart("##coins", series.waves, WaveTitle, coins, 2, plotHeight);
+        const Series ships[] = {{"Ships destroyed", &series.shipsDestroyed, SkyBlue, Marker::Circle, true},
                                      {"Reached the core", &series.shipsReachedCore, Orange, Marker::Triangle, true}};
-        DrawChart("##ships", series.waves, ships, 2, plotHeight);
+        DrawChart("##ships", series.waves, WaveTitle, ships, 2, plotHeight);
 
         ImGui::Spacing();
         ImGui::Separator();

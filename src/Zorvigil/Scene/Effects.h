@@ -38,7 +38,7 @@ namespace Zorva
 
         EffectPool() : m_random(0xC0FFEEu) { Clear(); }
 
-        // Turns the frame's events into effects (they are not cleared here).
+        // Turns a step's events into effects (they are not cleared here).
         void Spawn(const MatchEvents& events);
         void Spawn(const MatchEvent& event);
         // Ages and moves every effect by dt; expired ones free their slots.

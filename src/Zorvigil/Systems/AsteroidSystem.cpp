@@ -4,7 +4,6 @@
 #include "Zorvigil/Entities/MatchLengths.h"
 #include "Zorvigil/Entities/Resources.h"
 
-#include "Engine/Graphics/GraphicsEngine.h"
 
 
 namespace Zorva
@@ -34,15 +33,5 @@ namespace Zorva
     {
         Transform& t = handle->transform;
         t.rotation = t.rotation * glm::quat(glm::vec3(TumbleRate * dt));
-    }
-
-    void AsteroidSystem::RenderItem(float, Handle<Asteroid>& handle)
-    {
-        RenderCommand command;
-        command.meshId = m_context.pResources->meteorModel;
-        command.model = ModelMatrix(handle->transform);
-        command.view = m_context.pWorld->camera.view;
-        command.projection = m_context.pWorld->camera.projection;
-        m_context.pGraphics->Submit(command);
     }
 }

@@ -17,7 +17,6 @@ namespace Zorva
         static int AsteroidCount(int winCondition);
 
         void UpdateItem(float dt, Handle<Asteroid>& handle) override;
-        void RenderItem(float dt, Handle<Asteroid>& handle) override;
 
         static constexpr float FieldRadius = 2000.0f;
         static constexpr float MaxHeight = 300.0f;

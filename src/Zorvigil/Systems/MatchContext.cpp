@@ -5,8 +5,7 @@
 namespace Zorva
 {
     MatchContext::MatchContext(Application* pApplication, GameWorld* pWorld, const Resources* pResources)
-        : MatchContext(pApplication->GetPhysicsEngine(), pApplication->GetAudioEngine(),
-                       pApplication->GetGraphicsEngine(), pWorld, pResources)
+        : MatchContext(pApplication->GetPhysicsEngine(), pApplication->GetAudioEngine(), pWorld, pResources)
     {
     }
 }

@@ -4,7 +4,6 @@
 #include "Zorvigil/Entities/Resources.h"
 
 #include "Engine/AudioEngine.h"
-#include "Engine/Graphics/GraphicsEngine.h"
 
 #include <cmath>
 
@@ -65,7 +64,7 @@ namespace Zorva
         if (portal.spawnTimer < portal.spawnInterval)
             return;
 
-        // At most one ship per frame however long the frame; the timer keeps its remainder.
+        // At most one ship per step however long the step; the timer keeps its remainder.
         // With the pool full (late endless waves) the ship waits at its portal for a slot.
         Handle<Ship> newShip = m_context.pWorld->ships.TryAdd(m_context.pPhysics);
         if (!newShip.IsValid())
@@ -89,15 +88,5 @@ namespace Zorva
         newShip->Init(portal.transform.position + glm::vec3(0.0f, -15.0f, 0.0f), static_cast<int>(meshId), kind,
                       m_context.pWorld->wave, m_context.pWorld->random);
         m_context.pWorld->statistics.Current().shipsReleased += 1;
-    }
-
-    void PortalController::RenderItem(float, Handle<Portal>& handle)
-    {
-        RenderCommand command;
-        command.meshId = m_context.pResources->gateModel;
-        command.view = m_context.pWorld->camera.view;
-        command.projection = m_context.pWorld->camera.projection;
-        command.model = ModelMatrix(handle->transform);
-        m_context.pGraphics->Submit(command);
     }
 }

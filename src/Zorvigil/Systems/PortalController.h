@@ -14,7 +14,6 @@ namespace Zorva
         using MatchSystem::MatchSystem;
 
         void UpdateItem(float dt, Handle<Portal>& handle) override;
-        void RenderItem(float dt, Handle<Portal>& handle) override;
 
         static constexpr int ShipsPerWave = 50; // wave w sends w x 50 ships in total
 

@@ -5,7 +5,6 @@
 #include "Zorvigil/Entities/Resources.h"
 
 #include "Engine/AudioEngine.h"
-#include "Engine/Graphics/GraphicsEngine.h"
 
 #include <algorithm>
 
@@ -39,7 +38,7 @@ namespace Zorva
         Ship* ship = &*handle;
         PhysicsObject& body = ship->physics;
 
-        // The body is authoritative; the transform follows it once per frame.
+        // The body is authoritative; the transform follows it once per step.
         ship->transform.position = body.GetPosition();
 
         Steering& steering = ship->steering;
@@ -50,7 +49,7 @@ namespace Zorva
 
         body.SetVelocity(Truncate(body.GetVelocity(), steering.maxSpeed));
         steering.force = Truncate(steering.force, steering.maxForce);
-        // The body's force is a running sum: this adds to every earlier frame's force.
+        // The body's force is a running sum: this adds to every earlier step's force.
         body.AddForce(steering.force);
 
         AudioEngine* pAudio = m_context.pAudio;
@@ -65,8 +64,10 @@ namespace Zorva
                 m_context.pWorld->lives -= 1;
             m_context.pWorld->statistics.Current().shipsReachedCore += 1;
             pAudio->Play(m_context.pResources->explosionSound, CoreHitVolume, false);
-            m_context.pWorld->shakeCount += m_context.pWorld->random.Range(5, 10);
+            // The shake is only seen, but its length is drawn here, where it always was.
+            const int shake = m_context.pWorld->random.Range(5, 10);
             m_context.pWorld->events.Record(MatchEvent::CoreHit, ship->transform.position);
+            m_context.pWorld->events.Last().shake = shake;
             m_context.pWorld->ships.Remove(handle);
             return;
         }
@@ -74,7 +75,7 @@ namespace Zorva
         if (body.HasCollision(CollisionCategory::Bullet))
         {
             // Every bullet of the contact group counts, including bullets the bullet system
-            // removed earlier this frame: removal only takes effect at the next flush.
+            // removed earlier this step: removal only takes effect at the next flush.
             MatchStatistics& statistics = m_context.pWorld->statistics;
             float damage = 0.0f;
             int lastTower = -1; // the kill goes to the last bullet of the ring
@@ -127,7 +128,7 @@ namespace Zorva
                               ship->steering.target - ship->transform.position) != 0);
         glm::vec3 toTarget = ship->steering.target - ship->transform.position;
         // Standing exactly on the target has no direction; a NaN here would poison the body
-        // for good, so the ship just gets no seek force this frame.
+        // for good, so the ship just gets no seek force this step.
         if (glm::dot(toTarget, toTarget) == 0.0f)
             return glm::vec3(0.0f);
         glm::vec3 desiredVelocity = glm::normalize(toTarget) * ship->steering.maxSpeed;
@@ -220,22 +221,5 @@ namespace Zorva
         if (v == glm::vec3(0.0f))
             return v;
         return glm::normalize(v) * std::min(glm::length(v), max);
-    }
-
-    void ShipSystem::RenderItem(float, Handle<Ship>& handle)
-    {
-        Ship& ship = *handle;
-        const glm::vec3 up(0.0f, 1.0f, 0.0f);
-        glm::vec3 velocity = ship.physics.GetVelocity();
-        // A ship at rest has no facing: it keeps its last one.
-        if (glm::dot(velocity, velocity) > 0.0f)
-            ship.transform.rotation = glm::quatLookAtRH(glm::normalize(-velocity), up);
-
-        RenderCommand command;
-        command.meshId = static_cast<uint32_t>(ship.meshId);
-        command.model = ModelMatrix(ship.transform);
-        command.view = m_context.pWorld->camera.view;
-        command.projection = m_context.pWorld->camera.projection;
-        m_context.pGraphics->Submit(command);
     }
 }

@@ -20,7 +20,6 @@ namespace Zorva
         void BeginUpdate() override;
         void EndUpdate() override;
         void UpdateItem(float dt, Handle<Ship>& handle) override;
-        void RenderItem(float dt, Handle<Ship>& handle) override;
 
         glm::vec3 Seek(Ship* ship);
         glm::vec3 AvoidAsteroids(Ship* ship);

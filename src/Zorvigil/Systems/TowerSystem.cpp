@@ -5,7 +5,6 @@
 #include "Zorvigil/Entities/GameWorld.h"
 #include "Zorvigil/Entities/Resources.h"
 
-#include "Engine/Graphics/GraphicsEngine.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -13,17 +12,9 @@
 
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
-#include <glm/gtc/constants.hpp>
 
 namespace Zorva
 {
-    namespace
-    {
-        constexpr float PulseRise = 2.0f;
-        constexpr float PulseFall = 1.0f;
-        constexpr float PulseLow = 0.3f;
-    }
-
     void TowerSystem::BeginUpdate()
     {
         // Towers only add bullets while they update: the ships stay where the grid has them.
@@ -202,7 +193,7 @@ namespace Zorva
         if (!newBullet.IsValid())
             return;
 
-        // The overshoot carries over; at most one shot per frame.
+        // The overshoot carries over; at most one shot per step.
         s.cooldown += s.fireInterval;
         m_context.pWorld->shots += 1;
 
@@ -224,57 +215,5 @@ namespace Zorva
             pLine->shots += 1;
         // Guns grow with their level (scale 30, 40, 54); the flash sits at the muzzle.
         m_context.pWorld->events.Record(MatchEvent::TowerFired, tower.transform.position, tower.aim, tower.transform.scale.x / 3.0f);
-    }
-
-    void TowerSystem::RenderItem(float dt, Handle<Tower>& handle)
-    {
-        Tower& tower = *handle;
-        glm::vec4 color = tower.color;
-
-        if (tower.selected)
-        {
-            if (tower.pulseRising)
-            {
-                tower.brightness += PulseRise * dt;
-                if (tower.brightness >= 1.0f)
-                    tower.pulseRising = false;
-            }
-            else
-            {
-                tower.brightness -= PulseFall * dt;
-                if (PulseLow >= tower.brightness)
-                    tower.pulseRising = true;
-            }
-            color = color * glm::vec4(tower.brightness);
-        }
-
-        // About 98.4 % of the remaining turn per second, whatever the frame rate.
-        float a = 1.0f - std::pow(std::cos(0.99f * glm::pi<float>() / 2.0f), dt);
-        glm::quat goal = glm::quatLookAtRH(-tower.aim, glm::vec3(0.0f, 1.0f, 0.0f));
-        tower.transform.rotation = glm::slerp(tower.transform.rotation, goal, a);
-
-        const Camera& camera = m_context.pWorld->camera;
-        GraphicsEngine* pGraphics = m_context.pGraphics;
-
-        RenderCommand gun;
-        gun.meshId = static_cast<uint32_t>(tower.meshId);
-        gun.model = ModelMatrix(tower.transform);
-        gun.view = camera.view;
-        gun.projection = camera.projection;
-        gun.color = color;
-        pGraphics->Submit(gun);
-
-        Transform baseTransform;
-        baseTransform.position = tower.transform.position - glm::vec3(0.0f, 2.0f * tower.transform.scale.x, 0.0f);
-        baseTransform.scale = tower.transform.scale;
-        RenderCommand base;
-        base.meshId = m_context.pResources->turretBaseModel;
-        base.model = ModelMatrix(baseTransform);
-        base.view = camera.view;
-        base.projection = camera.projection;
-        base.color = color;
-        pGraphics->Submit(base);
-
-        tower.color = glm::vec4(1.0f); // the tint lasts one frame
     }
 }

@@ -13,7 +13,7 @@ namespace Zorva
     struct Ship;
 
     // Every tower targets the nearest ship in range, runs its cooldown while it has one and
-    // fires a bullet led onto where the ship will be. Draws the turning gun and the base.
+    // fires a bullet led onto where the ship will be.
     class TowerSystem : public MatchSystem<Tower, GameWorld::TowerCapacity, &GameWorld::towers>
     {
     public:
@@ -23,7 +23,6 @@ namespace Zorva
         void BeginUpdate() override;
         void EndUpdate() override;
         void UpdateItem(float dt, Handle<Tower>& handle) override;
-        void RenderItem(float dt, Handle<Tower>& handle) override;
 
         static constexpr float BulletSpeed = 1500.0f;
 
