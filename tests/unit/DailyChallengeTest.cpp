@@ -108,7 +108,7 @@ TEST_F(DailyRecordsFile, EachDaysBestIsKeptBesideTheEndlessRecords)
     EndlessRecords endless;
     endless.Submit(3, 12);
     std::string error;
-    ASSERT_TRUE(endless.Save(m_path, &error)) << error;
+    ASSERT_EQ(endless.Save(m_path, &error), FileWrite::Written) << error;
 
     DailyRecords daily;
     EXPECT_TRUE(daily.Submit("2026-12-13", {false, 4, 0, 5000}));
@@ -116,13 +116,13 @@ TEST_F(DailyRecordsFile, EachDaysBestIsKeptBesideTheEndlessRecords)
     EXPECT_FALSE(daily.Submit("2026-12-13", {true, 10, 20, 30000})) << "fewer lives left";
     EXPECT_FALSE(daily.Submit("13-12-2026", {true, 10, 99, 100})) << "not a date";
     EXPECT_TRUE(daily.Submit("2026-12-14", {false, 3, 0, 2000}));
-    ASSERT_TRUE(daily.Save(m_path, &error)) << error;
+    ASSERT_EQ(daily.Save(m_path, &error), FileWrite::Written) << error;
 
     // Both kinds survive each other's rewrites.
     EndlessRecords endlessAgain;
     EXPECT_EQ(endlessAgain.Load(m_path, &error), FileLoad::Loaded) << error;
     EXPECT_EQ(endlessAgain.GetBestWave(3), 12);
-    ASSERT_TRUE(endlessAgain.Save(m_path, &error)) << error;
+    ASSERT_EQ(endlessAgain.Save(m_path, &error), FileWrite::Written) << error;
     DailyRecords read;
     EXPECT_EQ(read.Load(m_path, &error), FileLoad::Loaded) << error;
     ASSERT_NE(read.Get("2026-12-13"), nullptr);

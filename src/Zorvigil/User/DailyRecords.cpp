@@ -89,7 +89,7 @@ namespace Zorva
         return file.Result(error);
     }
 
-    bool DailyRecords::Save(const std::string& path, std::string* error) const
+    FileWrite DailyRecords::Save(const std::string& path, std::string* why) const
     {
         std::string text = "# Zorvigil daily challenges: daily_best <date> <won|lost> <wave> <lives left> <steps>\n";
         for (const auto& [date, record] : m_best)
@@ -97,6 +97,6 @@ namespace Zorva
                     std::to_string(record.wave) + " " + std::to_string(record.lives) + " " +
                     std::to_string(record.steps) + "\n";
         text += LinesToCarry(path, KeySeparator::Blank, [](const std::string& key) { return key == DailyKey; });
-        return WriteFileAtomically(path, text, error);
+        return WriteFileAtomically(path, text, why);
     }
 }

@@ -2,6 +2,8 @@
 
 #include "KeyValueLines.h"
 
+#include "Engine/Core/FileWrite.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -36,7 +38,7 @@ namespace Zorva
         // "daily_best <date> <won|lost> <wave> <lives> <steps>" lines; a damaged one is skipped and
         // named in `error` (Partly); lines of other keys are left to their own readers.
         FileLoad Load(const std::string& path, std::string* error);
-        bool Save(const std::string& path, std::string* error) const;
+        FileWrite Save(const std::string& path, std::string* why) const;
 
     private:
         std::map<std::string, MatchRecord> m_best;

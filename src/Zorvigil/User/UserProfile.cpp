@@ -60,8 +60,8 @@ namespace Zorva
         SaveOrSay(m_recordsPath, "Records",
                   "not saved: no folder for them (neither XDG_DATA_HOME nor HOME names one); "
                   "records last until the game ends",
-                  m_recordsDropReported,
-                  [this](const std::string& path, std::string* error) { return m_daily.Save(path, error); });
+                  m_recordsDropReported, m_recordsReport,
+                  [this](const std::string& path, std::string* why) { return m_daily.Save(path, why); });
         return true;
     }
 
