@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the Release build (unit, platform and end-to-end tests), the
+# Builds and runs every test: the Release build (unit, platform and end-to-end tests), MatchRun
+# built for x86-64-v3 replaying the golden journals, the
 # ASan + UBSan build (unit and platform tests, then a minute of fuzzing for each file loader) and
-# the ThreadSanitizer build (the tests of code that runs threads: audio, physics worker, replay scan).
+# the ThreadSanitizer build (the tests of code that runs threads: audio, physics worker, replay scan,
+# the saved match's writer).
 # Installs missing Debian packages first. Exits non-zero if any stage fails.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -58,14 +60,38 @@ thread() {
   local physics='PhysicsEngineWorkerThread\.|PhysicsEngineMatchesTranscription\.StepByStep/(lattice|odd_bodies_long_frames)( |$)'
   # The replay viewer's second match, which plays the journal ahead on its own thread.
   local replay='ReplayViewer\.TheScanAheadLeavesAKeyframeAtEveryWaveSoJumpsRunNoSteps$'
+  # The saved match's writer thread, which formats and writes while the match plays on.
+  local saving='MatchSaving\.'
   # shellcheck disable=SC2086
-  cmake --build build-tsan -j"$jobs" --target $targets PhysicsEngineTest ReplayViewerTest &&
-    (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R "PortAudio|$physics|$replay")
+  cmake --build build-tsan -j"$jobs" --target $targets PhysicsEngineTest ReplayViewerTest MatchSavingTest &&
+    (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R "PortAudio|$physics|$replay|$saving")
+}
+
+# The golden journals replayed by MatchRun built for x86-64-v3, whose fused multiply-add would
+# round differently if the build let the compiler contract: a shared replay must play the same
+# match on a distribution's or a -march=native build. Only the one program is built.
+another_target() {
+  if ! grep -qw fma /proc/cpuinfo || ! grep -qw avx2 /proc/cpuinfo; then
+    echo "skipped: this processor cannot run x86-64-v3 code"
+    return 0
+  fi
+  cmake -S . -B build-v3 -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-march=x86-64-v3 -DCMAKE_C_FLAGS=-march=x86-64-v3 \
+    -DZORVA_BUILD_TESTS=OFF -DZORVA_BUILD_BENCHMARKS=OFF -DZORVA_BUILD_TOOLS=OFF >/dev/null &&
+    cmake --build build-v3 -j"$jobs" --target MatchRun || return 1
+  local journal result=0
+  for journal in tests/data/journals/*.journal; do
+    if ! build-v3/bin/Release/MatchRun --replay "$journal" >/dev/null; then
+      echo "x86-64-v3: $journal replays to another match"
+      result=1
+    fi
+  done
+  return $result
 }
 
 stage "Release build: unit, platform and end-to-end tests" release
+stage "x86-64-v3 build: the golden journals replay exactly" another_target
 stage "ASan + UBSan build: unit and platform tests, loader fuzzing" sanitized
-stage "ThreadSanitizer build: audio engine, physics worker and replay scan tests" thread
+stage "ThreadSanitizer build: audio engine, physics worker, replay scan and saving tests" thread
 
 if [ ${#failed[@]} -ne 0 ]; then
   printf 'FAILED: %s\n' "${failed[@]}"
