@@ -179,10 +179,12 @@ crop_window "$(e2e_screenshot results-shot)" "$E2E_WORK/results.png"
 RESULT=$(grep -oE "$MATCH_END" "$E2E_LOG" | head -n1)
 e2e_log "the match ended: $RESULT"
 
-# Back to the main menu by the keys, then Quit Game: the last of the main menu's buttons.
+# Back to the main menu by the keys, then Quit Game: the button above the last one (the daily
+# challenge).
 press Down
 e2e_check "back to the main menu with Enter" press_until Return '^Switched to MainMenuLayer$'
-press Down 6
+press Down 7
+press Up
 press Return
 e2e_wait_exit 60
 e2e_check "exit code 0 after Quit Game (got ${E2E_EXIT:-none})" test "${E2E_EXIT:-none}" = 0

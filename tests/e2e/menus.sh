@@ -44,7 +44,7 @@ menu_click() { # <menu> <button>
   "settings/P1") menu_origin 210 300; spot="20 181" ;;
   "settings/P3") menu_origin 210 300; spot="86 181" ;;
   "settings/P5") menu_origin 210 300; spot="86 214" ;;
-  "settings/Start Game") menu_origin 210 300; spot="108 295" ;;
+  "settings/Start Game") menu_origin 210 300; spot="108 318" ;; # under the seed field
   "pause/Continue") menu_origin 310 279; spot="158 57" ;;
   "pause/Quit") menu_origin 310 279; spot="158 161" ;;
   "pause/Statistics") menu_origin 310 279; spot="158 253" ;;

@@ -508,6 +508,35 @@ TEST(ReplayViewer, EscapeGoesBackToTheListAndLeavingFreesTheGameLayer)
     EXPECT_EQ(v.Game().GetStepCount(), 0);
 }
 
+TEST(ReplayViewer, PlayThisMatchHandsTheReplaysSettingsAndSeedToANewMatch)
+{
+    Viewing v;
+    v.viewer.Watch(RecordedMatch(), "recorded");
+    Zorva::Test::UiDriver ui([&](float dt) { v.Frame(dt); },
+                             Zorva::Test::ClickPacing{1, 1, true, ImVec2(1278.0f, 2.0f)});
+    ui.Frames(30);
+    ASSERT_TRUE(ui.Click("Play this match"));
+    EXPECT_EQ(v.driver.State().requested, Game);
+
+    LayerSwitch change;
+    change.from = ReplayViewer;
+    change.to = Game;
+    v.viewer.Leave(change);
+    EXPECT_TRUE(change.seedGiven);
+    EXPECT_EQ(change.settings.winCondition, RecordedMatch().settings.winCondition);
+    EXPECT_EQ(change.settings.portalLocations, RecordedMatch().settings.portalLocations);
+    EXPECT_EQ(change.settings.seed, 11u);
+    EXPECT_FALSE(v.driver.Layer().IsViewing()) << "the game layer is free for the new match";
+
+    // Leaving for the list hands nothing over.
+    v.viewer.Watch(RecordedMatch(), "recorded");
+    LayerSwitch back;
+    back.from = ReplayViewer;
+    back.to = ReplayList;
+    v.viewer.Leave(back);
+    EXPECT_FALSE(back.seedGiven);
+}
+
 TEST(ReplayViewer, AFileThatCannotBePlayedSendsBackToTheList)
 {
     Viewing v;
@@ -600,6 +629,19 @@ TEST(ReplayList, WatchesKeepsAndDeletesAndRefusesToWatchADamagedFile)
     leave.to = ReplayViewer;
     list.Leave(leave);
     EXPECT_EQ(leave.replayPath, f.folder + "/" + name);
+
+    // Play: the replay's own settings and seed for a new match; a damaged file has none.
+    EXPECT_FALSE(list.Play(1));
+    ASSERT_TRUE(list.Play(0));
+    EXPECT_EQ(state.requested, Game);
+    LayerSwitch play;
+    play.from = ReplayList;
+    play.to = Game;
+    list.Leave(play);
+    EXPECT_TRUE(play.seedGiven);
+    EXPECT_EQ(play.settings.winCondition, RecordedMatch().settings.winCondition);
+    EXPECT_EQ(play.settings.portalLocations, 16);
+    EXPECT_EQ(play.settings.seed, 11u);
 
     ASSERT_TRUE(list.ToggleKept(0));
     EXPECT_TRUE(list.GetRows()[0].kept);

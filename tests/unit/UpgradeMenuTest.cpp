@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -298,6 +301,74 @@ TEST(UpgradeMenu, TheTargetButtonItsKeyAndItsPadButtonCycleThePriority)
     game.ClickCell(CellA, 1);
     game.PressKey('T');
     EXPECT_EQ(game.TowerAt(CellA)->targetPriority, TargetPriority::Nearest);
+}
+
+namespace
+{
+    // The centre of what is drawn in the target marker's colour over the scene; none when nothing is.
+    std::optional<ImVec2> MarkerCentre()
+    {
+        const ImU32 colour = ImGui::ColorConvertFloat4ToU32(ImVec4(1.0f, 0.85f, 0.2f, 1.0f));
+        const ImDrawList* pList = ImGui::GetBackgroundDrawList();
+        ImVec2 lo(FLT_MAX, FLT_MAX), hi(-FLT_MAX, -FLT_MAX);
+        bool any = false;
+        for (const ImDrawVert& v : pList->VtxBuffer)
+        {
+            if (v.col != colour)
+                continue;
+            any = true;
+            lo = ImVec2(std::min(lo.x, v.pos.x), std::min(lo.y, v.pos.y));
+            hi = ImVec2(std::max(hi.x, v.pos.x), std::max(hi.y, v.pos.y));
+        }
+        if (!any)
+            return std::nullopt;
+        return ImVec2((lo.x + hi.x) / 2.0f, (lo.y + hi.y) / 2.0f);
+    }
+}
+
+TEST(UpgradeMenu, TheSelectedTowersTargetIsMarkedWhereItsPriorityFindsIt)
+{
+    GameUiDriver game;
+    BuildTower(game, TowerKind::Archer, CellA);
+    // Two ships standing still in range: a weaker one near the gun, a stronger one farther off
+    // (both outlast the test under the archer's fire).
+    auto addShip = [&](const glm::vec3& position, float health) -> Ship& {
+        Handle<Ship> ship = game.World().ships.Add(game.Match().App().GetPhysicsEngine());
+        ship->Init(glm::vec3(1500.0f, -15.0f, 0.0f), 1, ShipKind::Normal, 1, game.World().random);
+        ship->transform.position = position;
+        ship->physics.SetPosition(position);
+        ship->physics.SetVelocity(glm::vec3(0.0f));
+        ship->steering.maxSpeed = 0.0f;
+        ship->steering.maxForce = 0.0f;
+        ship->health = health;
+        return *ship;
+    };
+    const Ship& weak = addShip(CellToWorld(CellA) + glm::vec3(100.0f, 100.0f, 0.0f), 1000.0f);
+    const Ship& strong = addShip(CellToWorld(CellA) + glm::vec3(-300.0f, 100.0f, 0.0f), 5000.0f);
+    auto pixelOf = [&](const Ship& ship) {
+        glm::vec2 p(0.0f);
+        EXPECT_TRUE(WorldToScreen(game.World().camera, ship.transform.position,
+                                  glm::vec2(game.IO().DisplaySize.x, game.IO().DisplaySize.y), p));
+        return p;
+    };
+    game.Frame();
+    EXPECT_FALSE(MarkerCentre().has_value()) << "no tower selected, no mark";
+
+    game.ClickCell(CellA);
+    ASSERT_TRUE(MenuOpen(game));
+    std::optional<ImVec2> mark = MarkerCentre();
+    ASSERT_TRUE(mark.has_value());
+    EXPECT_NEAR(mark->x, pixelOf(weak).x, 1.5f);
+    EXPECT_NEAR(mark->y, pixelOf(weak).y, 1.5f);
+
+    game.MoveMouse(ImVec2(600.0f, 300.0f));
+    game.PressKey('T');
+    game.PressKey('T');
+    ASSERT_EQ(game.TowerAt(CellA)->targetPriority, TargetPriority::Strongest);
+    mark = MarkerCentre();
+    ASSERT_TRUE(mark.has_value());
+    EXPECT_NEAR(mark->x, pixelOf(strong).x, 1.5f);
+    EXPECT_NEAR(mark->y, pixelOf(strong).y, 1.5f);
 }
 
 // ---------------------------------------------------------------------------------------------

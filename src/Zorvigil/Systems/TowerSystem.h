@@ -12,8 +12,9 @@ namespace Zorva
 {
     struct Ship;
 
-    // Every tower targets the nearest ship in range, runs its cooldown while it has one and
-    // fires a bullet led onto where the ship will be.
+    // Every tower targets the ship in range its target priority prefers (the nearest unless the
+    // player chose otherwise), runs its cooldown while it has one and fires a bullet led onto
+    // where the ship will be.
     class TowerSystem : public MatchSystem<Tower, GameWorld::TowerCapacity, &GameWorld::towers>
     {
     public:
