@@ -40,6 +40,28 @@ start_game() {
   e2e_start_to_main_menu
 }
 
+# Waits until the game reports drawing a window (a 4K frame on a busy machine can take seconds).
+window_shown() { # <name> [timeout]
+  local deadline=$((SECONDS + ${2:-30}))
+  while [ $SECONDS -lt $deadline ]; do
+    grep -qx "window $1" "$ZORVA_UI_LAYOUT_LOG" 2>/dev/null && return 0
+    sleep 0.3
+  done
+  return 1
+}
+
+# Clicks until the window comes, three tries at most.
+click_for_window() { # <window> <click command...>
+  local window=$1 try
+  shift
+  for try in 1 2 3; do
+    "$@"
+    window_shown "$window" 10 && return 0
+  done
+  e2e_fail "$RUN: no $window after three clicks"
+  return 1
+}
+
 keep() { # <screenshot> <name>
   crop_window "$1" "$E2E_WORK/$2.png"
   if [ -n "${E2E_SHOTS_DIR:-}" ]; then
@@ -132,7 +154,7 @@ keep "$(e2e_screenshot placing)" "screen-$NAME-placing"
 tower_x=$((W / 2 + 150 * H / 800))
 tower_y=$((H / 2 + 40 * H / 800))
 cell_click $tower_x $tower_y
-cell_click $tower_x $tower_y
+click_for_window "Tower Upgrade Menu" cell_click $tower_x $tower_y
 xdotool mousemove $((E2E_WIN_X + W / 2)) $((E2E_WIN_Y + H * 3 / 4))
 sleep 1.5
 keep "$(e2e_screenshot upgrade)" "screen-$NAME-upgrade-menu"
@@ -140,7 +162,7 @@ key_hold Escape
 e2e_check "$RUN: Escape pauses" e2e_wait_line '^Switched to PauseLayer$' 30
 sleep 1
 keep "$(e2e_screenshot pause)" "screen-$NAME-pause"
-menu_click pause Statistics
+click_for_window MatchCharts menu_click pause Statistics
 sleep 1.5
 keep "$(e2e_screenshot pause-statistics)" "screen-$NAME-pause-statistics"
 e2e_close_app
@@ -155,16 +177,16 @@ export ZORVA_UI_LAYOUT_LOG=$E2E_WORK/layout-$STARTS.log
 e2e_start_app
 e2e_wait_window 120 || e2e_finish
 e2e_wait_line '^Switched to ReplayViewerLayer$' 60 || e2e_finish
+window_shown Replay 60
 sleep 2
 read -r stats_x stats_y <<<"$(awk -v W="$W" -v H="$H" -v s="$UI_SCALE" 'BEGIN {
   k = int(13 * s / 100 + 0.5) / 13; w = 607 * k; beside = W - H / 3.5 - 6; cx = W / 2
   if (cx + w / 2 > beside) cx = beside - w / 2
   printf "%d %d\n", cx - w / 2 + 358 * k, H - 8 - 57.5 * k }')"
-e2e_click "$stats_x" "$stats_y"
+click_for_window MatchCharts e2e_click "$stats_x" "$stats_y"
 xdotool mousemove $((E2E_WIN_X + W / 2)) $((E2E_WIN_Y + 2))
 sleep 2
 keep "$(e2e_screenshot replay-statistics)" "screen-$NAME-replay-statistics"
-e2e_check "$RUN: the replay's statistics opened" grep -qx 'window MatchCharts' "$ZORVA_UI_LAYOUT_LOG"
 e2e_close_app
 e2e_wait_exit 60
 export E2E_APP_ARGS="--size $SIZE"

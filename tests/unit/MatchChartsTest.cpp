@@ -10,6 +10,8 @@
 #include "MatchDriver.h"
 #include "UiDriver.h"
 
+#include "Engine/InterfaceLayout.h"
+
 #include "Zorvigil/Layers/LayerState.h"
 #include "Zorvigil/Menus/MatchCharts.h"
 #include "Zorvigil/Menus/PauseLayer.h"
@@ -484,4 +486,28 @@ TEST(MatchChartsScreens, PauseChartsTheMatchAndMarksTheSelectedTowerBehind)
     ui.IO().KeyMap[ImGuiKey_Escape] = InputKeys::Escape;
     ui.PressKey(InputKeys::Escape);
     EXPECT_EQ(state.requested, Game);
+}
+
+// The charts' axis figures stay inside the panel, the widest ("0.5" under a top of "1") too, at
+// the interface scales a player picks.
+TEST(MatchChartsLayout, NothingIsCutAtAnyScale)
+{
+    const ImVec4 cases[] = {ImVec4(1280.0f, 800.0f, 1.0f, 0.0f), ImVec4(1280.0f, 800.0f, 1.5f, 0.0f),
+                            ImVec4(3840.0f, 2160.0f, 2.0f, 0.0f)};
+    for (const ImVec4& c : cases)
+    {
+        const float scale = c.z;
+        MatchDriver driver(c.x, c.y, scale);
+        MatchStatistics statistics = FixtureStatistics();
+        statistics.waves[1].shipsDestroyed = 1;
+        statistics.waves[2].shipsDestroyed = 1;
+        statistics.waves[1].shipsReachedCore = 0;
+        statistics.waves[2].shipsReachedCore = 0;
+        MatchChartsState state;
+        UiDriver ui = UiFor(driver, [&] { DrawMatchChartsWindow(statistics, state); });
+        driver.Ui().IO().DisplaySize = ImVec2(c.x, c.y);
+        ui.Frames(3);
+        for (const LayoutFault& fault : FindLayoutFaults())
+            ADD_FAILURE() << "at " << scale << ": " << DescribeLayoutFault(fault);
+    }
 }

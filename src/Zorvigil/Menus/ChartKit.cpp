@@ -1,5 +1,7 @@
 #include "ChartKit.h"
 
+#include "Engine/InterfaceScale.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -109,7 +111,9 @@ namespace Zorva::Charts
         const float lineHeight = ImGui::GetTextLineHeight();
         const ImVec2 origin = ImGui::GetCursorScreenPos();
         const float width = std::max(ImGui::GetContentRegionAvail().x, 40.0f);
-        const float axisWidth = ImGui::CalcTextSize(topText).x + 6.0f;
+        // Room for the widest figure of the axis ("0.5" under a top of "1").
+        const float axisWidth =
+            std::max(ImGui::CalcTextSize(topText).x, ImGui::CalcTextSize(midText).x) + Scaled(6.0f);
         const ImVec2 plotMin(origin.x + axisWidth, origin.y + lineHeight * 0.5f);
         const ImVec2 plotMax(origin.x + width, origin.y + plotHeight);
         ImGui::InvisibleButton(id, ImVec2(width, plotHeight + lineHeight + 2.0f));
@@ -128,7 +132,7 @@ namespace Zorva::Charts
             const float y = yOf(gridValues[g]);
             pDraw->AddLine(ImVec2(plotMin.x, y), ImVec2(plotMax.x, y), GridLine);
             const ImVec2 size = ImGui::CalcTextSize(gridTexts[g]);
-            pDraw->AddText(ImVec2(plotMin.x - 4.0f - size.x, y - size.y * 0.5f), textColour, gridTexts[g]);
+            pDraw->AddText(ImVec2(plotMin.x - Scaled(4.0f) - size.x, y - size.y * 0.5f), textColour, gridTexts[g]);
         }
 
         const float slot = (plotMax.x - plotMin.x) / static_cast<float>(count);
