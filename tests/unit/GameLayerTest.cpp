@@ -430,7 +430,7 @@ TEST(GameLayer, PlacingByKeysStartsOnTheFreeCellNearestTheViewsCentre)
             driver.Step();
         ASSERT_TRUE(driver.Shop().IsPlacing());
 
-        const Camera& camera = driver.World().camera;
+        const Camera& camera = driver.Layer().GetCamera();
         const glm::vec2 display(driver.Ui().IO().DisplaySize.x, driver.Ui().IO().DisplaySize.y);
         glm::vec3 ground;
         ASSERT_TRUE(PickGroundPoint(camera, display * 0.5f, display, ground));

@@ -347,7 +347,7 @@ TEST(UpgradeMenu, TheSelectedTowersTargetIsMarkedWhereItsPriorityFindsIt)
     const Ship& strong = addShip(CellToWorld(CellA) + glm::vec3(-300.0f, 100.0f, 0.0f), 5000.0f);
     auto pixelOf = [&](const Ship& ship) {
         glm::vec2 p(0.0f);
-        EXPECT_TRUE(WorldToScreen(game.World().camera, ship.transform.position,
+        EXPECT_TRUE(WorldToScreen(game.Layer().GetCamera(), ship.transform.position,
                                   glm::vec2(game.IO().DisplaySize.x, game.IO().DisplaySize.y), p));
         return p;
     };
