@@ -248,6 +248,10 @@ namespace
         game.PressNav(ImGuiNavInput_Input);
         ASSERT_TRUE(game.Match().Layer().IsGamepadMode());
         game.Command(PlayerCommand{PlayerCommand::Type::Buy, TowerKind::Archer});
+        // Placing by the pad starts on the free cell nearest the view's centre; the cases start
+        // from their own cell.
+        game.Frame();
+        game.Layer().SetHoveredCell(start);
     }
 
     void Push(GameUiDriver& game, int input, float value = 1.0f, int frames = 1)
