@@ -313,7 +313,7 @@ TEST(ReplayViewer, NoPlacementPreviewFollowsTheViewersPointer)
     PhysicsEngine physics;
     NullAudioEngine audio;
     const Resources resources = StartupResources();
-    Match match(&physics, &audio, nullptr, &resources);
+    Match match(&physics, &audio, &resources);
     match.Start(MatchSettings{MatchLength::TwoWaves, 16, 11});
     match.Schedule(0, {Command::Buy, TowerKind::Archer});
     for (int i = 0; i < 200; ++i)
