@@ -544,9 +544,13 @@ TEST_P(ColourVisionTest, TheMinimapsMarksStayApartUnderEveryDeficiency)
         {
             EXPECT_GE(ContrastRatio(d, RgbOf(drawn[i].colour), background), 3.0) << drawn[i].name;
             for (size_t j = i + 1; j < std::size(drawn); ++j)
+            {
                 if (drawn[i].shape == drawn[j].shape)
+                {
                     EXPECT_GE(ContrastRatio(d, RgbOf(drawn[i].colour), RgbOf(drawn[j].colour)), 3.0)
                         << drawn[i].name << " against " << drawn[j].name;
+                }
+            }
         }
     }
 }

@@ -440,8 +440,12 @@ TEST(GameLayer, PlacingByKeysStartsOnTheFreeCellNearestTheViewsCentre)
         auto away = [&](GridCell c) { return (c.x - centre.x) * (c.x - centre.x) + (c.y - centre.y) * (c.y - centre.y); };
         for (int dy = -5; dy <= 5; ++dy)
             for (int dx = -5; dx <= 5; ++dx)
+            {
                 if (const GridCell other{centre.x + dx, centre.y + dy}; IsCellBuildable(driver.World(), other))
+                {
                     EXPECT_GE(away(other), away(cell)) << "a free cell nearer the centre: " << other.x << ", " << other.y;
+                }
+            }
         glm::vec2 pixel;
         ASSERT_TRUE(WorldToScreen(camera, CellToWorld(cell), display, pixel));
         EXPECT_TRUE(pixel.x > 0.0f && pixel.x < display.x && pixel.y > 0.0f && pixel.y < display.y) << "in view";

@@ -418,7 +418,7 @@ TEST(MatchStatistics, AddUpToTheMatchsOwnCounters)
     EXPECT_EQ(released, destroyed + reached + world.ships.Count());
     EXPECT_FLOAT_EQ(world.totalCoins - GameWorldValues::StartCoins, earned);
     EXPECT_FLOAT_EQ(world.coins, GameWorldValues::StartCoins + earned - spent + refunded);
-    EXPECT_EQ(world.lives, stats.waves.back().lives);
+    EXPECT_EQ(world.ShownLives(), stats.waves.back().lives);
     EXPECT_FLOAT_EQ(world.coins, stats.waves.back().coinsHeld);
     for (size_t i = 1; i < stats.waves.size(); ++i)
         EXPECT_EQ(match.GetJournal().waves[i - 1].step, stats.waves[i].startStep);

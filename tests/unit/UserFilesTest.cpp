@@ -571,9 +571,10 @@ TEST_F(UserFilesTest, ProfileSaysInOneLineWhenSettingsCannotBeSaved)
 {
     Write("config", "a file where the folder should be");
     UserProfile profile(Path("config"), "");
-    testing::internal::CaptureStdout();
+    // A failed save is an error line.
+    testing::internal::CaptureStderr();
     profile.SaveSettings();
-    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = testing::internal::GetCapturedStderr();
     EXPECT_EQ(output.rfind("Settings: ", 0), 0u) << output;
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
 }

@@ -51,7 +51,11 @@ namespace Zorva
             if (shown == maxLines)
                 ++left;
             else
-                out += (shown++ == 0 ? "" : "\n") + ConsoleQuote(line, maxLineBytes);
+            {
+                if (shown++ > 0)
+                    out += '\n';
+                out += ConsoleQuote(line, maxLineBytes);
+            }
         }
         if (left > 0)
             out += "\nand " + std::to_string(left) + (left == 1 ? " more line" : " more lines");

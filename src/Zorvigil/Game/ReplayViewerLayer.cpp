@@ -284,7 +284,7 @@ namespace Zorva
         if (ImGui::Button("Back to replays", Scaled(WideButtonWidth, 0.0f)))
             GoBack();
 
-        if (ImGui::Button("Play this match", ImVec2(WideButtonWidth, 0.0f)))
+        if (ImGui::Button("Play this match", Scaled(WideButtonWidth, 0.0f)))
             m_pLayerState->SetState(Game);
         if (ImGui::IsItemHovered())
             ImGui::SetTooltip("A new match with this one's length, portals and seed, from the start");

@@ -133,30 +133,27 @@ namespace Zorva
     {
         void DrawTowerTable(const MatchStatistics& statistics, MatchChartsState& state, float height)
         {
-            struct ColumnSetup
-            {
-                float weight;
-                ImGuiTableColumnFlags flags;
-            };
             // Figures sort the largest first at the first click: the best tower is what a player looks for.
             constexpr ImGuiTableColumnFlags Figure = ImGuiTableColumnFlags_PreferSortDescending;
-            const ColumnSetup columns[] = {
-                {0.55f, ImGuiTableColumnFlags_DefaultSort}, {1.7f, 0}, {0.8f, Figure}, {1.2f, 0}, {0.9f, Figure},
-                {0.8f, Figure}, {1.3f, Figure}, {1.1f, Figure},
+            const ImGuiTableColumnFlags columns[] = {
+                ImGuiTableColumnFlags_DefaultSort, 0, Figure, 0, Figure, Figure, Figure, Figure,
             };
             constexpr int ColumnCount = static_cast<int>(TowerColumn::Count);
             static_assert(sizeof(columns) / sizeof(columns[0]) == ColumnCount);
 
+            // Each column as wide as its widest cell; where the panel is narrower than them all
+            // (a large interface scale on a small display) the table scrolls sideways instead of
+            // cutting its words.
             const ImGuiTableFlags flags = ImGuiTableFlags_Sortable | ImGuiTableFlags_RowBg |
                                           ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_BordersOuter |
-                                          ImGuiTableFlags_ScrollY | ImGuiTableFlags_SizingStretchProp;
+                                          ImGuiTableFlags_ScrollX | ImGuiTableFlags_ScrollY |
+                                          ImGuiTableFlags_SizingFixedFit;
             if (!ImGui::BeginTable("Towers", ColumnCount, flags, ImVec2(0.0f, height)))
                 return;
             ImGui::TableSetupScrollFreeze(0, 1);
             for (int c = 0; c < ColumnCount; ++c)
                 ImGui::TableSetupColumn(TowerColumnName(static_cast<TowerColumn>(c)),
-                                        columns[c].flags | ImGuiTableColumnFlags_WidthStretch, columns[c].weight,
-                                        static_cast<ImGuiID>(c));
+                                        columns[c] | ImGuiTableColumnFlags_WidthFixed, 0.0f, static_cast<ImGuiID>(c));
             if (ImGuiTableSortSpecs* pSpecs = ImGui::TableGetSortSpecs())
             {
                 if (pSpecs->SpecsDirty && pSpecs->SpecsCount > 0)
@@ -263,7 +260,7 @@ namespace Zorva
     MatchChartsPanel MatchChartsPanel::For(ImVec2 display)
     {
         MatchChartsPanel panel;
-        const float width = std::min(ImGui::GetFontSize() * 36.0f, display.x * 0.5f - Margin);
+        const float width = std::min(ImGui::GetFontSize() * 40.0f, display.x * 0.5f - Margin);
         panel.pos = ImVec2(Margin, Margin);
         panel.size = ImVec2(std::max(width, 0.0f), std::max(display.y - 2.0f * Margin, 0.0f));
         return panel;
