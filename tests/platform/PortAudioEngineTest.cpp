@@ -597,7 +597,7 @@ namespace
                           ConfigCase{"OneReadableFile", "@", true, ""},
                           ConfigCase{"Missing", "/nonexistent/alsa.conf", false, "/nonexistent/alsa.conf"},
                           ConfigCase{"MissingAfterAReadableOne", "@:/nonexistent/b.conf", false, "/nonexistent/b.conf"},
-                          ConfigCase{"EmptyEntriesAreSkipped", ":@::@:", true, ""},
+                          ConfigCase{"EmptyEntriesAreSkipped", "::@:", true, ""},
                           // ALSA asserts on a folder and would wait for ever on a FIFO or read a
                           // device without end: each is refused like a missing file.
                           ConfigCase{"Folder", "@:/usr/share", false, "/usr/share"},

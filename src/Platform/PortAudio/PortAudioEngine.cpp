@@ -102,9 +102,11 @@ namespace Zorva
 
     bool PortAudioEngine::Init()
     {
+        // Before the configuration check too, which runs ALSA's own parser: its complaints
+        // become our one line.
+        snd_lib_error_set_handler(&IgnoreAlsaMessage);
         if (!AudioConfigurationReadable(std::getenv("ALSA_CONFIG_PATH")))
             return false;
-        snd_lib_error_set_handler(&IgnoreAlsaMessage);
         jack_set_error_function(&IgnoreJackMessage);
         jack_set_info_function(&IgnoreJackMessage);
         PaError error = Pa_Initialize();
