@@ -17,7 +17,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 # The folders drawn; a file belongs to the deepest one that holds it.
 FOLDERS = [
     "Main", "MatchRun",
-    "Zorvigil", "Zorvigil/Screen", "Zorvigil/Layers", "Zorvigil/Game", "Zorvigil/Menus", "Zorvigil/Hud", "Zorvigil/Scene", "Zorvigil/User",
+    "Zorvigil", "Zorvigil/Screen", "Zorvigil/Layers", "Zorvigil/Game", "Zorvigil/Menus", "Zorvigil/Hud", "Zorvigil/Ui",
+    "Zorvigil/Controls", "Zorvigil/Scene", "Zorvigil/User",
     "Zorvigil/Match", "Zorvigil/Systems", "Zorvigil/Entities",
     "Platform", "Platform/Vulkan", "Platform/PortAudio",
     "Engine", "Engine/Core", "Engine/Graphics", "Engine/Physics",

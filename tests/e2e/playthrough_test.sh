@@ -57,7 +57,8 @@ count_colour() { # <x> <y> <half size> <fx condition>
     -fx "$4" -format '%[fx:round(mean*w*h)]' info:
 }
 
-GREEN='g > 0.8 && r < 0.3 && b < 0.3'
+# The minimap's Archer mark (pale green, 0.35 1 0.35) and Canon mark (orange).
+GREEN='g > 0.8 && r < 0.45 && b < 0.45'
 ORANGE='r > 0.85 && g > 0.5 && g < 0.75 && b < 0.25'
 # The frame is a one-pixel line, which anti-aliasing may spread over two pixels.
 WHITE='r > 0.4 && g > 0.4 && b > 0.4 && abs(r - b) < 0.1'
@@ -93,8 +94,8 @@ wait_screen() { # <seconds> <command...>
 # The buy buttons of the in-game menu (top left) and the upgrade menu's two (bottom left).
 ARCHER_Y=80
 CANON_Y=103
-sell_y() { echo $((E2E_WIN_H - 41)); }
-upgrade_y() { echo $((E2E_WIN_H - 18)); }
+sell_y() { echo $((E2E_WIN_H - 64)); }
+upgrade_y() { echo $((E2E_WIN_H - 41)); }
 
 BOUGHT=0
 # Waits until the kind's buy button is live, presses it, clicks the cell, and checks the new

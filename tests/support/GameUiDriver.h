@@ -7,7 +7,7 @@
 #include "MatchDriver.h"
 #include "UiDriver.h"
 
-#include "Zorvigil/Layers/InputKeys.h"
+#include "Zorvigil/Controls/InputKeys.h"
 #include "Zorvigil/Scene/Picking.h"
 
 #include <imgui.h>

@@ -1,7 +1,7 @@
 #include "HeadlessImGui.h"
 
 #include "Engine/InterfaceScale.h"
-#include "Zorvigil/Layers/InputKeys.h"
+#include "Zorvigil/Controls/InputKeys.h"
 
 namespace Zorva::Test
 {

@@ -13,7 +13,7 @@
 #include "Engine/Graphics/GraphicsEngine.h"
 #include "Engine/Physics/PhysicsEngine.h"
 #include "Zorvigil/Game/GameLayer.h"
-#include "Zorvigil/Layers/InputKeys.h"
+#include "Zorvigil/Controls/InputKeys.h"
 #include "Zorvigil/Layers/LayerState.h"
 #include "Zorvigil/Match/Match.h"
 #include "Zorvigil/Entities/Resources.h"

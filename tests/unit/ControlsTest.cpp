@@ -14,7 +14,7 @@
 
 #include "Engine/Application.h"
 #include "Engine/Graphics/GraphicsEngine.h"
-#include "Zorvigil/Layers/InputKeys.h"
+#include "Zorvigil/Controls/InputKeys.h"
 #include "Zorvigil/Match/Journal.h"
 #include "Zorvigil/Screen/ApplicationScreen.h"
 #include "Zorvigil/User/UserSettings.h"

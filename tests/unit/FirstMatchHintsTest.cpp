@@ -5,7 +5,7 @@
 #include "GameUiDriver.h"
 
 #include "Zorvigil/Hud/FirstMatchHints.h"
-#include "Zorvigil/Layers/Controls.h"
+#include "Zorvigil/Controls/Controls.h"
 #include "Zorvigil/User/UserProfile.h"
 
 #include <gtest/gtest.h>

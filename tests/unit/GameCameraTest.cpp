@@ -3,7 +3,7 @@
 #include "MatchDriver.h"
 
 #include "Zorvigil/Game/CameraController.h"
-#include "Zorvigil/Layers/InputKeys.h"
+#include "Zorvigil/Controls/InputKeys.h"
 #include "Zorvigil/Scene/SceneDrawer.h"
 
 #include <gtest/gtest.h>

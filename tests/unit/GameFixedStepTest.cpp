@@ -5,7 +5,7 @@
 #include "MatchDriver.h"
 
 #include "Zorvigil/Hud/HudLayout.h"
-#include "Zorvigil/Layers/InputKeys.h"
+#include "Zorvigil/Controls/InputKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "UiDriver.h"
 
 #include "Engine/Application.h"
-#include "Zorvigil/Layers/InputKeys.h"
+#include "Zorvigil/Controls/InputKeys.h"
 #include "Engine/InterfaceLayout.h"
 #include "Engine/InterfaceScale.h"
 #include "Zorvigil/Menus/ControlsPanel.h"

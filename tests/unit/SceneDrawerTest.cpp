@@ -3,7 +3,7 @@
 
 #include "SystemFixture.h"
 
-#include "Zorvigil/Layers/InputKeys.h"
+#include "Zorvigil/Controls/InputKeys.h"
 #include "Zorvigil/Match/MatchSettings.h"
 #include "Zorvigil/Scene/SceneDrawer.h"
 

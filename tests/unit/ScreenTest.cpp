@@ -12,7 +12,7 @@
 #include "UiDriver.h"
 
 #include "Engine/Application.h"
-#include "Zorvigil/Layers/InputKeys.h"
+#include "Zorvigil/Controls/InputKeys.h"
 #include "Engine/Graphics/GraphicsEngine.h"
 #include "Zorvigil/Screen/ApplicationScreen.h"
 

@@ -1,7 +1,7 @@
 #include "CameraController.h"
 
 #include "Zorvigil/Entities/Camera.h"
-#include "Zorvigil/Layers/ControlInput.h"
+#include "Zorvigil/Controls/ControlInput.h"
 
 #include <imgui.h>
 

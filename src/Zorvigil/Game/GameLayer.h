@@ -13,7 +13,7 @@
 #include "Zorvigil/Scene/SignalPalette.h"
 
 #include "Zorvigil/Entities/GridCell.h"
-#include "Zorvigil/Layers/Controls.h"
+#include "Zorvigil/Controls/Controls.h"
 #include "Zorvigil/Layers/Layer.h"
 #include "Zorvigil/Layers/SavedMatchOffer.h"
 #include "Zorvigil/Match/Match.h"

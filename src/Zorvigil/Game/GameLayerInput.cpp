@@ -3,9 +3,9 @@
 
 #include "GameLayer.h"
 
-#include "Zorvigil/Layers/ControlInput.h"
+#include "Zorvigil/Controls/ControlInput.h"
 #include "Zorvigil/Layers/LayerState.h"
-#include "Zorvigil/Menus/MenuWindow.h"
+#include "Zorvigil/Ui/MenuWindow.h"
 #include "Zorvigil/Entities/MapGrid.h"
 #include "Zorvigil/Scene/Picking.h"
 

@@ -4,7 +4,7 @@
 
 #include "GameLayer.h"
 
-#include "Zorvigil/Menus/MenuWindow.h"
+#include "Zorvigil/Ui/MenuWindow.h"
 #include "Zorvigil/Scene/RangeRing.h"
 #include "Zorvigil/Scene/SceneShapes.h"
 #include "Zorvigil/Scene/TargetMarker.h"

@@ -1,8 +1,8 @@
 #include "FirstMatchHints.h"
 
-#include "Zorvigil/Layers/Controls.h"
-#include "Zorvigil/Layers/InputKeys.h"
-#include "Zorvigil/Menus/MenuWindow.h"
+#include "Zorvigil/Controls/Controls.h"
+#include "Zorvigil/Controls/InputKeys.h"
+#include "Zorvigil/Ui/MenuWindow.h"
 #include "Zorvigil/User/UserSettings.h"
 
 #include <cmath>

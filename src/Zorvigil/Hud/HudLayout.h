@@ -5,7 +5,7 @@
 // windows show against the same figures.
 
 #include "Zorvigil/Entities/TowerKinds.h"
-#include "Zorvigil/User/ColourVision.h"
+#include "Zorvigil/Scene/ColourVision.h"
 
 #include <imgui.h>
 

@@ -3,7 +3,7 @@
 // Small widgets shared by the game layer's windows: the heads-up display and the upgrade menu.
 
 #include "HudLayout.h"
-#include "Zorvigil/Menus/MenuWindow.h"
+#include "Zorvigil/Ui/MenuWindow.h"
 #include "Zorvigil/Match/TowerShop.h"
 
 #include <algorithm>

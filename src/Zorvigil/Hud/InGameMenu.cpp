@@ -8,9 +8,9 @@
 #include "HudLayout.h"
 #include "HudWidgets.h"
 
-#include "Zorvigil/Layers/ControlInput.h"
+#include "Zorvigil/Controls/ControlInput.h"
 #include "Zorvigil/Match/Match.h"
-#include "Zorvigil/Menus/MenuWindow.h"
+#include "Zorvigil/Ui/MenuWindow.h"
 
 #include <cmath>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "HudLayout.h"
 #include "HudView.h"
 
-#include "Zorvigil/Layers/Controls.h"
+#include "Zorvigil/Controls/Controls.h"
 
 namespace Zorva
 {

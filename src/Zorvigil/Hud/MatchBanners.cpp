@@ -4,7 +4,7 @@
 #include "WavePreview.h"
 
 #include "Zorvigil/Match/Match.h"
-#include "Zorvigil/Menus/MenuWindow.h"
+#include "Zorvigil/Ui/MenuWindow.h"
 #include "Zorvigil/Scene/SignalPalette.h"
 
 #include <algorithm>

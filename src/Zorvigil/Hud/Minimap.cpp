@@ -4,7 +4,7 @@
 
 #include "Zorvigil/Entities/Camera.h"
 #include "Zorvigil/Entities/GameWorld.h"
-#include "Zorvigil/Menus/MenuWindow.h"
+#include "Zorvigil/Ui/MenuWindow.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Zorvigil/User/ColourVision.h"
+#include "Zorvigil/Scene/ColourVision.h"
 
 namespace Zorva
 {

@@ -2,9 +2,9 @@
 
 #include "HudLayout.h"
 
-#include "Zorvigil/Layers/ControlInput.h"
+#include "Zorvigil/Controls/ControlInput.h"
 #include "Zorvigil/Match/StepPacer.h"
-#include "Zorvigil/Menus/MenuWindow.h"
+#include "Zorvigil/Ui/MenuWindow.h"
 
 #include <cstdio>
 

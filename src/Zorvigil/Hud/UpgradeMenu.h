@@ -2,7 +2,7 @@
 
 #include "HudView.h"
 
-#include "Zorvigil/Layers/Controls.h"
+#include "Zorvigil/Controls/Controls.h"
 
 #include <glm/vec2.hpp>
 

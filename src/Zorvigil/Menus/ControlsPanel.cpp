@@ -1,8 +1,8 @@
 #include "ControlsPanel.h"
 
-#include "MenuWindow.h"
+#include "Zorvigil/Ui/MenuWindow.h"
 
-#include "Zorvigil/Layers/ControlInput.h"
+#include "Zorvigil/Controls/ControlInput.h"
 
 #include <imgui_internal.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Zorvigil/Layers/Controls.h"
+#include "Zorvigil/Controls/Controls.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "GameSettingsLayer.h"
 
-#include "MenuWindow.h"
+#include "Zorvigil/Ui/MenuWindow.h"
 #include "Zorvigil/Layers/LayerState.h"
 #include "Zorvigil/User/UserProfile.h"
 #include "Zorvigil/Match/MatchSeed.h"

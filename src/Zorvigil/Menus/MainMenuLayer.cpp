@@ -3,7 +3,7 @@
 #include "Engine/Application.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Window.h"
-#include "MenuWindow.h"
+#include "Zorvigil/Ui/MenuWindow.h"
 #include "Zorvigil/Entities/MatchLengths.h"
 #include "Zorvigil/Layers/LayerState.h"
 
@@ -118,7 +118,7 @@ namespace Zorva
             ImGui::BulletText("%s", line.c_str());
         ImGui::TextUnformatted("A new match replaces it.");
         MenuSeparator();
-        const ImVec2 buttonSize(ButtonWidth, ButtonHeight / 2.0f);
+        const ImVec2 buttonSize = Scaled(ButtonWidth, ButtonHeight / 2.0f);
         if (ImGui::Button("Start a new match", buttonSize))
         {
             m_askingNewMatch = false;
@@ -201,7 +201,7 @@ namespace Zorva
             m_pApplication->GetWindow()->RequestClose();
         // Below the others, so their places stay; the same match on every machine today.
         MenuSeparator();
-        if (ImGui::Button(m_dailyLabel.empty() ? "Daily challenge###daily" : m_dailyLabel.c_str(), ImVec2(ButtonWidth, 0.0f)))
+        if (ImGui::Button(m_dailyLabel.empty() ? "Daily challenge###daily" : m_dailyLabel.c_str(), Scaled(ButtonWidth, 0.0f)))
             m_pLayerState->SetState(Game);
         if (!m_dailyBestLine.empty())
             ImGui::TextUnformatted(m_dailyBestLine.c_str());

@@ -1,12 +1,12 @@
 #include "OptionsLayer.h"
 
-#include "Zorvigil/Layers/InputKeys.h"
+#include "Zorvigil/Controls/InputKeys.h"
 
 #include "Engine/Application.h"
 #include "Engine/AudioEngine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Window.h"
-#include "MenuWindow.h"
+#include "Zorvigil/Ui/MenuWindow.h"
 #include "Zorvigil/Layers/LayerState.h"
 #include "Zorvigil/User/UserProfile.h"
 

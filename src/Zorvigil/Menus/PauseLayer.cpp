@@ -1,7 +1,7 @@
 #include "PauseLayer.h"
 
-#include "MenuWindow.h"
-#include "Zorvigil/Layers/ControlInput.h"
+#include "Zorvigil/Ui/MenuWindow.h"
+#include "Zorvigil/Controls/ControlInput.h"
 #include "Zorvigil/Layers/LayerState.h"
 #include "Engine/Core/Log.h"
 

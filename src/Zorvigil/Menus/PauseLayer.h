@@ -2,7 +2,7 @@
 
 #include "MatchCharts.h"
 
-#include "Zorvigil/Layers/Controls.h"
+#include "Zorvigil/Controls/Controls.h"
 #include "Zorvigil/Layers/Layer.h"
 
 #include <optional>

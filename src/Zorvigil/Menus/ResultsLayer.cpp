@@ -1,6 +1,6 @@
 #include "ResultsLayer.h"
 
-#include "MenuWindow.h"
+#include "Zorvigil/Ui/MenuWindow.h"
 #include "Zorvigil/Layers/LayerState.h"
 #include "Engine/Core/Log.h"
 

@@ -6,7 +6,7 @@
 // differ in pattern and thickness (RangeRingStyleFor), the shock is a double ring, the boss bar
 // carries its figure and tick marks.
 
-#include "Zorvigil/User/ColourVision.h"
+#include "Zorvigil/Scene/ColourVision.h"
 
 #include <glm/vec4.hpp>
 

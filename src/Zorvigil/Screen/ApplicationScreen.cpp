@@ -3,7 +3,7 @@
 #include "Engine/Application.h"
 #include "Engine/Loader.h"
 #include "Engine/Physics/PhysicsEngine.h"
-#include "Zorvigil/Menus/MenuWindow.h"
+#include "Zorvigil/Ui/MenuWindow.h"
 
 #include <algorithm>
 #include <ctime>

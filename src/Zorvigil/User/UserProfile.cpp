@@ -57,11 +57,7 @@ namespace Zorva
     {
         if (!m_daily.Submit(date, record))
             return false;
-        SaveOrSay(m_recordsPath, "Records",
-                  "not saved: no folder for them (neither XDG_DATA_HOME nor HOME names one); "
-                  "records last until the game ends",
-                  m_recordsDropReported, m_recordsReport,
-                  [this](const std::string& path, std::string* why) { return m_daily.Save(path, why); });
+        SaveRecords([this](const std::string& path, std::string* why) { return m_daily.Save(path, why); });
         return true;
     }
 
@@ -81,6 +77,16 @@ namespace Zorva
         report.Attempted(path, result, why);
     }
 
+    // The endless and the daily records share one file; each keeps the other's lines.
+    template <typename TSave>
+    void UserProfile::SaveRecords(TSave save)
+    {
+        SaveOrSay(m_recordsPath, "Records",
+                  "not saved: no folder for them (neither XDG_DATA_HOME nor HOME names one); "
+                  "records last until the game ends",
+                  m_recordsDropReported, m_recordsReport, save);
+    }
+
     void UserProfile::SaveSettings()
     {
         SaveOrSay(m_settingsPath, "Settings",
@@ -95,11 +101,7 @@ namespace Zorva
     {
         if (!m_records.Submit(portals, wave))
             return false;
-        SaveOrSay(m_recordsPath, "Records",
-                  "not saved: no folder for them (neither XDG_DATA_HOME nor HOME names one); "
-                  "records last until the game ends",
-                  m_recordsDropReported, m_recordsReport,
-                  [this](const std::string& path, std::string* why) { return m_records.Save(path, why); });
+        SaveRecords([this](const std::string& path, std::string* why) { return m_records.Save(path, why); });
         return true;
     }
 }

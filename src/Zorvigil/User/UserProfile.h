@@ -48,6 +48,8 @@ namespace Zorva
         template <typename TSave>
         void SaveOrSay(const std::string& path, const char* tag, const char* what, bool& dropReported,
                        WriteReport& report, TSave save);
+        template <typename TSave>
+        void SaveRecords(TSave save);
 
         bool m_reportMissingFolders = false;
         bool m_settingsDropReported = false;

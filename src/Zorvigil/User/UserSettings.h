@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ColourVision.h"
+#include "Zorvigil/Scene/ColourVision.h"
 #include "Engine/Core/FileWrite.h"
 #include "KeyValueLines.h"
 #include "Zorvigil/Entities/MatchLengths.h"
-#include "Zorvigil/Layers/Controls.h"
+#include "Zorvigil/Controls/Controls.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "MenuWindow.h"
 
-#include "Zorvigil/Layers/InputKeys.h"
+#include "Zorvigil/Controls/InputKeys.h"
 
 #include <imgui_internal.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Engine/InterfaceScale.h"
-#include "Zorvigil/Layers/InputKeys.h"
+#include "Zorvigil/Controls/InputKeys.h"
 #include "Zorvigil/Match/MatchResults.h"
 
 #include <imgui.h>

@@ -1,6 +1,6 @@
 #include "Controls.h"
 
-#include "Zorvigil/Layers/InputKeys.h"
+#include "Zorvigil/Controls/InputKeys.h"
 
 #include <cstdio>
 #include <cstring>
