@@ -246,9 +246,10 @@ namespace Zorva
         ImGui::Spacing();
         ImGui::Separator();
         ImGui::Spacing();
-        ImGui::Text(state.rowsSelect ? "Towers built: %d (click a heading to sort, a row to select)"
-                                     : "Towers built: %d (click a heading to sort)",
-                    static_cast<int>(statistics.towers.size()));
+        // Wrapped: at a large interface scale the line is wider than the panel.
+        ImGui::TextWrapped(state.rowsSelect ? "Towers built: %d (click a heading to sort, a row to select)"
+                                            : "Towers built: %d (click a heading to sort)",
+                           static_cast<int>(statistics.towers.size()));
         if (statistics.towers.empty())
             return;
         const float tableHeight = std::max(ImGui::GetContentRegionAvail().y, line * 4.0f);
