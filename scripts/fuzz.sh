@@ -51,27 +51,38 @@ cp tests/data/journals/*.journal "$work/journals/"
 # Saved-match seeds: what the game writes, before the first wave and during it.
 cp tests/data/saved/*.match "$work/saved/"
 
-failed=0
-run() {
+# The fuzzers run side by side, one per core, each on a corpus of its own (libFuzzer adds to it).
+cp -r "$work/journals" "$work/replays"
+run() { # <fuzzer> <corpus>: the fuzzer's report goes to <fuzzer>.report, its verdict to <fuzzer>.failed
   local fuzzer=$1 corpus=$2
-  echo "fuzz: $fuzzer for ${seconds}s on $(ls "$corpus" | wc -l) seeds"
-  # The loaders' own failure lines would flood the log: the fuzzer's output goes to a file,
-  # shown only when it finds something.
-  if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "build-fuzz/bin/Debug/$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$findings/$fuzzer-" -close_fd_mask=1 -print_final_stats=1 "$corpus" \
-    >"$work/$fuzzer.log" 2>&1; then
-    echo "fuzz: $fuzzer FOUND A FAULT (input kept under $findings):"
-    grep -v -E "^(TinyObjReader|Model |Failed to load)" "$work/$fuzzer.log" | tail -n 60
-    failed=1
-  else
-    grep -E "stat::number_of_executed_units|DONE" "$work/$fuzzer.log" | tail -n 2
-  fi
+  {
+    echo "fuzz: $fuzzer for ${seconds}s on $(ls "$corpus" | wc -l) seeds"
+    # The loaders' own failure lines would flood the log: the fuzzer's output goes to a file,
+    # shown only when it finds something.
+    if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      "build-fuzz/bin/Debug/$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix="$findings/$fuzzer-" -close_fd_mask=1 -print_final_stats=1 "$corpus" \
+      >"$work/$fuzzer.log" 2>&1; then
+      echo "fuzz: $fuzzer FOUND A FAULT (input kept under $findings):"
+      grep -v -E "^(TinyObjReader|Model |Failed to load)" "$work/$fuzzer.log" | tail -n 60
+      touch "$work/$fuzzer.failed"
+    else
+      grep -E "stat::number_of_executed_units|DONE" "$work/$fuzzer.log" | tail -n 2
+    fi
+  } >"$work/$fuzzer.report"
 }
-run ClipLoaderFuzz "$work/clips"
-run ModelLoaderFuzz "$work/models"
-run UserFileFuzz "$work/userfiles"
-run JournalFuzz "$work/journals"
-run ReplayFuzz "$work/journals"
-run SavedMatchFuzz "$work/saved"
+fuzzers=(ClipLoaderFuzz:clips ModelLoaderFuzz:models UserFileFuzz:userfiles JournalFuzz:journals ReplayFuzz:replays
+  SavedMatchFuzz:saved)
+for entry in "${fuzzers[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
+    wait -n
+  done
+  run "${entry%%:*}" "$work/${entry#*:}" &
+done
+wait
+failed=0
+for entry in "${fuzzers[@]}"; do
+  cat "$work/${entry%%:*}.report"
+  [ -e "$work/${entry%%:*}.failed" ] && failed=1
+done
 exit $failed

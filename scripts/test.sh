@@ -17,9 +17,11 @@ stage() {
   local name=$1
   shift
   echo "=== $name"
+  local start=$SECONDS
   if ! "$@"; then
     failed+=("$name")
   fi
+  echo "=== $name: $(((SECONDS - start) / 60)) min $(((SECONDS - start) % 60)) s"
 }
 
 release() {
@@ -28,7 +30,8 @@ release() {
     (cd build && ctest --output-on-failure -j"$jobs" -L 'unit|platform') &&
     # The end-to-end tests drive a real window with xdotool and time their clicks against the frame
     # rate of a software renderer: a run that lost a click to a starved machine gets one more try.
-    (cd build && ctest --output-on-failure --repeat until-pass:2 -L e2e)
+    # Each has a display of its own and spends most of its time waiting: they run side by side.
+    (cd build && ctest --output-on-failure --repeat until-pass:2 -j"$jobs" -L e2e)
 }
 
 # Debug with its assertions, at the sanitizers' recommended -O1: much faster tests than at -O0.
@@ -64,7 +67,7 @@ thread() {
   local saving='MatchSaving\.'
   # shellcheck disable=SC2086
   cmake --build build-tsan -j"$jobs" --target $targets PhysicsEngineTest ReplayViewerTest MatchSavingTest &&
-    (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R "PortAudio|$physics|$replay|$saving")
+    (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -R "PortAudio|$physics|$replay|$saving")
 }
 
 # The golden journals replayed by MatchRun built for x86-64-v3, whose fused multiply-add would

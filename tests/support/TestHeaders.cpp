@@ -1,0 +1,1 @@
+// Compiles the test files' precompiled headers (TestHeaders.h).
