@@ -304,7 +304,8 @@ TEST(MainMenu, StartingANewMatchOverAKeptOneAsksFirst)
             out = SavedMatchSummary{MatchLength::TwoWaves, 1, 2, 3600};
             return kept;
         }
-        bool ContinueSavedMatch() override { return kept; }
+        bool BeginContinue() override { return kept; }
+        Progress ContinueFor(double, float&) override { return Progress::Done; }
         bool kept = true;
     };
     for (const bool kept : {true, false})
@@ -344,6 +345,67 @@ TEST(MainMenu, StartingANewMatchOverAKeptOneAsksFirst)
         driver.Frames(2);
         ASSERT_TRUE(driver.Click("Start a new match"));
         EXPECT_EQ(menus.state.requested, GameSettings);
+    }
+}
+
+// "Continue" restores the kept match a slice a frame: the menu keeps drawing and shows how far,
+// offers nothing else meanwhile, and opens the pause menu once it is done; a match that fails
+// to restore leaves the menu without "Continue".
+TEST(MainMenu, ContinueKeepsDrawingWhileTheMatchIsRestored)
+{
+    struct SlowRestore final : SavedMatchOffer
+    {
+        bool FindSavedMatch(SavedMatchSummary& out) override
+        {
+            out = SavedMatchSummary{MatchLength::TwoWaves, 2, 1, 7200};
+            return true;
+        }
+        bool BeginContinue() override { return true; }
+        Progress ContinueFor(double milliseconds, float& fraction) override
+        {
+            EXPECT_GT(milliseconds, 0.0);
+            EXPECT_LE(milliseconds, 34.0) << "a slice leaves the frame rate at 30 or more";
+            ++slices;
+            fraction = static_cast<float>(slices) / 4.0f;
+            if (slices < 4)
+                return Progress::Playing;
+            return fails ? Progress::Failed : Progress::Done;
+        }
+        int slices = 0;
+        bool fails = false;
+    };
+    for (const bool fails : {false, true})
+    {
+        SCOPED_TRACE(fails ? "the restore fails" : "the restore succeeds");
+        AllMenus menus;
+        SlowRestore offer;
+        offer.fails = fails;
+        menus.mainMenu.SetSavedMatchOffer(&offer);
+        testing::internal::CaptureStdout();
+        menus.mainMenu.Enter({});
+        testing::internal::GetCapturedStdout();
+        MenuDriver driver(menus.Draw("MainMenuLayer"));
+        ASSERT_TRUE(driver.Click("Continue"));
+        driver.Frame();
+        EXPECT_EQ(offer.slices, 1);
+        EXPECT_TRUE(driver.Shows("Restoring the match: 25 %"));
+        EXPECT_EQ(menus.state.requested, MainMenu);
+        ASSERT_TRUE(driver.Click("Start Game"));
+        EXPECT_EQ(menus.state.requested, MainMenu) << "nothing else to choose meanwhile";
+        EXPECT_TRUE(driver.Shows("Restoring the match: 75 %"));
+        driver.Frames(2);
+        EXPECT_EQ(offer.slices, 4);
+        if (fails)
+        {
+            EXPECT_EQ(menus.state.requested, MainMenu);
+            EXPECT_FALSE(driver.Shows("Continue"));
+            ASSERT_TRUE(driver.Click("Start Game"));
+            EXPECT_EQ(menus.state.requested, GameSettings) << "and the menu works again";
+        }
+        else
+        {
+            EXPECT_EQ(menus.state.requested, Pause);
+        }
     }
 }
 

@@ -514,6 +514,39 @@ namespace
         }
     }
 
+    // Restored a few steps at a time, as "Continue" does between frames, the match reaches the
+    // same step and state as in one go, and how far it is climbs from 0 to 1.
+    TEST(SavedMatchFile, RestoredInSlicesAsInOneGo)
+    {
+        SavedMatch saved;
+        std::string why;
+        ASSERT_TRUE(ParseSavedMatch(SavedFile(), saved, why)) << why;
+        ASSERT_EQ(saved.SavedStep() - saved.keyframeStep, 250);
+        Headless whole;
+        ASSERT_TRUE(RestoreSavedMatch(saved, whole.match, why)) << why;
+
+        Headless sliced;
+        SavedMatchRestore restore;
+        ASSERT_TRUE(restore.Begin(saved, sliced.match, why)) << why;
+        EXPECT_EQ(restore.Fraction(sliced.match), 0.0f);
+        float last = 0.0f;
+        int slices = 0;
+        SavedMatchRestore::Progress progress = SavedMatchRestore::Progress::Playing;
+        while (progress == SavedMatchRestore::Progress::Playing && slices < 100)
+        {
+            int left = 9;
+            progress = restore.Advance(sliced.match, [&] { return --left > 0; }, why);
+            EXPECT_GT(restore.Fraction(sliced.match), last);
+            last = restore.Fraction(sliced.match);
+            ++slices;
+        }
+        EXPECT_EQ(progress, SavedMatchRestore::Progress::Done) << why;
+        EXPECT_EQ(slices, 28) << "nine steps a slice";
+        EXPECT_EQ(last, 1.0f);
+        EXPECT_EQ(sliced.match.GetStepCount(), whole.match.GetStepCount());
+        EXPECT_EQ(sliced.match.StateHash(), whole.match.StateHash());
+    }
+
     TEST(SavedMatchFile, TheSavedStateMustBeReached)
     {
         std::string text = SavedFile();

@@ -20,6 +20,7 @@
 #include "Zorvigil/Match/SavedMatch.h"
 #include "Zorvigil/Match/StepPacer.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -84,7 +85,10 @@ namespace Zorva
         // Where the running match is kept to be continued (GameLayerContinue.cpp); empty for nowhere.
         void SetSavedMatchPath(const std::string& path) { m_keeper.SetPath(path); }
         bool FindSavedMatch(SavedMatchSummary& out) override;
-        bool ContinueSavedMatch() override;
+        bool BeginContinue() override;
+        Progress ContinueFor(double milliseconds, float& fraction) override;
+        // Begins and finishes it in one go (tests, benchmarks).
+        bool ContinueSavedMatch();
         const MatchKeeper& GetKeeper() const { return m_keeper; }
         MatchKeeper& GetKeeper() { return m_keeper; }
         // Back to the state of a freshly constructed layer; stops the match's sounds.
@@ -238,5 +242,9 @@ namespace Zorva
         bool m_viewing = false;
         float m_hudLeft = 0.0f;
         MatchKeeper m_keeper;
+        // The kept match being restored by "Continue", a slice each frame.
+        SavedMatch m_continuing;
+        SavedMatchRestore m_restore;
+        std::chrono::steady_clock::time_point m_continueStart;
     };
 }

@@ -59,33 +59,65 @@ namespace Zorva
         return true;
     }
 
-    bool GameLayer::ContinueSavedMatch()
+    bool GameLayer::BeginContinue()
     {
         const std::string& path = m_keeper.GetPath();
         if (path.empty())
             return false;
-        const auto start = std::chrono::steady_clock::now();
+        m_continueStart = std::chrono::steady_clock::now();
         m_keeper.Flush();
-        SavedMatch saved;
+        m_continuing = SavedMatch{};
         std::string why;
         bool missing = false;
         Reset();
-        if (!ReadSavedMatch(path, saved, why, missing) || !RestoreSavedMatch(saved, m_match, why))
+        if (!ReadSavedMatch(path, m_continuing, why, missing) || !m_restore.Begin(m_continuing, m_match, why))
         {
             if (missing)
                 LogError(nullptr, "Saved match: %s is gone", path.c_str());
             else
                 SetAside(path, why);
+            m_continuing = SavedMatch{};
             return false;
         }
-        m_keeper.Adopt(saved, m_match);
+        return true;
+    }
+
+    SavedMatchOffer::Progress GameLayer::ContinueFor(double milliseconds, float& fraction)
+    {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point until =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(milliseconds));
+        std::string why;
+        const SavedMatchRestore::Progress progress = m_restore.Advance(m_match, [&] { return Clock::now() < until; }, why);
+        fraction = m_restore.Fraction(m_match);
+        if (progress == SavedMatchRestore::Progress::Playing)
+            return Progress::Playing;
+        if (progress == SavedMatchRestore::Progress::Failed)
+        {
+            SetAside(m_keeper.GetPath(), why);
+            m_continuing = SavedMatch{};
+            return Progress::Failed;
+        }
+        m_keeper.Adopt(m_continuing, m_match);
+        m_continuing = SavedMatch{};
         // The camera's matrices, for the frozen match behind the pause menu (no step moves it);
         // the restored match is drawn at its last step.
         m_cameraController.UpdateCamera(0.0f);
         m_stepFraction = 1.0f;
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - m_continueStart).count();
         Log(nullptr, "Continued the match at step %" PRId64 " (wave %d, state=%016" PRIx64 ") in %.0f ms",
             m_match.GetStepCount(), m_world.wave, m_match.StateHash(), ms);
-        return true;
+        return Progress::Done;
+    }
+
+    bool GameLayer::ContinueSavedMatch()
+    {
+        if (!BeginContinue())
+            return false;
+        float fraction = 0.0f;
+        Progress progress = Progress::Playing;
+        while (progress == Progress::Playing)
+            progress = ContinueFor(1000.0, fraction);
+        return progress == Progress::Done;
     }
 }

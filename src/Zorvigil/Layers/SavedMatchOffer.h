@@ -19,9 +19,18 @@ namespace Zorva
     public:
         // The kept match; false when there is none, or it cannot be read (then it is set aside).
         virtual bool FindSavedMatch(SavedMatchSummary& out) = 0;
-        // Restores it paused, at the very state it was saved with; false (the file set aside,
-        // one console line) when it cannot be.
-        virtual bool ContinueSavedMatch() = 0;
+        enum class Progress
+        {
+            Playing,
+            Done,
+            Failed
+        };
+        // Starts restoring it; false (the file set aside, one console line) when it cannot be.
+        virtual bool BeginContinue() = 0;
+        // Plays the restore on for about `milliseconds`, so the menu keeps drawing meanwhile;
+        // `fraction` says how far it is. Done: restored paused, at the very state it was saved
+        // with. Failed: the file set aside, one console line.
+        virtual Progress ContinueFor(double milliseconds, float& fraction) = 0;
 
     protected:
         ~SavedMatchOffer() = default;

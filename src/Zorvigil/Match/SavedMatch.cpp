@@ -205,21 +205,26 @@ namespace Zorva
         return true;
     }
 
-    bool RestoreSavedMatch(const SavedMatch& saved, Match& match, std::string& why)
+    bool SavedMatchRestore::Begin(const SavedMatch& saved, Match& match, std::string& why)
     {
-        auto fail = [&](const std::string& reason) {
-            match.Reset();
-            why = reason;
-            return false;
-        };
+        m_keyframeStep = saved.keyframeStep;
+        m_endStep = saved.journal.endStep;
+        m_endHash = saved.journal.endHash;
+        m_commands = saved.journal.commands.size();
         std::string snapshotWhy;
         if (!match.LoadSnapshot(saved.keyframe, snapshotWhy))
-            return fail("its keyframe: " + snapshotWhy);
+        {
+            Fail(match, "its keyframe: " + snapshotWhy, why);
+            return false;
+        }
         const MatchSettings& settings = match.GetSettings();
         if (match.GetStepCount() != saved.keyframeStep || settings.winCondition != saved.journal.settings.winCondition ||
             settings.portalLocations != saved.journal.settings.portalLocations ||
             settings.seed != saved.journal.settings.seed)
-            return fail("its keyframe is not of its journal's match");
+        {
+            Fail(match, "its keyframe is not of its journal's match", why);
+            return false;
+        }
 
         // The keyframe's queue was applied since, or is still queued: both are in the file.
         match.ClearPendingCommands();
@@ -230,19 +235,49 @@ namespace Zorva
         }
         for (const TimedCommand& timed : saved.pending)
             match.Schedule(timed.step, timed.command);
-        while (match.GetStepCount() < saved.journal.endStep)
-        {
-            if (!match.Step())
-                return fail("its match ended at step " + std::to_string(match.GetStepCount()) +
-                            ", before the step it was saved at");
-        }
-        const uint64_t hash = match.StateHash();
-        if (hash != saved.journal.endHash)
-            return fail("restored to state=" + Hex(hash) + " at step " + std::to_string(saved.journal.endStep) +
-                        ", saved with state=" + Hex(saved.journal.endHash));
-        if (match.GetJournal().commands.size() != saved.journal.commands.size())
-            return fail("its journal does not match its keyframe");
         return true;
+    }
+
+    SavedMatchRestore::Progress SavedMatchRestore::StepOnce(Match& match, std::string& why)
+    {
+        if (match.GetStepCount() < m_endStep && !match.Step())
+            return Fail(match,
+                        "its match ended at step " + std::to_string(match.GetStepCount()) +
+                            ", before the step it was saved at",
+                        why);
+        if (match.GetStepCount() < m_endStep)
+            return Progress::Playing;
+        const uint64_t hash = match.StateHash();
+        if (hash != m_endHash)
+            return Fail(match,
+                        "restored to state=" + Hex(hash) + " at step " + std::to_string(m_endStep) +
+                            ", saved with state=" + Hex(m_endHash),
+                        why);
+        if (match.GetJournal().commands.size() != m_commands)
+            return Fail(match, "its journal does not match its keyframe", why);
+        return Progress::Done;
+    }
+
+    SavedMatchRestore::Progress SavedMatchRestore::Fail(Match& match, const std::string& reason, std::string& why)
+    {
+        match.Reset();
+        why = reason;
+        return Progress::Failed;
+    }
+
+    float SavedMatchRestore::Fraction(const Match& match) const
+    {
+        if (m_endStep <= m_keyframeStep)
+            return 1.0f;
+        return static_cast<float>(match.GetStepCount() - m_keyframeStep) /
+               static_cast<float>(m_endStep - m_keyframeStep);
+    }
+
+    bool RestoreSavedMatch(const SavedMatch& saved, Match& match, std::string& why)
+    {
+        SavedMatchRestore restore;
+        return restore.Begin(saved, match, why) &&
+               restore.Advance(match, [] { return true; }, why) == SavedMatchRestore::Progress::Done;
     }
 
     bool SetAsideSavedMatch(const std::string& path, std::string& moved, std::string& why)

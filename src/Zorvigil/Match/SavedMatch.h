@@ -63,6 +63,47 @@ namespace Zorva
     // the very state hash it was saved with. On failure the match is reset.
     bool RestoreSavedMatch(const SavedMatch& saved, Match& match, std::string& why);
 
+    // The same restore a slice at a time, so the game can draw its frames (and show how far it
+    // is) while the steps from the keyframe to the saved step play.
+    class SavedMatchRestore
+    {
+    public:
+        enum class Progress
+        {
+            Playing,
+            Done,
+            Failed
+        };
+
+        // Loads the keyframe and queues the saved commands; false (the match reset, `why` set)
+        // when the keyframe cannot be loaded or is not of this match.
+        bool Begin(const SavedMatch& saved, Match& match, std::string& why);
+        // Plays on while `more()` allows (at least one step), up to the saved step, where the
+        // state hash is checked. Failed resets the match and sets `why`.
+        template <typename More>
+        Progress Advance(Match& match, More more, std::string& why)
+        {
+            do
+            {
+                const Progress progress = StepOnce(match, why);
+                if (progress != Progress::Playing)
+                    return progress;
+            } while (more());
+            return Progress::Playing;
+        }
+        // How far from the keyframe (0) to the saved step (1).
+        float Fraction(const Match& match) const;
+
+    private:
+        Progress StepOnce(Match& match, std::string& why);
+        Progress Fail(Match& match, const std::string& reason, std::string& why);
+
+        int64_t m_keyframeStep = 0;
+        int64_t m_endStep = 0;
+        uint64_t m_endHash = 0;
+        size_t m_commands = 0;
+    };
+
     // A saved match that cannot be restored is never deleted: it becomes "<path>.bad-<date-time>"
     // (with a number after it when that name is taken). The new name in `moved`.
     bool SetAsideSavedMatch(const std::string& path, std::string& moved, std::string& why);

@@ -32,6 +32,9 @@ namespace Zorva
         // With "Continue" and its two lines over them, six rows this high leave the title its
         // room on 800 x 600 too.
         constexpr float ContinueButtonHeight = 64.0f;
+        // Of each frame while "Continue" restores the kept match: the menu still draws at 30 frames
+        // a second or more, and the restore takes little longer than in one go.
+        constexpr double ContinueSliceMs = 25.0;
     }
 
     MainMenuLayer::MainMenuLayer(LayerState* pLayerState, Application* pApplication, const Resources* pResources)
@@ -44,6 +47,7 @@ namespace Zorva
         Log(nullptr, "Switched to MainMenuLayer");
         EnableMenuNavigation();
         m_askingNewMatch = false;
+        m_continuing = false;
         m_daily = DailyChallengeAt(m_fixedTime != 0 ? m_fixedTime : std::time(nullptr));
         const int waves = m_daily.settings.winCondition;
         const int portals = std::popcount(static_cast<unsigned>(m_daily.settings.portalLocations));
@@ -95,13 +99,25 @@ namespace Zorva
 
     void MainMenuLayer::DrawContinue()
     {
-        if (ImGui::Button("Continue", ImVec2(Scaled(ButtonWidth), RowHeight())))
+        ImGui::BeginDisabled(m_continuing);
+        const bool chosen = ImGui::Button("Continue", ImVec2(Scaled(ButtonWidth), RowHeight()));
+        ImGui::EndDisabled();
+        if (chosen)
         {
-            // Restored paused: the pause menu opens over it, as the player left it.
-            if (m_pSavedMatch->ContinueSavedMatch())
-                m_pLayerState->SetState(Pause);
-            else
+            m_continuing = m_pSavedMatch->BeginContinue();
+            m_continueFraction = 0.0f;
+            if (!m_continuing)
                 m_hasSavedMatch = false;
+        }
+        if (m_continuing)
+        {
+            // In the room of the two lines it stands for.
+            const ImGuiStyle& style = ImGui::GetStyle();
+            const float height = 2.0f * ImGui::GetTextLineHeightWithSpacing() - style.ItemSpacing.y;
+            char label[48];
+            std::snprintf(label, sizeof label, "Restoring the match: %d %%", static_cast<int>(m_continueFraction * 100.0f));
+            ImGui::ProgressBar(m_continueFraction, ImVec2(Scaled(ButtonWidth), height), label);
+            return;
         }
         for (const std::string& line : m_continueLines)
         {
@@ -168,8 +184,28 @@ namespace Zorva
             m_backdrop.Render(m_pApplication->GetGraphicsEngine(), *m_pResources, dt, display.x, display.y);
     }
 
+    void MainMenuLayer::ContinueRestoring()
+    {
+        switch (m_pSavedMatch->ContinueFor(ContinueSliceMs, m_continueFraction))
+        {
+        case SavedMatchOffer::Progress::Playing:
+            return;
+        case SavedMatchOffer::Progress::Done:
+            // Restored paused: the pause menu opens over it, as the player left it.
+            m_continuing = false;
+            m_pLayerState->SetState(Pause);
+            return;
+        case SavedMatchOffer::Progress::Failed:
+            m_continuing = false;
+            m_hasSavedMatch = false;
+            return;
+        }
+    }
+
     void MainMenuLayer::Render(float dt)
     {
+        if (m_continuing)
+            ContinueRestoring();
         RenderBackdrop(dt);
         DrawTitle();
 
@@ -183,6 +219,8 @@ namespace Zorva
         }
         if (m_hasSavedMatch)
             DrawContinue();
+        // Nothing else to choose while the kept match is restored.
+        ImGui::BeginDisabled(m_continuing);
         if (ImGui::Button("Start Game", buttonSize))
         {
             m_askingNewMatch = m_hasSavedMatch;
@@ -205,6 +243,7 @@ namespace Zorva
             m_pLayerState->SetState(Game);
         if (!m_dailyBestLine.empty())
             ImGui::TextUnformatted(m_dailyBestLine.c_str());
+        ImGui::EndDisabled();
         ImGui::End();
     }
 }

@@ -41,8 +41,10 @@ namespace Zorva
 
     private:
         void DrawTitle();
-        // "Continue" and what it continues, over the other choices.
+        // "Continue" and what it continues, over the other choices; while it restores, how far.
         void DrawContinue();
+        // A slice of the restore "Continue" began; the pause menu over the match once it is done.
+        void ContinueRestoring();
         // "Start Game" while a match is kept: a new match would replace it, so ask first.
         void DrawNewMatchQuestion();
         // The menu window's nominal height, with "Continue" when it shows.
@@ -55,6 +57,9 @@ namespace Zorva
         MenuBackdrop m_backdrop;
         SavedMatchOffer* m_pSavedMatch = nullptr;
         bool m_hasSavedMatch = false;
+        // "Continue" chosen: the kept match is being restored, a slice each frame.
+        bool m_continuing = false;
+        float m_continueFraction = 0.0f;
         bool m_askingNewMatch = false;
         bool m_questionFocused = false;
         // Under "Continue": the kept match's length and portals, its wave and match time.
