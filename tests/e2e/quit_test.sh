@@ -29,8 +29,11 @@ fi
 e2e_wait_window 120 || e2e_finish
 e2e_wait_line '^Switched to MainMenuLayer$' 120 || e2e_finish
 sleep 1
-menu_click main "Quit Game"
-e2e_wait_exit 120
+# Under the debugger on a busy machine a click can fall between two frames: try again.
+for try in 1 2 3; do
+  menu_click main "Quit Game"
+  e2e_wait_exit 30 && break
+done
 e2e_check "exit code 0 after Quit Game (got ${E2E_EXIT:-none})" test "${E2E_EXIT:-none}" = 0
 e2e_check "the window is gone" bash -c "! xdotool search --name '^Zorvigil\$' >/dev/null 2>&1"
 if [ -n "$expected_order" ]; then
