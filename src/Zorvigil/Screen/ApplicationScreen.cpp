@@ -1,6 +1,7 @@
 #include "ApplicationScreen.h"
 
 #include "Engine/Application.h"
+#include "Engine/Core/Log.h"
 #include "Engine/Loader.h"
 #include "Engine/Physics/PhysicsEngine.h"
 #include "Zorvigil/Ui/MenuWindow.h"
@@ -25,6 +26,7 @@ namespace Zorva
           m_replays(),
           m_replayListLayer(&m_layerState, &m_replays),
           m_replayViewerLayer(pApplication, &m_layerState, &m_gameLayer),
+          m_recordsLayer(&m_layerState, &m_replays),
           m_layers{},
           m_backdrops{}
     {
@@ -38,6 +40,7 @@ namespace Zorva
         m_layers[Options] = &m_optionsLayer;
         m_layers[ReplayList] = &m_replayListLayer;
         m_layers[ReplayViewer] = &m_replayViewerLayer;
+        m_layers[Records] = &m_recordsLayer;
 
         // The menus over the main menu's turning map; the pause menu over the frozen match.
         m_backdrops[GameSettings] = &m_mainMenuLayer;
@@ -46,6 +49,7 @@ namespace Zorva
         m_backdrops[GameOver] = &m_mainMenuLayer;
         m_backdrops[Win] = &m_mainMenuLayer;
         m_backdrops[ReplayList] = &m_mainMenuLayer;
+        m_backdrops[Records] = &m_mainMenuLayer;
         m_backdrops[Pause] = &m_gameLayer;
         m_mainMenuLayer.SetSavedMatchOffer(&m_gameLayer);
 
@@ -64,6 +68,7 @@ namespace Zorva
         m_optionsLayer.SetProfile(m_pProfile);
         m_gameSettingsLayer.SetUserProfile(m_pProfile);
         m_gameLayer.SetUserProfile(m_pProfile);
+        m_recordsLayer.SetUserProfile(m_pProfile);
         m_gameLayer.SetControls(&m_pProfile->GetSettings().controls);
         m_pauseLayer.SetControls(&m_pProfile->GetSettings().controls);
     }
@@ -161,16 +166,35 @@ namespace Zorva
 
         m_layers[to]->Enter(change);
 
-        if (from == Game && (to == GameOver || to == Win) && !m_dailyDate.empty())
+        if (from == Game && (to == GameOver || to == Win))
         {
-            const bool isNew = m_pProfile->SubmitDailyResult(m_dailyDate, played);
+            bool isNew = false;
+            KeepRecords(change.settings, played, isNew);
             ResultsLayer& results = to == Win ? m_winLayer : m_gameOverLayer;
-            if (const MatchRecord* pBest = m_pProfile->GetDailyBest(m_dailyDate))
+            const MatchRecord* pBest = m_dailyDate.empty() ? nullptr : m_pProfile->GetDailyBest(m_dailyDate);
+            if (pBest != nullptr)
                 results.SetDailyRecord(m_dailyDate, *pBest, isNew);
             m_dailyDate.clear();
         }
         if (to == MainMenu)
             ShowDailyBest();
+    }
+
+    void ApplicationScreen::KeepRecords(const MatchSettings& settings, const MatchRecord& played, bool& dailyIsNew)
+    {
+        const std::string& replay = m_gameLayer.GetLastReplay();
+        auto keepReplay = [&](const std::string& recordName, const std::string& what) {
+            Log(nullptr, "Records: new best for %s: %s", what.c_str(), RecordText(played).c_str());
+            std::string why;
+            if (!m_replays.GetFolder().empty() && !m_replays.KeepRecordReplay(replay, recordName, why))
+                LogError(nullptr, "Records: the replay of %s is not kept: %s", what.c_str(), why.c_str());
+        };
+        if (m_pProfile->SubmitMatchResult(settings, played, LocalRecordDate(std::time(nullptr))))
+            keepReplay(MatchRecordName(settings.winCondition, settings.portalLocations),
+                       MatchLengthText(settings.winCondition) + ", " + PortalPlacesText(settings.portalLocations));
+        dailyIsNew = !m_dailyDate.empty() && m_pProfile->SubmitDailyResult(m_dailyDate, played);
+        if (dailyIsNew)
+            keepReplay(DailyRecordName(m_dailyDate), "the daily challenge " + m_dailyDate);
     }
 
     void ApplicationScreen::ShowDailyBest()

@@ -8,6 +8,7 @@
 #include "Zorvigil/Menus/MainMenuLayer.h"
 #include "Zorvigil/Menus/OptionsLayer.h"
 #include "Zorvigil/Menus/PauseLayer.h"
+#include "Zorvigil/Menus/RecordsLayer.h"
 #include "Zorvigil/Menus/ReplayListLayer.h"
 #include "Zorvigil/Menus/ResultsLayer.h"
 #include "Zorvigil/Layers/LayerState.h"
@@ -48,6 +49,7 @@ namespace Zorva
         ReplayStore& GetReplayStore() { return m_replays; }
         ReplayListLayer& GetReplayListLayer() { return m_replayListLayer; }
         ReplayViewerLayer& GetReplayViewerLayer() { return m_replayViewerLayer; }
+        RecordsLayer& GetRecordsLayer() { return m_recordsLayer; }
         // Opens the viewer on a replay file at the next update (--replay FILE).
         void WatchReplay(const std::string& path);
 
@@ -58,6 +60,9 @@ namespace Zorva
     protected:
         // Under the daily challenge's button in the main menu: today's best, if any.
         void ShowDailyBest();
+        // An ended match's result against the best of its length and portal places (and of its
+        // day, for the daily challenge); a new record keeps the match's replay as its own.
+        void KeepRecords(const MatchSettings& settings, const MatchRecord& played, bool& dailyIsNew);
         // One file of the asset table through the application's loader. Tests override it to
         // see the load order without a data folder.
         virtual bool LoadAsset(const AssetFile& file, uint32_t* id);
@@ -84,6 +89,7 @@ namespace Zorva
         ReplayStore m_replays;
         ReplayListLayer m_replayListLayer;
         ReplayViewerLayer m_replayViewerLayer;
+        RecordsLayer m_recordsLayer;
         std::string m_replayToWatch;
         // Indexed by LayerId.
         Layer* m_layers[LayerCount];
