@@ -1,10 +1,10 @@
 #include "ApplicationScreen.h"
 
 #include "Engine/Application.h"
-#include "Engine/Core/Log.h"
 #include "Engine/Loader.h"
 #include "Engine/Physics/PhysicsEngine.h"
 #include "Zorvigil/Ui/MenuWindow.h"
+#include "Zorvigil/User/RecordKeeping.h"
 
 #include <algorithm>
 #include <ctime>
@@ -168,8 +168,8 @@ namespace Zorva
 
         if (from == Game && (to == GameOver || to == Win))
         {
-            bool isNew = false;
-            KeepRecords(change.settings, played, isNew);
+            const bool isNew = KeepMatchRecords(*m_pProfile, m_replays, change.settings, played,
+                                                m_gameLayer.GetLastReplay(), m_dailyDate, std::time(nullptr));
             ResultsLayer& results = to == Win ? m_winLayer : m_gameOverLayer;
             const MatchRecord* pBest = m_dailyDate.empty() ? nullptr : m_pProfile->GetDailyBest(m_dailyDate);
             if (pBest != nullptr)
@@ -178,23 +178,6 @@ namespace Zorva
         }
         if (to == MainMenu)
             ShowDailyBest();
-    }
-
-    void ApplicationScreen::KeepRecords(const MatchSettings& settings, const MatchRecord& played, bool& dailyIsNew)
-    {
-        const std::string& replay = m_gameLayer.GetLastReplay();
-        auto keepReplay = [&](const std::string& recordName, const std::string& what) {
-            Log(nullptr, "Records: new best for %s: %s", what.c_str(), RecordText(played).c_str());
-            std::string why;
-            if (!m_replays.GetFolder().empty() && !m_replays.KeepRecordReplay(replay, recordName, why))
-                LogError(nullptr, "Records: the replay of %s is not kept: %s", what.c_str(), why.c_str());
-        };
-        if (m_pProfile->SubmitMatchResult(settings, played, LocalRecordDate(std::time(nullptr))))
-            keepReplay(MatchRecordName(settings.winCondition, settings.portalLocations),
-                       MatchLengthText(settings.winCondition) + ", " + PortalPlacesText(settings.portalLocations));
-        dailyIsNew = !m_dailyDate.empty() && m_pProfile->SubmitDailyResult(m_dailyDate, played);
-        if (dailyIsNew)
-            keepReplay(DailyRecordName(m_dailyDate), "the daily challenge " + m_dailyDate);
     }
 
     void ApplicationScreen::ShowDailyBest()

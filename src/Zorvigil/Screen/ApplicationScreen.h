@@ -60,9 +60,6 @@ namespace Zorva
     protected:
         // Under the daily challenge's button in the main menu: today's best, if any.
         void ShowDailyBest();
-        // An ended match's result against the best of its length and portal places (and of its
-        // day, for the daily challenge); a new record keeps the match's replay as its own.
-        void KeepRecords(const MatchSettings& settings, const MatchRecord& played, bool& dailyIsNew);
         // One file of the asset table through the application's loader. Tests override it to
         // see the load order without a data folder.
         virtual bool LoadAsset(const AssetFile& file, uint32_t* id);
