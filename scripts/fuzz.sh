@@ -47,6 +47,8 @@ printf '\xef\xbb\xbf[video]\r\nfullscreen = yes\r\nfuture_key = 3 # newer\r\n[au
 printf 'key_upgrade = Delete\nkey_sell = U\npad_sell = DpadLeft\nkey_help = F1\nkey_pause = F1\npad_pause = None\nkey_camera_left = Left\npad_help = A\nkey_next_tower = k\n' \
   >"$work/userfiles/bindings.ini"
 printf '# records\nendless_best_wave 1 7\nendless_best_wave 9 4\nbest_time 3 12.5\n' >"$work/userfiles/records.txt"
+printf 'endless_best_wave 2 9\ndaily_best 2026-12-13 lost 4 0 5000\ndaily_best 2026-12-14 won 10 35 40000\nmatch_best 10 21 won 10 35 40000 2026-12-14\nmatch_best 21 128 lost 12 0 90000 2026-12-11\nmatch_best 7 300 lost -1 0 1 2026-14-01\n' \
+  >"$work/userfiles/records-daily-and-matches.txt"
 cp tests/data/journals/*.journal "$work/journals/"
 # Saved-match seeds: what the game writes, before the first wave and during it.
 cp tests/data/saved/*.match "$work/saved/"

@@ -34,10 +34,14 @@ menu_click() { # <menu> <button>
   case "$1/$2" in
   "main/Continue") menu_origin 310 $main_h; spot="158 40" ;;
   "main/Start Game") menu_origin 310 $main_h; spot="158 $main_y0" ;;
-  "main/Replays") menu_origin 310 $main_h; spot="158 $((main_y0 + main_row))" ;;
+  # "Replays" and "Records" share the second row.
+  "main/Replays") menu_origin 310 $main_h; spot="81 $((main_y0 + main_row))" ;;
+  "main/Records") menu_origin 310 $main_h; spot="235 $((main_y0 + main_row))" ;;
   "main/Options") menu_origin 310 $main_h; spot="158 $((main_y0 + 2 * main_row))" ;;
   "main/Credits") menu_origin 310 $main_h; spot="158 $((main_y0 + 3 * main_row))" ;;
   "main/Quit Game") menu_origin 310 $main_h; spot="158 $((main_y0 + 4 * main_row))" ;;
+  # Under a separator below "Quit Game": a button one line high.
+  "main/Daily challenge") menu_origin 310 $main_h; spot="158 $((main_y0 + 4 * main_row + main_row / 2 + 25))" ;;
   # "Start Game" over a kept match asks first: four lines, a separator, then this button.
   "main/Start a new match") menu_origin 310 445; spot="158 109" ;;
   # The portal grid reads P1 P2 P3 / P4 C P5 / P6 P7 P8.

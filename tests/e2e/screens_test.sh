@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every screen at a handheld's 1280 x 800 with the "Monitor" interface scale and at 150 %, and at
-# 3840 x 2160 at 200 %: the main menu, options and their controls, match settings, a match while
+# 3840 x 2160 at 200 %: the main menu, the records, options and their controls, match settings, a match while
 # placing (with its first hint), a tower's upgrade menu, the pause menu and its statistics, and a
 # replay with its statistics. Each window lies on the display with nothing in it cut off, as the
 # game itself reports every window it shows and anything it draws cut off (ZORVA_UI_LAYOUT_LOG).
@@ -123,6 +123,15 @@ start_game
 e2e_check "$RUN: the window fills the display (${E2E_WIN_W}x${E2E_WIN_H})" fits
 sleep 1
 keep "$(e2e_screenshot main-menu)" "screen-$NAME-main-menu"
+click_for_window RecordsMenu menu_click main Records
+sleep 1
+keep "$(e2e_screenshot records)" "screen-$NAME-records"
+menus=$(e2e_count_lines '^Switched to MainMenuLayer$')
+for try in 1 2 3; do
+  key_hold Escape
+  sleep 2
+  [ "$(e2e_count_lines '^Switched to MainMenuLayer$')" -gt "$menus" ] && break
+done
 menu_click main Options
 e2e_wait_line '^Switched to OptionsLayer$' 30
 sleep 1
@@ -193,7 +202,7 @@ export E2E_APP_ARGS="--size $SIZE"
 
 # Every window came, on the display and whole.
 layouts=$(cat "$E2E_WORK"/layout-*.log)
-for window in MainMenu OptionsMenu ControlsMenu GameSettingMenu "InGame Menu" "Game speed" Minimap \
+for window in MainMenu RecordsMenu OptionsMenu ControlsMenu GameSettingMenu "InGame Menu" "Game speed" Minimap \
   "Tower Upgrade Menu" PauseMenu MatchCharts Replay; do
   e2e_check "$RUN: $window was shown" grep -qx "window $window" <<<"$layouts"
 done

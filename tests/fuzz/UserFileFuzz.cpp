@@ -1,10 +1,13 @@
-// libFuzzer target: any bytes as settings.ini and as records.txt, the two files a player may edit.
+// libFuzzer target: any bytes as settings.ini and as records.txt (its endless, daily and match
+// records), the two files a player may edit.
 // Reading must return cleanly with every setting in range and every key and button binding
 // bindable and held once, and a save must always write a file
 // that reads back whole (no damaged line), with the same values, and that a second save leaves
 // byte for byte as it is: what a rewrite carries over never grows or turns into damage. What the
 // reader reports is safe to print.
+#include "Zorvigil/User/DailyRecords.h"
 #include "Zorvigil/User/EndlessRecords.h"
+#include "Zorvigil/User/MatchRecords.h"
 #include "Zorvigil/User/UserSettings.h"
 
 #include "ConsoleSafe.h"
@@ -33,6 +36,27 @@ namespace
         if (!file || (size > 0 && std::fwrite(data, 1, size, file) != size))
             __builtin_trap();
         std::fclose(file);
+    }
+
+    // The bytes as records of one kind: read cleanly, saved, read back whole and equal, and a
+    // second save leaves the file as it was.
+    template <typename TRecords, typename TSame>
+    void RoundTrip(const std::string& path, const uint8_t* data, size_t size, TSame same)
+    {
+        Put(path, data, size);
+        TRecords records;
+        std::string error;
+        const Zorva::FileLoad load = records.Load(path, &error);
+        if ((load != Zorva::FileLoad::Loaded && load != Zorva::FileLoad::Partly) || !ConsoleSafe(error))
+            __builtin_trap();
+        if (records.Save(path, &error) != Zorva::FileWrite::Written)
+            __builtin_trap();
+        const std::string saved = Slurp(path);
+        TRecords reread;
+        if (reread.Load(path, &error) != Zorva::FileLoad::Loaded || !same(records, reread))
+            __builtin_trap();
+        if (reread.Save(path, &error) != Zorva::FileWrite::Written || Slurp(path) != saved)
+            __builtin_trap();
     }
 }
 
@@ -94,5 +118,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
     if (reread.Save(recordsPath, &error) != Zorva::FileWrite::Written || Slurp(recordsPath) != savedRecords)
         __builtin_trap();
+
+    // The daily and the match records share the file: each reads its own lines, and a save
+    // keeps everything the others read.
+    RoundTrip<Zorva::DailyRecords>(recordsPath, data, size, [](const Zorva::DailyRecords& a, const Zorva::DailyRecords& b) {
+        if (a.All().size() > Zorva::DailyRecords::MaxDays || a.All().size() != b.All().size())
+            return false;
+        for (const auto& [date, record] : a.All())
+        {
+            const Zorva::MatchRecord* pOther = b.Get(date);
+            if (!pOther || pOther->won != record.won || pOther->wave != record.wave || pOther->lives != record.lives ||
+                pOther->steps != record.steps || record.wave < 0 || record.lives < 0 || record.steps < 0)
+                return false;
+        }
+        return true;
+    });
+    RoundTrip<Zorva::MatchRecords>(recordsPath, data, size, [](const Zorva::MatchRecords& a, const Zorva::MatchRecords& b) {
+        if (a.All().size() > 5 * 255 || a.All().size() != b.All().size())
+            return false;
+        for (const auto& [key, entry] : a.All())
+        {
+            const Zorva::MatchRecords::Entry* pOther = b.Get(key.first, key.second);
+            if (!pOther || pOther->date != entry.date || !Zorva::IsRecordDate(entry.date) ||
+                pOther->record.won != entry.record.won || pOther->record.wave != entry.record.wave ||
+                pOther->record.lives != entry.record.lives || pOther->record.steps != entry.record.steps ||
+                entry.record.wave < 0 || entry.record.lives < 0 || entry.record.steps < 0)
+                return false;
+        }
+        return true;
+    });
     return 0;
 }

@@ -261,7 +261,8 @@ TEST_P(MainMenuButtonTest, RequestsItsLayer)
 
 INSTANTIATE_TEST_SUITE_P(Buttons, MainMenuButtonTest,
                          testing::Values(ButtonCase{"Start Game", GameSettings}, ButtonCase{"Replays", ReplayList},
-                                         ButtonCase{"Options", Options}, ButtonCase{"Credits", Credits}));
+                                         ButtonCase{"Records", Records}, ButtonCase{"Options", Options},
+                                         ButtonCase{"Credits", Credits}));
 
 TEST(MainMenu, QuitGameAsksTheWindowToCloseOnce)
 {
@@ -281,15 +282,26 @@ TEST(MainMenu, ButtonsAreStackedAtTheirSize)
     float lastY = 0.0f;
     for (const char* label : {"Start Game", "Replays", "Options", "Credits", "Quit Game"})
     {
-        const ScreenTextRun* pRun = driver.Text().Find(label);
-        ASSERT_NE(pRun, nullptr) << label;
-        const Zorva::Test::ScreenRect* pFrame = driver.Text().RectAt(pRun->Centre());
+        // "Replays" and "Records" side by side read as one run.
+        ScreenTextRun run;
+        ASSERT_TRUE(driver.Locate(label, run)) << label;
+        const Zorva::Test::ScreenRect* pFrame = driver.Text().RectAt(run.Centre());
         ASSERT_NE(pFrame, nullptr) << label;
-        EXPECT_FLOAT_EQ(pFrame->Width(), 300.0f) << label;
+        // "Replays" shares its row with "Records": the rows keep their places.
+        EXPECT_FLOAT_EQ(pFrame->Width(), std::string(label) == "Replays" ? 146.0f : 300.0f) << label;
         EXPECT_FLOAT_EQ(pFrame->Height(), 80.0f) << label;
         EXPECT_GT(pFrame->min.y, lastY) << label;
         lastY = pFrame->min.y;
     }
+    ScreenTextRun replays, records;
+    ASSERT_TRUE(driver.Locate("Replays", replays));
+    ASSERT_TRUE(driver.Locate("Records", records));
+    const Zorva::Test::ScreenRect* pReplays = driver.Text().RectAt(replays.Centre());
+    const Zorva::Test::ScreenRect* pRecordsFrame = driver.Text().RectAt(records.Centre());
+    ASSERT_NE(pRecordsFrame, nullptr);
+    EXPECT_FLOAT_EQ(pRecordsFrame->min.y, pReplays->min.y);
+    EXPECT_FLOAT_EQ(pRecordsFrame->Width(), 146.0f);
+    EXPECT_FLOAT_EQ(pRecordsFrame->max.x, pReplays->min.x + 300.0f) << "the pair spans the others' width";
 }
 
 // "Start Game" with a match kept for "Continue": a new match would replace it, so the menu asks

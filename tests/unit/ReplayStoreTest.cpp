@@ -272,3 +272,34 @@ TEST_F(ReplayStoreTest, LoadGivesTheJournalBack)
     EXPECT_EQ(WriteJournal(loaded), WriteJournal(journal));
     EXPECT_FALSE(store.Load("../" + name, loaded, why));
 }
+
+// A record's replay is copied out of the rotation: the 20 newest matches after it take the
+// rotation's copy, not the record's; the list shows no record folder; a newer record of the same
+// name replaces it, and one whose match was not kept leaves no replay that is not its own.
+TEST_F(ReplayStoreTest, ARecordsReplayOutlivesTheRotationUntilTheRecordIsBeaten)
+{
+    const std::string first = Save(BaseTime, MatchOutcome::Lost);
+    std::string why;
+    ASSERT_TRUE(store.KeepRecordReplay(first, "daily-2026-12-13", why)) << why;
+    for (int minute = 1; minute <= int(ReplayStore::KeepLast); ++minute)
+        Save(BaseTime + 60 * minute);
+    const std::vector<std::string> names = Names();
+    EXPECT_EQ(names.size(), ReplayStore::KeepLast);
+    EXPECT_EQ(std::find(names.begin(), names.end(), first), names.end()) << "the rotation's copy is pruned";
+    ASSERT_TRUE(store.HasRecordReplay("daily-2026-12-13"));
+    Journal kept;
+    ASSERT_TRUE(ReadReplay(store.RecordReplayPath("daily-2026-12-13"), kept, why)) << why;
+    EXPECT_EQ(kept.result, MatchOutcome::Lost);
+
+    // Beaten: the new match's replay takes the record's name.
+    ASSERT_TRUE(store.KeepRecordReplay(names.front(), "daily-2026-12-13", why)) << why;
+    ASSERT_TRUE(ReadReplay(store.RecordReplayPath("daily-2026-12-13"), kept, why)) << why;
+    EXPECT_EQ(kept.result, MatchOutcome::Won);
+
+    // Beaten by a match whose replay could not be kept: the old replay is not this record's.
+    EXPECT_FALSE(store.KeepRecordReplay("", "daily-2026-12-13", why));
+    EXPECT_FALSE(store.HasRecordReplay("daily-2026-12-13"));
+    EXPECT_FALSE(store.KeepRecordReplay(first, "best-5-waves-P1P3P5", why)) << "pruned: nothing to copy";
+    EXPECT_FALSE(store.HasRecordReplay("best-5-waves-P1P3P5"));
+    EXPECT_FALSE(store.KeepRecordReplay(names.front(), "../outside", why)) << "a record name is a plain name";
+}

@@ -548,6 +548,38 @@ TEST(ReplayViewer, AFileThatCannotBePlayedSendsBackToTheList)
     v.Frame(); // nothing to draw, nothing to crash on
 }
 
+// Opened from the records, the viewer goes back there: by Escape, by its button, and when the
+// record's file cannot be played.
+TEST(ReplayViewer, OpenedFromTheRecordsItGoesBackToThem)
+{
+    const std::string path = testing::TempDir() + "zorvigil-record-replay.journal";
+    std::ofstream(path) << WriteJournal(RecordedMatch());
+    Viewing v;
+    LayerSwitch change;
+    change.from = Records;
+    change.to = ReplayViewer;
+    change.replayPath = path;
+    v.viewer.Enter(change);
+    Zorva::Test::UiDriver ui([&](float dt) { v.Frame(dt); },
+                             Zorva::Test::ClickPacing{1, 1, true, ImVec2(1278.0f, 2.0f)});
+    ui.Frames(3);
+    EXPECT_FALSE(ui.Shows("Back to replays"));
+    ASSERT_TRUE(ui.Click("Back to records"));
+    EXPECT_EQ(v.driver.State().requested, Records);
+
+    v.driver.State().requested = ReplayViewer;
+    v.driver.Ui().SetKeyDown(InputKeys::Escape, true);
+    v.Frame();
+    v.driver.Ui().SetKeyDown(InputKeys::Escape, false);
+    EXPECT_EQ(v.driver.State().requested, Records);
+
+    change.replayPath = testing::TempDir() + "no-such-record.journal";
+    v.driver.State().requested = ReplayViewer;
+    v.viewer.Enter(change);
+    EXPECT_EQ(v.driver.State().requested, Records);
+    std::filesystem::remove(path);
+}
+
 // [SECTION] Kept by the game, chosen in the list
 
 namespace

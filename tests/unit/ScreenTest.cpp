@@ -25,8 +25,10 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -604,6 +606,7 @@ TEST_F(ScreenTest, TheDailyChallengePlaysTheDaysMatchAndKeepsItsBest)
     std::filesystem::remove_all(folder);
     UserProfile profile("", folder);
     screen->SetUserProfile(&profile);
+    screen->SetReplayFolder(folder + "/replays");
     screen->GetMainMenuLayer().SetClock(static_cast<std::time_t>(20800) * 86400 + 3600); // 2026-12-13, 01:00 UTC
     InitScreen();
     driver.Frames(2);
@@ -639,6 +642,33 @@ TEST_F(ScreenTest, TheDailyChallengePlaysTheDaysMatchAndKeepsItsBest)
     Frames(2);
     ASSERT_NE(profile.GetDailyBest("2026-12-13"), nullptr);
     EXPECT_EQ(profile.GetDailyBest("2026-12-13")->wave, 4);
+
+    // Each record keeps the replay of the match that set it: the day's the first match's, the
+    // length's and places' the last one's, which went further.
+    ASSERT_NE(profile.GetMatchRecords().Get(10, 1 | 8 | 64), nullptr);
+    EXPECT_EQ(profile.GetMatchRecords().Get(10, 1 | 8 | 64)->record.wave, 9);
+    auto textOf = [](const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    ReplayStore& replays = screen->GetReplayStore();
+    const std::string last = textOf(replays.GetFolder() + "/" + screen->GetGameLayer().GetLastReplay());
+    ASSERT_FALSE(last.empty());
+    const std::string daily = textOf(replays.RecordReplayPath(DailyRecordName("2026-12-13")));
+    ASSERT_FALSE(daily.empty());
+    EXPECT_NE(daily, last);
+    EXPECT_EQ(textOf(replays.RecordReplayPath(MatchRecordName(10, 1 | 8 | 64))), last);
+
+    // Both on the records screen, the day's first.
+    Click("Go back to main menu");
+    Frames(2);
+    Click("Records");
+    Frames(2);
+    EXPECT_EQ(State().active, Records);
+    EXPECT_TRUE(driver.Shows("Daily challenge 2026-12-13"));
+    EXPECT_TRUE(driver.Shows("10 waves, P1 P4 P7"));
 
     UserProfile reloaded("", folder);
     reloaded.Load();
@@ -845,9 +875,11 @@ TEST_P(ScreenEndTest, AnEndedMatchHandsItsResultsToItsEndScreen)
 
 INSTANTIATE_TEST_SUITE_P(
     MatchEnds, ScreenEndTest,
-    testing::Values(EndScreenCase{"Lost", false, {4, 12.5f, 112.5f, 3}, "Switched to GameOverLayer\n",
+    testing::Values(EndScreenCase{"Lost", false, {4, 12.5f, 112.5f, 3},
+                                  "Switched to GameOverLayer\nRecords: new best for 3 waves, P5: lost at wave 4\n",
                                   "You had 12.50 coins when you lost"},
-                    EndScreenCase{"Won", true, {3, 40.0f, 290.0f, 7}, "Switched to WinLayer\n", "YOU WIN"}),
+                    EndScreenCase{"Won", true, {3, 40.0f, 290.0f, 7},
+                                  "Switched to WinLayer\nRecords: new best for 3 waves, P5: won with 100 lives in 0:00\n", "YOU WIN"}),
     [](const testing::TestParamInfo<EndScreenCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScreenTest, TheEndScreenIsDrawnOnlyOnceEnteredWithItsMatchsFigures)

@@ -76,6 +76,7 @@ namespace Zorva
     void GameLayer::StartMatch(const MatchSettings& settings)
     {
         Log(nullptr, "Switched to GameLayer, with a win condition of %i waves", settings.winCondition);
+        m_lastReplay.clear();
         m_match.Start(settings);
         m_keeper.Begin(m_match);
     }
@@ -117,10 +118,14 @@ namespace Zorva
     {
         if (m_pReplays == nullptr || m_viewing)
             return;
+        m_lastReplay.clear();
         std::string fileName;
         std::string why;
         if (m_pReplays->Save(m_match.FinishJournal(), std::time(nullptr), fileName, why))
+        {
             Log(nullptr, "Replay: kept as %s/%s", m_pReplays->GetFolder().c_str(), fileName.c_str());
+            m_lastReplay = fileName;
+        }
         else
             LogError(nullptr, "Replay: cannot keep the match: %s", why.c_str());
     }

@@ -70,6 +70,8 @@ namespace Zorva
         // Where each ended match is kept as a replay (won, lost, or an endless match left); null
         // for nowhere.
         void SetReplayStore(ReplayStore* pReplays) { m_pReplays = pReplays; }
+        // The replays folder's name for the match that ended last; empty when it was not kept.
+        const std::string& GetLastReplay() const { return m_lastReplay; }
         // While a replay is watched the layer shows the match and takes no commands: the
         // heads-up display shows its figures only, clicks and keys change nothing, and the pause
         // key and the match's end are left to the viewer.
@@ -239,6 +241,7 @@ namespace Zorva
         UserProfile* m_pProfile = nullptr;
         std::string m_journalPath;
         ReplayStore* m_pReplays = nullptr;
+        std::string m_lastReplay;
         bool m_viewing = false;
         float m_hudLeft = 0.0f;
         MatchKeeper m_keeper;

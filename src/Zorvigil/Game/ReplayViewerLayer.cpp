@@ -69,12 +69,13 @@ namespace Zorva
     void ReplayViewerLayer::Enter(const LayerSwitch& change)
     {
         Log(nullptr, "Switched to ReplayViewerLayer");
+        m_backTo = change.from == Records ? Records : ReplayList;
         Journal journal;
         std::string why;
         if (!ReadReplay(change.replayPath, journal, why))
         {
             LogError(nullptr, "Replay: %s: %s", change.replayPath.c_str(), why.c_str());
-            m_pLayerState->SetState(ReplayList);
+            m_pLayerState->SetState(m_backTo);
             return;
         }
         const size_t slash = change.replayPath.find_last_of('/');
@@ -146,7 +147,7 @@ namespace Zorva
 
     void ReplayViewerLayer::GoBack()
     {
-        m_pLayerState->SetState(ReplayList);
+        m_pLayerState->SetState(m_backTo);
     }
 
     void ReplayViewerLayer::Update(float frameTime)
@@ -281,7 +282,7 @@ namespace Zorva
         if (ImGui::Button(m_showCharts ? "Hide statistics" : "Statistics", Scaled(WideButtonWidth, 0.0f)))
             m_showCharts = !m_showCharts;
         ImGui::SameLine();
-        if (ImGui::Button("Back to replays", Scaled(WideButtonWidth, 0.0f)))
+        if (ImGui::Button(m_backTo == Records ? "Back to records" : "Back to replays", Scaled(WideButtonWidth, 0.0f)))
             GoBack();
 
         if (ImGui::Button("Play this match", Scaled(WideButtonWidth, 0.0f)))

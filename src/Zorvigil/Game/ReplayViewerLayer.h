@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Zorvigil/Layers/Layer.h"
+#include "Zorvigil/Layers/LayerState.h"
 #include "Zorvigil/Match/ReplayPlayback.h"
 #include "Zorvigil/Menus/MatchCharts.h"
 
@@ -10,12 +11,11 @@ namespace Zorva
 {
     class Application;
     class GameLayer;
-    struct LayerState;
 
     // Watching a replay: the recorded match plays again in the game's own view (scene, heads-up
     // figures, minimap, free camera) while the game layer takes no commands. A panel at the
     // bottom pauses, sets the speed (x1, x2, x3, x10), jumps to the start of any recorded wave,
-    // plays the same match anew ("Play this match") and goes back to the replay list; at the end
+    // plays the same match anew ("Play this match") and goes back to the list it was opened from (the replays or the records); at the end
     // it says so. Space pauses, Escape goes back.
     class ReplayViewerLayer : public Layer
     {
@@ -23,7 +23,7 @@ namespace Zorva
         ReplayViewerLayer(Application* pApplication, LayerState* pLayerState, GameLayer* pGame);
 
         // Plays change.replayPath; a file that cannot be played is reported in one line and the
-        // replay list comes back.
+        // list it was chosen in (the replays, or the records) comes back.
         void Enter(const LayerSwitch& change) override;
         void Leave(LayerSwitch& change) override;
         void Close() override;
@@ -74,5 +74,6 @@ namespace Zorva
         std::string m_differenceLine;
         int m_pendingJump = 0; // a wave button pressed in the last frame
         float m_panelWidth = 0.0f; // as last drawn
+        int m_backTo = ReplayList; // the list it was opened from: the replays or the records
     };
 }

@@ -14,7 +14,8 @@ namespace Zorva
         Options = 7,
         ReplayList = 8,
         ReplayViewer = 9,
-        LayerCount = 10,
+        Records = 10,
+        LayerCount = 11,
     };
 
     // The layer a layer asks for (`requested`) and the one whose Enter ran last (`active`).

@@ -228,8 +228,13 @@ namespace Zorva
             if (!m_askingNewMatch)
                 m_pLayerState->SetState(GameSettings);
         }
-        if (ImGui::Button("Replays", buttonSize))
+        // The records share the replays' row, so no other button moves.
+        const ImVec2 halfSize((buttonSize.x - ImGui::GetStyle().ItemSpacing.x) / 2.0f, buttonSize.y);
+        if (ImGui::Button("Replays", halfSize))
             m_pLayerState->SetState(ReplayList);
+        ImGui::SameLine();
+        if (ImGui::Button("Records", halfSize))
+            m_pLayerState->SetState(Records);
         if (ImGui::Button("Options", buttonSize))
             m_pLayerState->SetState(Options);
         if (ImGui::Button("Credits", buttonSize))

@@ -14,8 +14,8 @@ namespace Zorva
     struct LayerState;
     struct Resources;
 
-    // The first menu: start a game, change the options, show the credits or quit, or play the
-    // day's challenge. The game's name stands over it, and behind it a map turns slowly (when the
+    // The first menu: start a game, watch replays, see the records, change the options, show the
+    // credits or quit, or play the day's challenge. The game's name stands over it, and behind it a map turns slowly (when the
     // assets are at hand).
     class MainMenuLayer : public Layer
     {

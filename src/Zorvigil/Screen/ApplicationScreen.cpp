@@ -4,6 +4,7 @@
 #include "Engine/Loader.h"
 #include "Engine/Physics/PhysicsEngine.h"
 #include "Zorvigil/Ui/MenuWindow.h"
+#include "Zorvigil/User/RecordKeeping.h"
 
 #include <algorithm>
 #include <ctime>
@@ -25,6 +26,7 @@ namespace Zorva
           m_replays(),
           m_replayListLayer(&m_layerState, &m_replays),
           m_replayViewerLayer(pApplication, &m_layerState, &m_gameLayer),
+          m_recordsLayer(&m_layerState, &m_replays),
           m_layers{},
           m_backdrops{}
     {
@@ -38,6 +40,7 @@ namespace Zorva
         m_layers[Options] = &m_optionsLayer;
         m_layers[ReplayList] = &m_replayListLayer;
         m_layers[ReplayViewer] = &m_replayViewerLayer;
+        m_layers[Records] = &m_recordsLayer;
 
         // The menus over the main menu's turning map; the pause menu over the frozen match.
         m_backdrops[GameSettings] = &m_mainMenuLayer;
@@ -46,6 +49,7 @@ namespace Zorva
         m_backdrops[GameOver] = &m_mainMenuLayer;
         m_backdrops[Win] = &m_mainMenuLayer;
         m_backdrops[ReplayList] = &m_mainMenuLayer;
+        m_backdrops[Records] = &m_mainMenuLayer;
         m_backdrops[Pause] = &m_gameLayer;
         m_mainMenuLayer.SetSavedMatchOffer(&m_gameLayer);
 
@@ -64,6 +68,7 @@ namespace Zorva
         m_optionsLayer.SetProfile(m_pProfile);
         m_gameSettingsLayer.SetUserProfile(m_pProfile);
         m_gameLayer.SetUserProfile(m_pProfile);
+        m_recordsLayer.SetUserProfile(m_pProfile);
         m_gameLayer.SetControls(&m_pProfile->GetSettings().controls);
         m_pauseLayer.SetControls(&m_pProfile->GetSettings().controls);
     }
@@ -161,11 +166,13 @@ namespace Zorva
 
         m_layers[to]->Enter(change);
 
-        if (from == Game && (to == GameOver || to == Win) && !m_dailyDate.empty())
+        if (from == Game && (to == GameOver || to == Win))
         {
-            const bool isNew = m_pProfile->SubmitDailyResult(m_dailyDate, played);
+            const bool isNew = KeepMatchRecords(*m_pProfile, m_replays, change.settings, played,
+                                                m_gameLayer.GetLastReplay(), m_dailyDate, std::time(nullptr));
             ResultsLayer& results = to == Win ? m_winLayer : m_gameOverLayer;
-            if (const MatchRecord* pBest = m_pProfile->GetDailyBest(m_dailyDate))
+            const MatchRecord* pBest = m_dailyDate.empty() ? nullptr : m_pProfile->GetDailyBest(m_dailyDate);
+            if (pBest != nullptr)
                 results.SetDailyRecord(m_dailyDate, *pBest, isNew);
             m_dailyDate.clear();
         }

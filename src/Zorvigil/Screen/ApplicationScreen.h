@@ -8,6 +8,7 @@
 #include "Zorvigil/Menus/MainMenuLayer.h"
 #include "Zorvigil/Menus/OptionsLayer.h"
 #include "Zorvigil/Menus/PauseLayer.h"
+#include "Zorvigil/Menus/RecordsLayer.h"
 #include "Zorvigil/Menus/ReplayListLayer.h"
 #include "Zorvigil/Menus/ResultsLayer.h"
 #include "Zorvigil/Layers/LayerState.h"
@@ -48,6 +49,7 @@ namespace Zorva
         ReplayStore& GetReplayStore() { return m_replays; }
         ReplayListLayer& GetReplayListLayer() { return m_replayListLayer; }
         ReplayViewerLayer& GetReplayViewerLayer() { return m_replayViewerLayer; }
+        RecordsLayer& GetRecordsLayer() { return m_recordsLayer; }
         // Opens the viewer on a replay file at the next update (--replay FILE).
         void WatchReplay(const std::string& path);
 
@@ -84,6 +86,7 @@ namespace Zorva
         ReplayStore m_replays;
         ReplayListLayer m_replayListLayer;
         ReplayViewerLayer m_replayViewerLayer;
+        RecordsLayer m_recordsLayer;
         std::string m_replayToWatch;
         // Indexed by LayerId.
         Layer* m_layers[LayerCount];

@@ -32,6 +32,7 @@ namespace Zorva
 
         // Null when that day's challenge has not been played to its end.
         const MatchRecord* Get(const std::string& date) const;
+        const std::map<std::string, MatchRecord>& All() const { return m_best; }
         // Keeps `record` if it beats that day's best; true when it did.
         bool Submit(const std::string& date, const MatchRecord& record);
 

@@ -19,6 +19,7 @@ namespace Zorva
         constexpr std::string_view Prefix = "replay-";
         constexpr std::string_view Extension = ".journal";
         constexpr std::string_view KeptExtension = ".kept.journal";
+        constexpr std::string_view RecordsFolder = "records";
         constexpr int StepsPerSecond = 60;
         // Replays ending in one second; two digits keep their names in order.
         constexpr int MaxCopies = 99;
@@ -284,5 +285,39 @@ namespace Zorva
         std::sort(unkept.begin(), unkept.end());
         for (size_t i = 0; i + KeepLast < unkept.size(); ++i)
             std::remove(PathOf(unkept[i]).c_str());
+    }
+
+    std::string ReplayStore::RecordReplayPath(const std::string& recordName) const
+    {
+        return m_folder + "/" + std::string(RecordsFolder) + "/" + recordName + std::string(Extension);
+    }
+
+    bool ReplayStore::HasRecordReplay(const std::string& recordName) const
+    {
+        std::error_code error;
+        return !m_folder.empty() && IsPlainName(recordName) &&
+               std::filesystem::is_regular_file(RecordReplayPath(recordName), error);
+    }
+
+    bool ReplayStore::KeepRecordReplay(const std::string& fileName, const std::string& recordName, std::string& why)
+    {
+        if (m_folder.empty() || !IsPlainName(recordName))
+        {
+            why = "no folder for the record's replay";
+            return false;
+        }
+        std::string text;
+        std::error_code error;
+        bool kept = IsPlainName(fileName) && ReadTextFile(PathOf(fileName).c_str(), JournalLimits::MaxFileBytes, text, why);
+        if (!IsPlainName(fileName))
+            why = "the match was not kept as a replay";
+        if (kept)
+        {
+            std::filesystem::create_directories(m_folder + "/" + std::string(RecordsFolder), error);
+            kept = WriteFileAtomically(RecordReplayPath(recordName), text, &why) == FileWrite::Written;
+        }
+        if (!kept)
+            std::filesystem::remove(RecordReplayPath(recordName), error);
+        return kept;
     }
 }

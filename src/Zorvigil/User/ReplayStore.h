@@ -73,6 +73,14 @@ namespace Zorva
         // Removes the oldest replays the game named and nobody kept, beyond the newest KeepLast.
         void Prune();
 
+        // A record's replay lies outside the rotation, as "records/<record name>.journal" in the
+        // folder, for as long as the record stands: the next record of that name replaces it.
+        std::string RecordReplayPath(const std::string& recordName) const;
+        bool HasRecordReplay(const std::string& recordName) const;
+        // Copies the replay fileName (of this folder) as the replay of recordName. On failure the
+        // record's earlier replay is removed too: it is no longer the record's.
+        bool KeepRecordReplay(const std::string& fileName, const std::string& recordName, std::string& why);
+
     private:
         std::string PathOf(const std::string& fileName) const;
         // Only a plain name of this folder: a name from a damaged list never reaches elsewhere.

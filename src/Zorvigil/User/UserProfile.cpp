@@ -50,6 +50,9 @@ namespace Zorva
             error.clear();
             if (m_daily.Load(m_recordsPath, &error) == FileLoad::Partly)
                 LogEachLine("Records", error, "leaving that record out");
+            error.clear();
+            if (m_matches.Load(m_recordsPath, &error) == FileLoad::Partly)
+                LogEachLine("Records", error, "leaving that record out");
         }
     }
 
@@ -58,6 +61,15 @@ namespace Zorva
         if (!m_daily.Submit(date, record))
             return false;
         SaveRecords([this](const std::string& path, std::string* why) { return m_daily.Save(path, why); });
+        return true;
+    }
+
+    bool UserProfile::SubmitMatchResult(const MatchSettings& settings, const MatchRecord& record,
+                                        const std::string& date)
+    {
+        if (!m_matches.Submit(settings, record, date))
+            return false;
+        SaveRecords([this](const std::string& path, std::string* why) { return m_matches.Save(path, why); });
         return true;
     }
 

@@ -2,6 +2,7 @@
 
 #include "DailyRecords.h"
 #include "EndlessRecords.h"
+#include "MatchRecords.h"
 #include "UserSettings.h"
 
 #include <string>
@@ -34,6 +35,11 @@ namespace Zorva
         // Keeps a daily challenge's result if it is that day's best; true when it is (then saved).
         bool SubmitDailyResult(const std::string& date, const MatchRecord& record);
         const MatchRecord* GetDailyBest(const std::string& date) const { return m_daily.Get(date); }
+        const DailyRecords& GetDailyRecords() const { return m_daily; }
+        // Keeps a match's result if it is the best of its length and portal places; true when it
+        // is (then saved). `date` is the day it ended on ("2026-12-14").
+        bool SubmitMatchResult(const MatchSettings& settings, const MatchRecord& record, const std::string& date);
+        const MatchRecords& GetMatchRecords() const { return m_matches; }
 
         const std::string& GetSettingsPath() const { return m_settingsPath; }
         const std::string& GetRecordsPath() const { return m_recordsPath; }
@@ -56,6 +62,7 @@ namespace Zorva
         bool m_recordsDropReported = false;
         // In the records file too, beside the endless records.
         DailyRecords m_daily;
+        MatchRecords m_matches;
         WriteReport m_settingsReport{"Settings"};
         WriteReport m_recordsReport{"Records"};
     };
