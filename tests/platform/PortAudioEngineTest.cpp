@@ -354,6 +354,28 @@ namespace
         EXPECT_LE(largestStep, 0.5f / AudioMixer::FadeFrames * 1.01f);
     }
 
+    // A stop is never lost to a full queue: a looping sound asked to stop while the audio thread
+    // lags behind the plays still ends (it played on for good, and the stream with it).
+    TEST(PortAudioMixer, AStopWithTheQueueFullStillEndsALoop)
+    {
+        std::vector<float> music = Ramp(100);
+        std::vector<float> effect = Ramp(300);
+        AudioMixer mixer;
+        ASSERT_EQ(mixer.Play(2, MixerClipOf(music), 0.2f, Loud, true), 0);
+        MixFrames(mixer, 64);
+        int plays = 0;
+        while (plays < 10000 && mixer.Play(1, MixerClipOf(effect), 0.1f, 0.5f, false) >= 0)
+            ++plays;
+        ASSERT_LT(plays, 10000) << "the queue never filled";
+        EXPECT_TRUE(mixer.Stop(2));
+        std::vector<float> buffer(2 * BufferFrames);
+        int buffers = 0;
+        while (buffers < 1000 && mixer.Mix(buffer.data(), BufferFrames))
+            ++buffers;
+        EXPECT_LT(buffers, 1000) << "the loop played on";
+        EXPECT_FALSE(mixer.GetVoice(0).playing);
+    }
+
     TEST(PortAudioMixerThreads, PlaysFromOneThreadWhileAnotherMixes)
     {
         std::vector<float> effect = Ramp(300);

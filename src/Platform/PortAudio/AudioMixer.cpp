@@ -19,6 +19,8 @@ namespace Zorva
     {
         for (std::atomic<uint32_t>& finished : m_finished)
             finished.store(0, std::memory_order_relaxed);
+        for (std::atomic<uint32_t>& stop : m_stopRequests)
+            stop.store(0, std::memory_order_relaxed);
         std::fill(std::begin(m_delay), std::end(m_delay), 0.0f);
         std::fill(std::begin(m_needed), std::end(m_needed), 1.0f);
         std::fill(std::begin(m_minima), std::end(m_minima), 1.0f);
@@ -92,7 +94,6 @@ namespace Zorva
 
         Slot& slot = m_slots[chosen];
         Command command;
-        command.kind = Command::Kind::Play;
         command.loop = loop;
         command.voice = chosen;
         command.generation = slot.generation + 1;
@@ -116,12 +117,7 @@ namespace Zorva
             Slot& slot = m_slots[i];
             if (slot.clipId != clipId || slot.stopping || SlotFree(i))
                 continue;
-            Command command;
-            command.kind = Command::Kind::Stop;
-            command.voice = i;
-            command.generation = slot.generation;
-            if (!Push(command))
-                return false;
+            m_stopRequests[i].store(slot.generation, std::memory_order_release);
             slot.stopping = true;
             return true;
         }
@@ -156,30 +152,32 @@ namespace Zorva
         {
             const Command& command = m_queue[tail % QueueSize];
             Sounding& voice = m_voices[command.voice];
-            if (command.kind == Command::Kind::Play)
-            {
-                if (voice.active)
-                    StartTail(voice);
-                voice.active = true;
-                voice.loop = command.loop;
-                voice.samples = command.samples;
-                voice.frameCount = command.frameCount;
-                voice.channels = command.channels;
-                voice.position = 0;
-                voice.step = command.step;
-                voice.volume = command.volume;
-                voice.generation = command.generation;
-                voice.fadeLeft = 0;
-            }
-            else if (voice.active && voice.generation == command.generation)
-            {
-                // (A play that ended by itself before its stop arrived has been reported already.)
+            if (voice.active)
                 StartTail(voice);
-                voice.active = false;
-                m_finished[command.voice].store(command.generation, std::memory_order_release);
-            }
+            voice.active = true;
+            voice.loop = command.loop;
+            voice.samples = command.samples;
+            voice.frameCount = command.frameCount;
+            voice.channels = command.channels;
+            voice.position = 0;
+            voice.step = command.step;
+            voice.volume = command.volume;
+            voice.generation = command.generation;
+            voice.fadeLeft = 0;
         }
         m_queueTail.store(tail, std::memory_order_release);
+        // After the plays: a stop asked for before its play arrived still finds it. (A play that
+        // ended by itself before its stop arrived has been reported already.)
+        for (int v = 0; v < VoiceCount; ++v)
+        {
+            Sounding& voice = m_voices[v];
+            if (voice.active && m_stopRequests[v].load(std::memory_order_acquire) == voice.generation)
+            {
+                StartTail(voice);
+                voice.active = false;
+                m_finished[v].store(voice.generation, std::memory_order_release);
+            }
+        }
     }
 
     bool AudioMixer::Accumulate(Sounding& voice, float* mix, int frames, int fadeFrames)

@@ -60,14 +60,9 @@ namespace Zorva
         bool HasPendingCommands() const;
 
     private:
+        // A play; stops go by m_stopRequests, which cannot fill up.
         struct Command
         {
-            enum class Kind : uint8_t
-            {
-                Play,
-                Stop,
-            };
-            Kind kind = Kind::Play;
             bool loop = false;
             int voice = 0;
             uint32_t generation = 0;
@@ -125,6 +120,9 @@ namespace Zorva
         std::atomic<uint32_t> m_queueHead{0}; // written by the main thread
         std::atomic<uint32_t> m_queueTail{0}; // written by the audio thread
         std::array<std::atomic<uint32_t>, VoiceCount> m_finished; // generation of the last play that ended
+        // The generation of each voice's play to stop: a stop is never lost to a full queue (a looping
+        // sound would play on for good).
+        std::array<std::atomic<uint32_t>, VoiceCount> m_stopRequests;
 
         // [audio thread]
         std::array<Sounding, VoiceCount> m_voices;
