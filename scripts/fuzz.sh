@@ -17,9 +17,11 @@ jobs=$(nproc)
 cc=$(command -v clang || command -v clang-14) || { echo "fuzz: clang is not installed" >&2; exit 1; }
 cxx=$(command -v clang++ || command -v clang++-14) || { echo "fuzz: clang++ is not installed" >&2; exit 1; }
 
-# -O1 keeps the fuzzers fast while the sanitizers and assertions stay on.
+# -O1 keeps the fuzzers fast while the sanitizers and assertions stay on; line tables (-g1) are all
+# a report needs.
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
-  -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DZORVA_SANITIZE=address,undefined -DZORVA_BUILD_FUZZERS=ON \
+  -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+  -DZORVA_SANITIZE=address,undefined -DZORVA_BUILD_FUZZERS=ON \
   -DZORVA_BUILD_TESTS=OFF -DZORVA_BUILD_BENCHMARKS=OFF -DZORVA_BUILD_TOOLS=OFF >/dev/null || exit 1
 cmake --build build-fuzz -j"$jobs" --target ClipLoaderFuzz ModelLoaderFuzz UserFileFuzz JournalFuzz ReplayFuzz SavedMatchFuzz || exit 1
 
