@@ -157,7 +157,7 @@ namespace Zorva
         // in the order the matches ended. The number follows the highest one there, so a name
         // freed by pruning is never given to a newer match.
         auto nameOf = [&](int copy, std::string_view extension) {
-            char suffix[8] = "";
+            char suffix[16] = ""; // room for any int, so no build warns of a cut
             if (copy > 1)
                 std::snprintf(suffix, sizeof suffix, "_%02d", copy);
             return std::string(Prefix) + stamp + suffix + std::string(extension);
