@@ -65,11 +65,9 @@ thread() {
   local replay='ReplayViewer\.TheScanAheadLeavesAKeyframeAtEveryWaveSoJumpsRunNoSteps$'
   # The saved match's writer thread, which formats and writes while the match plays on.
   local saving='MatchSaving\.'
-  # One at a time: the audio capture tests play in real time, and a second test beside them under
-  # ThreadSanitizer can starve the audio thread into an underrun.
   # shellcheck disable=SC2086
   cmake --build build-tsan -j"$jobs" --target $targets PhysicsEngineTest ReplayViewerTest MatchSavingTest &&
-    (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R "PortAudio|$physics|$replay|$saving")
+    (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -R "PortAudio|$physics|$replay|$saving")
 }
 
 # The golden journals replayed by MatchRun built for x86-64-v3, whose fused multiply-add would

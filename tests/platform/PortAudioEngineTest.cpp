@@ -753,6 +753,8 @@ namespace
         ASSERT_TRUE(WaitUntil([&] { return !engine.GetVoice(0).playing; }));
         engine.Play(effect, 0.5f, false); // the same voice, which must start again from sample 0
         ASSERT_TRUE(WaitUntil([&] { return !engine.GetVoice(0).playing; }));
+        // Closing a stream drops what it has not yet handed to the device.
+        ASSERT_TRUE(WaitUntil([&] { return !engine.IsSounding(); }));
         engine.Shutdown();
 
         std::vector<Capture> captures = Captures();
@@ -782,6 +784,8 @@ namespace
         ASSERT_TRUE(WaitUntil([&] { return BytesCaptured() > 64 * 1024; }));
         engine.Stop(music);
         ASSERT_TRUE(WaitUntil([&] { return !engine.GetVoice(0).playing; }));
+        // Closing a stream drops what it has not yet handed to the device.
+        ASSERT_TRUE(WaitUntil([&] { return !engine.IsSounding(); }));
         engine.Shutdown();
 
         std::vector<Capture> captures = Captures();
@@ -816,6 +820,8 @@ namespace
         ASSERT_TRUE(WaitUntil([&] { return !engine.GetVoice(1).playing; }));
         engine.Stop(monoClip);
         ASSERT_TRUE(WaitUntil([&] { return !engine.GetVoice(0).playing; }));
+        // Closing a stream drops what it has not yet handed to the device.
+        ASSERT_TRUE(WaitUntil([&] { return !engine.IsSounding(); }));
         engine.Shutdown();
 
         std::vector<Capture> captures = Captures();

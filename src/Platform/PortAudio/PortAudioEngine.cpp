@@ -213,6 +213,11 @@ namespace Zorva
             EnsureStreamRunning();
     }
 
+    bool PortAudioEngine::IsSounding() const
+    {
+        return m_initialised && m_stream != nullptr && Pa_IsStreamActive(m_stream) == 1;
+    }
+
     void PortAudioEngine::Shutdown()
     {
         if (m_initialised)

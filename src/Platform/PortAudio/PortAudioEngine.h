@@ -47,6 +47,9 @@ namespace Zorva
 
         VoiceView GetVoice(int index) const { return m_mixer.GetVoice(index); }
         double GetOutputRate() const { return m_mixer.GetOutputRate(); }
+        // True until the stream has gone quiet and played out its last buffer: a voice ends in the callback
+        // that mixes its last frames, before the device has them.
+        bool IsSounding() const;
 
     private:
         bool OpenStream();
