@@ -14,12 +14,11 @@ cd "$root"
 seconds=${1:-60}
 jobs=$(nproc)
 
-cc=$(command -v clang || command -v clang-14) || { echo "fuzz: clang is not installed" >&2; exit 1; }
-cxx=$(command -v clang++ || command -v clang++-14) || { echo "fuzz: clang++ is not installed" >&2; exit 1; }
+source scripts/clang.sh
 
 # -O1 keeps the fuzzers fast while the sanitizers and assertions stay on; line tables (-g1) are all
 # a report needs.
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER="$CLANG_CC" -DCMAKE_CXX_COMPILER="$CLANG_CXX" \
   -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
   -DZORVA_SANITIZE=address,undefined -DZORVA_BUILD_FUZZERS=ON \
   -DZORVA_BUILD_TESTS=OFF -DZORVA_BUILD_BENCHMARKS=OFF -DZORVA_BUILD_TOOLS=OFF >/dev/null || exit 1

@@ -10,7 +10,10 @@ cd "$root"
 minutes=${1:-20}
 jobs=$(nproc)
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZORVA_SANITIZE=address,undefined \
+source scripts/clang.sh
+# The test command's sanitizer build (clang's), so the two share build-asan/.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER="$CLANG_CC" -DCMAKE_CXX_COMPILER="$CLANG_CXX" \
+  -DZORVA_SANITIZE=address,undefined \
   -DZORVA_BUILD_BENCHMARKS=OFF -DZORVA_BUILD_TOOLS=OFF >/dev/null || exit 1
 cmake --build build-asan -j"$jobs" --target MatchSoak || exit 1
 

@@ -37,14 +37,18 @@ release() {
 # Debug with its assertions, at the sanitizers' recommended -O1: much faster tests than at -O0.
 # Line tables only (-g1): what their reports need, and the builds take a third less time.
 sanitized_flags="-g1 -O1"
+# The sanitizer builds are clang's: they build in two thirds of GCC's time, and the tests then see a
+# second compiler (the Release build is GCC's).
+source scripts/clang.sh
 
 sanitized() {
   local result=0
   # Whole matches run several times slower here: the frame-rate sweep keeps two of its cases (the Release
   # stage runs all of them); the sanitizers see the same code in every case.
   local asan_skip='^Rates/AnyFrameRate\.PlaysTheSameMatchAsSixtyFramesPerSecond/(35fps|144fps|jittered|x3|x10at35fps)$'
-  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$sanitized_flags" \
-    -DZORVA_SANITIZE=address,undefined -DZORVA_BUILD_BENCHMARKS=OFF -DZORVA_BUILD_TOOLS=OFF >/dev/null &&
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER="$CLANG_CC" -DCMAKE_CXX_COMPILER="$CLANG_CXX" \
+    -DCMAKE_CXX_FLAGS_DEBUG="$sanitized_flags" -DZORVA_SANITIZE=address,undefined \
+    -DZORVA_BUILD_BENCHMARKS=OFF -DZORVA_BUILD_TOOLS=OFF >/dev/null &&
     cmake --build build-asan -j"$jobs" &&
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --output-on-failure -j"$jobs" -L 'unit|platform' -E "$asan_skip") || result=1
@@ -54,7 +58,8 @@ sanitized() {
 }
 
 thread() {
-  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$sanitized_flags" -DZORVA_SANITIZE=thread \
+  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER="$CLANG_CC" -DCMAKE_CXX_COMPILER="$CLANG_CXX" \
+    -DCMAKE_CXX_FLAGS_DEBUG="$sanitized_flags" -DZORVA_SANITIZE=thread \
     -DZORVA_BUILD_BENCHMARKS=OFF -DZORVA_BUILD_TOOLS=OFF >/dev/null || return 1
   local targets
   targets=$(cmake --build build-tsan --target help | sed -n 's/^\.\.\. \(PortAudio[A-Za-z]*Test\)$/\1/p')

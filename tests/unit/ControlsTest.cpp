@@ -246,8 +246,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace
 {
-    constexpr float Dt = 1.0f / 60.0f;
-
     // Loads nothing: every asset gets the next id, as in the screen's own tests.
     class NoAssetScreen : public ApplicationScreen
     {

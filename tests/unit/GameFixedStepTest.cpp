@@ -20,7 +20,6 @@ using Command = PlayerCommand::Type;
 
 namespace
 {
-    constexpr float Dt60 = 1.0f / 60.0f;
     constexpr int P5 = 16; // the settings' default portal, at (1500, 0, 0)
 
     // A defence that holds: no ship reaches the core, so the camera never shakes.

@@ -40,6 +40,11 @@ namespace
 
 TEST(GameRandom, DrawsWhatGlmDrawsOnTheCLibraryGenerator)
 {
+#if defined(__clang__) || !defined(__GNUC__)
+    // glm joins the draws of one number in an expression whose operands the compiler may evaluate in
+    // either order; the match's generator keeps the order GCC gives, which other compilers need not.
+    GTEST_SKIP() << "glm's draws depend on the compiler; the reference is GCC's";
+#endif
     for (unsigned seed : {0u, 1u, 31u, 2024u, 4000000000u})
     {
         MatchRandom ours(seed);

@@ -12,8 +12,6 @@ using Zorva::Test::MatchDriver;
 
 namespace
 {
-    constexpr float Dt = 1.0f / 60.0f;
-
     class GameTowersTest : public ::testing::Test
     {
     protected:

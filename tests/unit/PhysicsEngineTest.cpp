@@ -617,6 +617,17 @@ namespace
     bool Same(const glm::vec3& a, const glm::vec3& b) { return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z); }
 
     // The same bodies in the engine and in the transcription.
+    // Three draws in a fixed order, the last component first. The order of a call's arguments is the
+    // compiler's choice; the scenes were tuned on GCC's, which is this one.
+    template <typename TDraw>
+    glm::vec3 DrawVector(TDraw draw)
+    {
+        const float z = draw();
+        const float y = draw();
+        const float x = draw();
+        return glm::vec3(x, y, z);
+    }
+
     class Mirror
     {
     public:
@@ -635,13 +646,16 @@ namespace
                 return (u - 0.5f) * extent;
             };
             auto direction = [&] {
-                glm::vec3 v(unit(m_random) - 0.5f, unit(m_random) - 0.5f, unit(m_random) - 0.5f);
+                glm::vec3 v = DrawVector([&] { return unit(m_random) - 0.5f; });
                 const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
                 return length > 0.0f ? v / length : glm::vec3(1.0f, 0.0f, 0.0f);
             };
 
-            const glm::vec3 position(coordinate(m_params.extent.x), coordinate(m_params.extent.y) + 0.5f * m_params.extent.y,
-                                     coordinate(m_params.extent.z));
+            // The last component first, as DrawVector.
+            const float z = coordinate(m_params.extent.z);
+            const float y = coordinate(m_params.extent.y) + 0.5f * m_params.extent.y;
+            const float x = coordinate(m_params.extent.x);
+            const glm::vec3 position(x, y, z);
             float radius = 10.0f, mass = 10.0f;
             uint32_t category = ShipBit, mask = ShipMask;
             glm::vec3 velocity(0.0f);
@@ -733,8 +747,7 @@ namespace
                 const float roll = unit(m_random);
                 if (roll < 0.1f)
                 {
-                    const glm::vec3 force(unit(m_random) * 20.0f - 10.0f, unit(m_random) * 20.0f - 10.0f,
-                                          unit(m_random) * 20.0f - 10.0f);
+                    const glm::vec3 force = DrawVector([&] { return unit(m_random) * 20.0f - 10.0f; });
                     m_bodies[i]->AddForce(force);
                     m_references[i]->force += force;
                 }
@@ -815,8 +828,10 @@ namespace
             std::uniform_real_distribution<float> unit(0.0f, 1.0f);
             for (int i = 0; i < 20; ++i)
             {
-                const glm::vec3 point((unit(m_random) - 0.5f) * m_params.extent.x, unit(m_random) * m_params.extent.y,
-                                      (unit(m_random) - 0.5f) * m_params.extent.z);
+                // The last component first, as DrawVector.
+                const float z = (unit(m_random) - 0.5f) * m_params.extent.z;
+                const float y = unit(m_random) * m_params.extent.y;
+                const glm::vec3 point((unit(m_random) - 0.5f) * m_params.extent.x, y, z);
                 const float radius = 200.0f * unit(m_random);
                 const int rooms[] = {1, 3, 10, 25};
                 const int maxCount = rooms[m_random() % 4];

@@ -18,8 +18,6 @@ using Zorva::Test::MatchDriver;
 
 namespace
 {
-    constexpr float Dt = 1.0f / 60.0f;
-
     struct RangeCase
     {
         const char* name;
