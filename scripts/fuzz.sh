@@ -21,7 +21,7 @@ source scripts/clang.sh
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER="$CLANG_CC" -DCMAKE_CXX_COMPILER="$CLANG_CXX" \
   -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
   -DZORVA_SANITIZE=address,undefined -DZORVA_BUILD_FUZZERS=ON \
-  -DZORVA_BUILD_TESTS=OFF -DZORVA_BUILD_BENCHMARKS=OFF -DZORVA_BUILD_TOOLS=OFF >/dev/null || exit 1
+  -DZORVA_BUILD_TESTS=OFF -DZORVA_BUILD_BENCHMARKS=OFF -DZORVA_BUILD_TOOLS=OFF -DZORVA_UNITY_BUILD=ON >/dev/null || exit 1
 cmake --build build-fuzz -j"$jobs" --target ClipLoaderFuzz ModelLoaderFuzz UserFileFuzz JournalFuzz ReplayFuzz SavedMatchFuzz || exit 1
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zorvigil-fuzz.XXXXXX")

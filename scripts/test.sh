@@ -48,7 +48,7 @@ sanitized() {
   local asan_skip='^Rates/AnyFrameRate\.PlaysTheSameMatchAsSixtyFramesPerSecond/(35fps|144fps|jittered|x3|x10at35fps)$'
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER="$CLANG_CC" -DCMAKE_CXX_COMPILER="$CLANG_CXX" \
     -DCMAKE_CXX_FLAGS_DEBUG="$sanitized_flags" -DZORVA_SANITIZE=address,undefined \
-    -DZORVA_BUILD_BENCHMARKS=OFF -DZORVA_BUILD_TOOLS=OFF >/dev/null &&
+    -DZORVA_BUILD_BENCHMARKS=OFF -DZORVA_BUILD_TOOLS=OFF -DZORVA_UNITY_BUILD=ON >/dev/null &&
     cmake --build build-asan -j"$jobs" &&
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --output-on-failure -j"$jobs" -L 'unit|platform' -E "$asan_skip") || result=1
@@ -60,7 +60,7 @@ sanitized() {
 thread() {
   cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER="$CLANG_CC" -DCMAKE_CXX_COMPILER="$CLANG_CXX" \
     -DCMAKE_CXX_FLAGS_DEBUG="$sanitized_flags" -DZORVA_SANITIZE=thread \
-    -DZORVA_BUILD_BENCHMARKS=OFF -DZORVA_BUILD_TOOLS=OFF >/dev/null || return 1
+    -DZORVA_BUILD_BENCHMARKS=OFF -DZORVA_BUILD_TOOLS=OFF -DZORVA_UNITY_BUILD=ON >/dev/null || return 1
   local targets
   targets=$(cmake --build build-tsan --target help | sed -n 's/^\.\.\. \(PortAudio[A-Za-z]*Test\)$/\1/p')
   [ -n "$targets" ] || { echo "no audio engine tests found"; return 1; }
@@ -84,7 +84,7 @@ another_target() {
     return 0
   fi
   cmake -S . -B build-v3 -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-march=x86-64-v3 -DCMAKE_C_FLAGS=-march=x86-64-v3 \
-    -DZORVA_BUILD_TESTS=OFF -DZORVA_BUILD_BENCHMARKS=OFF -DZORVA_BUILD_TOOLS=OFF >/dev/null &&
+    -DZORVA_BUILD_TESTS=OFF -DZORVA_BUILD_BENCHMARKS=OFF -DZORVA_BUILD_TOOLS=OFF -DZORVA_UNITY_BUILD=ON >/dev/null &&
     cmake --build build-v3 -j"$jobs" --target MatchRun || return 1
   local journal result=0
   for journal in tests/data/journals/*.journal; do
