@@ -1,4 +1,4 @@
-// The camera controller: arrow keys within the limits, the matrices; the drawer's shake.
+// The camera controller: arrow keys within the limits, the zoom, the matrices; the drawer's shake.
 
 #include "MatchDriver.h"
 
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include <glm/geometric.hpp>
@@ -25,15 +26,19 @@ namespace
         GameWorld& World() { return m_driver.World(); }
         Camera& Cam() { return m_camera; }
 
-        void Update(float dt, std::initializer_list<int> keys = {})
+        void Update(float dt, std::initializer_list<int> keys = {}, float wheel = 0.0f, int navInput = -1,
+                    const Controls& controls = Controls())
         {
             ImGuiIO& io = m_driver.Ui().IO();
             for (bool& down : io.KeysDown)
                 down = false;
             for (int key : keys)
                 io.KeysDown[key] = true;
+            io.MouseWheel = wheel;
+            if (navInput >= 0)
+                io.NavInputs[navInput] = 1.0f;
             m_driver.Ui().BeginFrame(dt);
-            m_controller.UpdateCamera(dt);
+            m_controller.UpdateCamera(dt, controls);
             m_driver.Ui().EndFrame();
         }
 
@@ -169,4 +174,56 @@ TEST_F(CameraTest, AspectFollowsTheDisplayAndIsOneForAZeroHeight)
     m_driver.Ui().IO().DisplaySize = ImVec2(1024.0f, 0.0f);
     m_controller.UpdateCamera(0.0f);
     EXPECT_FLOAT_EQ(Cam().projection[1][1], Cam().projection[0][0]);
+}
+
+TEST_F(CameraTest, TheWheelAndTheZoomKeysZoomWithinTheBounds)
+{
+    Controls padZoom;
+    padZoom.Get(ControlAction::ZoomOut).pad = PadButton::DpadDown;
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<int> keys;
+        float wheel;
+        int navInput;
+        float seconds;
+        float zoom;
+    } cases[] = {
+        {"a notch in", {}, 1.0f, -1, 0.1f, 1.15f},
+        {"two notches out", {}, -2.0f, -1, 0.1f, 1.0f / (1.15f * 1.15f)},
+        {"the zoom-in key", {InputKeys::Equal}, 0.0f, -1, 0.5f, std::sqrt(2.0f)},
+        {"the zoom-out key", {InputKeys::Minus}, 0.0f, -1, 0.5f, 1.0f / std::sqrt(2.0f)},
+        {"the keypad's +", {InputKeys::KeypadAdd}, 0.0f, -1, 0.5f, std::sqrt(2.0f)},
+        {"the keypad's -", {InputKeys::KeypadSubtract}, 0.0f, -1, 0.5f, 1.0f / std::sqrt(2.0f)},
+        {"in and out at once", {InputKeys::Equal, InputKeys::KeypadSubtract}, 0.0f, -1, 0.5f, 1.0f},
+        {"a bound button", {}, 0.0f, ImGuiNavInput_DpadDown, 0.5f, 1.0f / std::sqrt(2.0f)},
+        {"in to the bound", {}, 20.0f, -1, 0.1f, CameraController::MaxZoom},
+        {"out to the bound", {InputKeys::Minus}, 0.0f, -1, 5.0f, CameraController::MinZoom},
+    };
+    Update(0.0f);
+    for (const Case& c : cases)
+    {
+        Cam().zoom = 1.0f;
+        Update(c.seconds, c.keys, c.wheel, c.navInput, padZoom);
+        EXPECT_NEAR(c.zoom, Cam().zoom, 1e-4f) << c.name;
+    }
+}
+
+TEST_F(CameraTest, AZoomMovesTheEyeAlongTheViewAndTheDefaultViewIsTheMatchsOwn)
+{
+    Update(0.0f);
+    const glm::mat4 unzoomed = Cam().view;
+    EXPECT_EQ(Cam().transform.position, Cam().Eye());
+
+    Cam().zoom = 2.0f;
+    Update(0.1f);
+    // Halfway to the ground along the view, 60 degrees down: (0, 450, 450 - 259.8).
+    EXPECT_NEAR(450.0f, Cam().Eye().y, 1e-2f);
+    EXPECT_NEAR(450.0f - 450.0f / std::tan(glm::radians(60.0f)), Cam().Eye().z, 1e-2f);
+    EXPECT_EQ(glm::vec3(0.0f, 900.0f, 450.0f), Cam().transform.position) << "the keys' position is kept";
+    EXPECT_NE(unzoomed, Cam().view);
+
+    Cam().zoom = 1.0f;
+    Update(0.1f);
+    EXPECT_EQ(unzoomed, Cam().view);
 }

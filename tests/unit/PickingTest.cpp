@@ -25,12 +25,14 @@ namespace
     constexpr float W = 1024.0f;
     constexpr float H = 768.0f;
 
-    // A camera whose matrices the controller has built, at a given position.
+    // A camera whose matrices the controller has built, at a given position and zoom.
     struct CameraRig
     {
-        explicit CameraRig(glm::vec3 position, float width = W, float height = H) : ui(width, height), world(&physics)
+        explicit CameraRig(glm::vec3 position, float zoom = 1.0f, float width = W, float height = H)
+            : ui(width, height), world(&physics)
         {
             camera.transform.position = position;
+            camera.zoom = zoom;
             ui.BeginFrame();
             CameraController(&camera).UpdateCamera(0.0f);
             ui.EndFrame();
@@ -105,30 +107,43 @@ TEST(Picking, CentreOfTheScreenIsTheCellTheCameraLooksAt)
         {{1000.0f, 900.0f, 1000.0f}, {10, 5}},  // (1000, 0, 480.4)
         {{-1225.0f, 900.0f, -1075.0f}, {-12, -16}}, // the far corner: (-1225, 0, -1594.6)
     };
+    // A zoom moves the eye along the view: the point looked at stays put.
     for (const Case& c : cases)
     {
-        CameraRig rig(c.camera);
-        EXPECT_EQ(rig.Pick(W / 2.0f, H / 2.0f), c.expected) << "camera x " << c.camera.x << ", z " << c.camera.z;
+        for (float zoom : {CameraController::MinZoom, 1.0f, CameraController::MaxZoom})
+        {
+            CameraRig rig(c.camera, zoom);
+            EXPECT_EQ(rig.Pick(W / 2.0f, H / 2.0f), c.expected)
+                << "camera x " << c.camera.x << ", z " << c.camera.z << ", zoom " << zoom;
+        }
     }
 }
 
-TEST(Picking, EveryCellDrawnOnScreenPicksBackToItself)
+TEST(Picking, EveryCellDrawnOnScreenPicksBackToItselfAtEveryZoom)
 {
-    CameraRig rig(glm::vec3(0.0f, 900.0f, 450.0f));
-    int checked = 0;
-    for (int x = -8; x <= 8; ++x)
+    struct Case
     {
-        for (int y = -8; y <= 8; ++y)
+        float zoom;
+        int atLeast; // cells on screen
+    } cases[] = {{CameraController::MinZoom, 100}, {1.0f, 50}, {1.6f, 25}, {CameraController::MaxZoom, 10}};
+    for (const Case& c : cases)
+    {
+        CameraRig rig(glm::vec3(0.0f, 900.0f, 450.0f), c.zoom);
+        int checked = 0;
+        for (int x = -10; x <= 10; ++x)
         {
-            glm::vec2 pixel;
-            ASSERT_TRUE(WorldToScreen(rig.camera, CellToWorld({x, y}), glm::vec2(W, H), pixel));
-            if (pixel.x < 0.0f || pixel.x >= W || pixel.y < 0.0f || pixel.y >= H)
-                continue;
-            EXPECT_EQ(rig.Pick(pixel.x, pixel.y), (GridCell{x, y}));
-            ++checked;
+            for (int y = -12; y <= 8; ++y)
+            {
+                glm::vec2 pixel;
+                if (!WorldToScreen(rig.camera, CellToWorld({x, y}), glm::vec2(W, H), pixel) || pixel.x < 0.0f ||
+                    pixel.x >= W || pixel.y < 0.0f || pixel.y >= H)
+                    continue;
+                EXPECT_EQ(rig.Pick(pixel.x, pixel.y), (GridCell{x, y})) << "zoom " << c.zoom;
+                ++checked;
+            }
         }
+        EXPECT_GE(checked, c.atLeast) << "zoom " << c.zoom;
     }
-    EXPECT_GT(checked, 50);
 }
 
 TEST(Picking, SkyRayPicksTheCellUnderTheCamera)

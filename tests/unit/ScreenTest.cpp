@@ -779,6 +779,30 @@ TEST_F(ScreenTest, EscapeInThePauseMenuResumes)
     EXPECT_TRUE(audio.stopped.empty());
 }
 
+TEST_F(ScreenTest, TheZoomIsKeptThroughThePauseAndFrozenWhilePaused)
+{
+    InitScreen();
+    StartDefaultMatch();
+    const Camera& camera = screen->GetGameLayer().GetCamera();
+    driver.HoldKey(InputKeys::Equal, true);
+    Frames(30);
+    driver.HoldKey(InputKeys::Equal, false);
+    Frame();
+    const float zoom = camera.zoom;
+    ASSERT_GT(zoom, 1.3f);
+
+    PressEscape();
+    EXPECT_EQ(Frames(1), "Switched to PauseLayer\n");
+    driver.HoldKey(InputKeys::Minus, true);
+    Frames(30);
+    driver.HoldKey(InputKeys::Minus, false);
+    EXPECT_EQ(camera.zoom, zoom) << "the paused match's view does not move";
+    PressEscape();
+    Frame();
+    ASSERT_EQ(State().active, Game);
+    EXPECT_EQ(camera.zoom, zoom);
+}
+
 // The library repeats a held key after a short delay; only the press counts.
 TEST_F(ScreenTest, EscapeHeldForASecondPausesOnceAndReleasedAndPressedAgainResumes)
 {

@@ -51,6 +51,17 @@ namespace Zorva
             return false;
         }
 
+        // Held in this frame.
+        inline bool PadDown(PadButton pad)
+        {
+            const ImGuiIO& io = ImGui::GetIO();
+            if (const int nav = NavInputOf(pad); nav >= 0)
+                return io.NavInputs[nav] > 0.0f;
+            if (const int slot = KeySlotOf(pad); slot >= 0)
+                return io.KeysDown[slot];
+            return false;
+        }
+
         inline bool KeyPressed(int key, bool repeat = false)
         {
             return key > 0 && key < 512 && ImGui::IsKeyPressed(key, repeat);

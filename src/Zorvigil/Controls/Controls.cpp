@@ -22,6 +22,8 @@ namespace Zorva
             {"Camera right", "camera_right", {'D', PadButton::None}},
             {"Camera up", "camera_up", {'W', PadButton::None}},
             {"Camera down", "camera_down", {'S', PadButton::None}},
+            {"Zoom in", "zoom_in", {InputKeys::Equal, PadButton::None}},
+            {"Zoom out", "zoom_out", {InputKeys::Minus, PadButton::None}},
             {"Help", "help", {InputKeys::F1, PadButton::None}},
             {"Target priority", "target", {'T', PadButton::DpadLeft}},
         };
@@ -39,6 +41,7 @@ namespace Zorva
             {InputKeys::PageUp, "PageUp"},       {InputKeys::PageDown, "PageDown"}, {InputKeys::Home, "Home"},
             {InputKeys::End, "End"},             {InputKeys::Enter, "Enter"},       {InputKeys::Right, "Right"},
             {InputKeys::Left, "Left"},           {InputKeys::Down, "Down"},         {InputKeys::Up, "Up"},
+            {InputKeys::Equal, "Equal"},         {InputKeys::Minus, "Minus"},
         };
 
         constexpr const char* FunctionKeyNames[12] = {"F1", "F2", "F3", "F4",  "F5",  "F6",

@@ -20,6 +20,8 @@ namespace Zorva
         CameraRight,
         CameraUp,
         CameraDown,
+        ZoomIn,
+        ZoomOut,
         Help,
         TargetPriority,
         Count,

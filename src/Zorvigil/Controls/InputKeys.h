@@ -10,6 +10,8 @@ namespace Zorva
     struct InputKeys
     {
         static constexpr int Space = 32;
+        static constexpr int Minus = 45;
+        static constexpr int Equal = 61; // "=" and "+" on most keyboards
         static constexpr int Escape = 256;
         static constexpr int Enter = 257;
         static constexpr int Tab = 258;
@@ -25,6 +27,8 @@ namespace Zorva
         static constexpr int Home = 268;
         static constexpr int End = 269;
         static constexpr int F1 = 290;
+        static constexpr int KeypadSubtract = 333;
+        static constexpr int KeypadAdd = 334;
         static constexpr int FastForward = 70; // F
         static constexpr int DismissHint = 72; // H
         static constexpr int Fullscreen = 300; // F11, in every screen

@@ -5,6 +5,9 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -45,10 +48,24 @@ namespace Zorva
                 camera.transform.position.z += step;
         }
 
+        // A wheel over a window scrolls the window instead.
+        const float notches = io.WantCaptureMouse ? 0.0f : io.MouseWheel;
+        auto zoomHeld = [&](ControlAction action, int keypadKey) {
+            const Binding& binding = controls.Get(action);
+            return io.KeysDown[keypadKey] || ControlInput::KeyDown(binding.key) || ControlInput::PadDown(binding.pad);
+        };
+        const bool zoomIn = zoomHeld(ControlAction::ZoomIn, InputKeys::KeypadAdd);
+        const bool zoomOut = zoomHeld(ControlAction::ZoomOut, InputKeys::KeypadSubtract);
+        float zoom = camera.zoom * std::pow(ZoomPerNotch, notches);
+        if (zoomIn != zoomOut)
+            zoom *= std::pow(ZoomPerSecond, zoomIn ? dt : -dt);
+        camera.zoom = std::clamp(zoom, MinZoom, MaxZoom);
+
         camera.transform.rotation = glm::quat(glm::vec3(glm::radians(Pitch), 0.0f, 0.0f));
         glm::vec3 forward = camera.transform.rotation * glm::vec3(0.0f, 0.0f, -1.0f);
         const glm::vec3 worldUp(0.0f, 1.0f, 0.0f);
-        camera.view = glm::lookAtRH(camera.transform.position, camera.transform.position + forward, worldUp);
+        const glm::vec3 eye = camera.Eye();
+        camera.view = glm::lookAtRH(eye, eye + forward, worldUp);
 
         float aspect = io.DisplaySize.y != 0.0f ? io.DisplaySize.x / io.DisplaySize.y : 1.0f;
         camera.projection = glm::perspectiveRH_NO(glm::radians(camera.fieldOfView), aspect, NearPlane, FarPlane);

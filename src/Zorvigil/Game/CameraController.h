@@ -8,8 +8,9 @@ namespace Zorva
 
     // Drives the player's camera: slides it with the arrow keys and the bound camera keys
     // (unless `keysMove` is off: while placing they step the cursor) within the map's limits,
-    // and rebuilds the view and projection matrices. The shake a core hit asks for is the scene
-    // drawer's: it only moves the picture.
+    // zooms it with the mouse wheel (outside the windows), the keypad's + and - and the bound
+    // zoom keys and buttons, and rebuilds the view and projection matrices. The shake a core hit
+    // asks for is the scene drawer's: it only moves the picture.
     class CameraController
     {
     public:
@@ -25,6 +26,11 @@ namespace Zorva
         static constexpr float Pitch = -60.0f; // degrees
         static constexpr float NearPlane = 1.0f;
         static constexpr float FarPlane = 10000.0f;
+        // Zoom: 1 is the match's own view; out to a little more of the map, in to a tower's detail.
+        static constexpr float MinZoom = 0.7f;
+        static constexpr float MaxZoom = 2.5f;
+        static constexpr float ZoomPerNotch = 1.15f;  // one step of the mouse wheel
+        static constexpr float ZoomPerSecond = 2.0f;  // a zoom key or button held
 
     private:
         Camera* m_pCamera;

@@ -97,7 +97,7 @@ namespace Zorva
         // The camera's offset from where a match starts, so the frame sits on the core then.
         const glm::vec3& camera = view.transform.position;
         const ImVec2 cameraAt = at(glm::vec3(camera.x, camera.y - 900.0f, camera.z - 450.0f));
-        const float h = 5.0f * frame.mark;
+        const float h = 5.0f * frame.mark / view.zoom;
         const float w = io.DisplaySize.y > 0.0f ? h * io.DisplaySize.x / io.DisplaySize.y : h;
         pDrawList->AddRect(ImVec2(cameraAt.x - w, cameraAt.y - h), ImVec2(cameraAt.x + w, cameraAt.y + h),
                            colours.camera, 5.0f, 0, 1.0f);

@@ -33,7 +33,7 @@ namespace Zorva
         // Reversed: from the ground towards the eye, so a ray that goes down has a positive
         // component along the plane's upward normal.
         glm::vec3 rayDir = glm::normalize(-glm::vec3(glm::inverse(camera.view) * rayEye));
-        glm::vec3 rayPos = camera.transform.position;
+        glm::vec3 rayPos = camera.Eye();
 
         float t = 0.0f;
         IntersectRayPlane(glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(0.0f), rayPos, rayDir, t);

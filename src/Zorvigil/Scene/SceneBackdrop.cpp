@@ -65,7 +65,7 @@ namespace Zorva
         {
             const Star& star = m_stars[i];
             const glm::vec3 p = StarPosition(i, camera);
-            const float distance = glm::length(p - camera.transform.position);
+            const float distance = glm::length(p - camera.Eye());
             if (distance > StarFarthest)
                 continue;
             // Only stars in view cost a draw.
